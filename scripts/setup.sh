@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs every Debian package the build, the tests and the speech ROM
+# rebuild need, and nothing that is already there.
+set -e
+
+PACKAGES="g++ clang libclang-rt-14-dev cmake make googletest libgtest-dev libgmock-dev
+libbenchmark-dev valgrind g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+espeak-ng sox"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then
+    SUDO=sudo
+fi
+
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+# A fresh machine may have empty package lists; a stale one may name
+# versions the mirror no longer has. Update in both cases.
+if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -e lock -e partial)" ]; then
+    $SUDO apt-get update
+fi
+if ! $SUDO apt-get install -y --no-install-recommends $missing; then
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,56 @@
+// The clock's four dump files.
+//
+// A VoxClock 3 carries no firmware of its own in this emulator: the user
+// supplies dumps of the clock's three chips. The microcontroller brings its
+// 2048-byte program ROM (mp1343.u1) and two PLAs written out as text (the
+// microinstruction PLA that decodes the opcodes, and the output PLA that
+// drives the O lines); the speech chip's serial ROM (cm72010.u3) holds
+// 4096 bytes of LPC frames. loadRomSet finds, reads, checks and parses them.
+// It touches no emulation state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One product term of a PLA. A term matches input word w when
+// (w & mask) == value; the PLA's result is the OR of the outputs of all
+// matching terms.
+struct PlaTerm {
+    uint32_t mask = 0;
+    uint32_t value = 0;
+    uint32_t outputs = 0;
+};
+
+struct RomSet {
+    std::vector<unsigned char> programRom; // 2048 opcodes
+    std::vector<unsigned char> speechRom;  // 4096 bytes of speech data
+    std::vector<unsigned char> microPla;   // text, as read
+    std::vector<unsigned char> outputPla;  // text, as read
+    std::vector<PlaTerm> microTerms;       // 8 inputs, 16 outputs
+    std::vector<PlaTerm> outputTerms;      // 5 inputs, 8 outputs
+};
+
+inline constexpr std::size_t kProgramRomBytes = 2048;
+inline constexpr std::size_t kSpeechRomBytes = 4096;
+
+// Reads at most this much of one dump file. A larger file is cut to one byte
+// over the limit, so that it still fails its size check (or is taken as a
+// PLA too large to be one) instead of filling the memory.
+inline constexpr std::size_t kMaxDumpFileBytes = 16u * 1024u * 1024u;
+
+// Looks for the file in the folder, then in its "vclock3" subfolder. A
+// folder entry that is not a regular file counts as not found.
+bool readRomFile(const std::wstring& folder, const char* fileName,
+                 std::vector<unsigned char>& bytes);
+
+// Parses PLA text with n inputs and m outputs; false rejects the file.
+bool parsePla(const std::vector<unsigned char>& bytes, int inputs, int outputs,
+              std::vector<PlaTerm>& terms);
+
+// PLA result: OR of the outputs of every term matching the input word.
+uint32_t evaluatePla(const std::vector<PlaTerm>& terms, uint32_t input);
+
+// Loads all four files; on failure sets error to the message of the first
+// failed check and the RomSet is to be dropped.
+bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error);

@@ -1,0 +1,202 @@
+// The clock's microcontroller: a TMS1100-type 4-bit core.
+//
+//   K1 K2 K4 K8  -> readK           (read by TKA, KNEZ and the other 0x08-0x0F opcodes)
+//   R0-R10       <- writeR          (latch changes made by SETR and RSTR)
+//   O0-O7        <- writeO          (TDO: the output PLA of SL and A)
+//
+// 2048 bytes of program ROM in two chapters of sixteen 64-byte pages, 128
+// four-bit RAM cells in eight files of sixteen. Instruction decoding is not
+// hard-wired: the microinstruction PLA of the dump set says which of sixteen
+// micro-operations each opcode performs; branches, calls, page and X loads,
+// R line and RAM bit operations and TDO are decoded by fixed opcode ranges.
+//
+// One call of step is one oscillator cycle; six make an instruction. The
+// phases follow the chip: phase 0 branches and reads RAM and K, phase 1
+// loads the adder inputs, phase 2 adds, sets status, writes RAM and drives
+// the outputs, phase 4 loads A, Y and SL and fetches the next opcode.
+// Modelled: everything the program can observe. Not modelled: the
+// oscillator, the INIT pin (reset is a call) and the chip's test modes.
+#pragma once
+
+#include "emu/rom_set.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class Tms1100Core {
+public:
+    // Micro-operations, one bit per column of the microinstruction PLA's
+    // output (after the active-low columns have been inverted).
+    enum MicroOp : uint32_t {
+        kStsl = 1u << 0,  // SL = S
+        kAuty = 1u << 1,  // Y = adder
+        kAuta = 1u << 2,  // A = adder
+        kCin = 1u << 3,   // carry in = 1
+        kC8 = 1u << 4,    // status = carry out
+        kNe = 1u << 5,    // status cleared when N == P
+        kCkn = 1u << 6,   // N |= CKI
+        k15tn = 1u << 7,  // N |= 15
+        kMtn = 1u << 8,   // N |= M
+        kNatn = 1u << 9,  // N |= ~A
+        kAtn = 1u << 10,  // N |= A
+        kMtp = 1u << 11,  // P |= M
+        kYtp = 1u << 12,  // P |= Y
+        kCkp = 1u << 13,  // P |= CKI
+        kCkm = 1u << 14,  // M = CKI
+        kSto = 1u << 15,  // M = A
+    };
+    // The PLA's columns 3 and 6-13 are active low.
+    static constexpr uint32_t kActiveLowColumns = 0x3FC8;
+
+    // Instructions decoded by fixed opcode ranges.
+    enum FixedOp : uint32_t {
+        kComx = 1u << 0,
+        kTdo = 1u << 1,
+        kComc = 1u << 2,
+        kRstr = 1u << 3,
+        kSetr = 1u << 4,
+        kRetn = 1u << 5,
+        kLdp = 1u << 6,
+        kLdx = 1u << 7,
+        kSbit = 1u << 8,
+        kRbit = 1u << 9,
+        kBr = 1u << 10,
+        kCall = 1u << 11,
+    };
+
+    static constexpr int kStepsPerInstruction = 6;
+    static constexpr std::size_t kRomBytes = 2048;
+    static constexpr std::size_t kRamCells = 128;
+
+    std::function<unsigned char()> readK;
+    std::function<void(unsigned short)> writeO;
+    std::function<void(unsigned int)> writeR;
+
+    std::array<unsigned char, kRamCells> ram{};
+    std::array<unsigned char, kRomBytes> rom{};
+    std::vector<PlaTerm> microTerms;
+    std::vector<PlaTerm> outputTerms;
+    std::array<uint32_t, 256> fixedOps{};
+    std::array<uint32_t, 256> microOps{};
+
+    // Registers.
+    unsigned pc = 0, sr = 0, pa = 0, pb = 0;
+    unsigned ca = 0, cb = 0, cs = 0, cl = 0;
+    unsigned a = 0, x = 0, y = 0, s = 0, sl = 0;
+    uint32_t r = 0;
+
+    // Per-instruction state, visible for tests.
+    unsigned opcode = 0;
+    unsigned phase = 0;
+    unsigned ramAddress = 0;
+    unsigned romAddress = 0;
+
+    // Installs the program ROM and the two PLAs of a loaded set; the caller
+    // then builds the decode tables and resets.
+    void install(const RomSet& romSet);
+    void buildDecodeTables();
+    void reset();
+
+    inline void step();
+
+    // The 64-step program counter sequence of a page.
+    static unsigned nextPc(unsigned pc);
+    static unsigned reverseNibble(unsigned value) {
+        return ((value & 1) << 3) | ((value & 2) << 1) | ((value & 4) >> 1) | ((value & 8) >> 3);
+    }
+
+private:
+    // Everything phases 0-2 need of an opcode, decided when the tables are
+    // built: the masks that gate A, ~A, CKI, M and Y onto the adder inputs
+    // and the constant that CKI carries when it does not carry K.
+    struct Decoded {
+        uint32_t micro = 0;
+        uint32_t fixed = 0;
+        uint8_t nConst = 0, nA = 0, nNotA = 0, nCki = 0, nRam = 0;
+        uint8_t pCki = 0, pRam = 0, pY = 0;
+        uint8_t carryIn = 0;
+        uint8_t cki = 0;
+        bool readsK = false;
+    };
+    static constexpr unsigned kEmptyOp = 256; // the opcode a reset leaves: no operations
+    static constexpr uint32_t kPhase2Fixed = kSetr | kRstr | kTdo | kLdx | kComx | kLdp | kComc;
+    static constexpr uint32_t kFlowFixed = kBr | kCall | kRetn;
+
+    std::array<Decoded, 257> decoded_{};
+    unsigned current_ = kEmptyOp; // index into decoded_
+    static const std::array<uint8_t, 64> kNextPc;
+
+    unsigned cki_ = 0;
+    unsigned ramValue_ = 0;
+    unsigned p_ = 0, n_ = 0, carryIn_ = 0;
+    unsigned sum_ = 0;
+
+    void branch();
+    void fixedPhase2();
+    void fetch();
+};
+
+inline void Tms1100Core::step() {
+    const Decoded& d = decoded_[current_];
+    switch (phase) {
+    case 0:
+        if (d.fixed & kFlowFixed) {
+            branch();
+        }
+        cki_ = d.readsK ? (readK() & 15u) : d.cki;
+        ramValue_ = ram[ramAddress] & 15u;
+        p_ = 0;
+        n_ = 0;
+        carryIn_ = 0;
+        break;
+    case 1:
+        romAddress = (ca << 10) | (pa << 6) | pc;
+        n_ = d.nConst | (a & d.nA) | (~a & d.nNotA) | (cki_ & d.nCki) | (ramValue_ & d.nRam);
+        p_ = (cki_ & d.pCki) | (ramValue_ & d.pRam) | (y & d.pY);
+        carryIn_ = d.carryIn;
+        break;
+    case 2: {
+        sum_ = p_ + n_ + carryIn_;
+        unsigned status = (d.micro & kC8) ? (sum_ >> 4) : 1u;
+        if ((d.micro & kNe) && n_ == p_) {
+            status = 0;
+        }
+        int write = -1;
+        if (d.micro & kSto) {
+            write = static_cast<int>(a);
+        } else if (d.micro & kCkm) {
+            write = static_cast<int>(cki_);
+        }
+        if (d.fixed & (kSbit | kRbit)) {
+            unsigned value = write < 0 ? ramValue_ : static_cast<unsigned>(write);
+            value = (d.fixed & kSbit) ? (value | (cki_ ^ 15u)) : (value & cki_);
+            write = static_cast<int>(value);
+        }
+        if (d.fixed & kPhase2Fixed) {
+            fixedPhase2();
+        }
+        s = status;
+        if (write >= 0) {
+            ram[ramAddress] = static_cast<unsigned char>(write & 15);
+        }
+        break;
+    }
+    case 4:
+        if (d.micro & kAuta) {
+            a = sum_ & 15u;
+        }
+        if (d.micro & kAuty) {
+            y = sum_ & 15u;
+        }
+        if (d.micro & kStsl) {
+            sl = s;
+        }
+        fetch();
+        break;
+    default:
+        break;
+    }
+    phase = phase == 5 ? 0 : phase + 1;
+}

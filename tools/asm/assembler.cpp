@@ -1,0 +1,515 @@
+#include "asm/assembler.h"
+
+#include "emu/tms1100_core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr unsigned kPages = 32;
+constexpr unsigned kSlotsPerPage = 64;
+constexpr unsigned kPagesPerChapter = 16;
+constexpr std::size_t kMaxIncludeDepth = 16;
+
+std::string trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return text;
+}
+
+bool isIdentifierStart(char ch) {
+    return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.';
+}
+
+bool isIdentifierChar(char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.';
+}
+
+bool isIdentifier(const std::string& text) {
+    if (text.empty() || !isIdentifierStart(text[0]) || text[0] == '.') {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), isIdentifierChar);
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+// Numbers and .equ names joined by + and -. Returns false with a message.
+bool evaluate(const std::string& expression, const std::map<std::string, long>& symbols,
+              long& value, std::string& message) {
+    std::string text = trim(expression);
+    if (text.empty()) {
+        message = "missing operand";
+        return false;
+    }
+    value = 0;
+    std::size_t i = 0;
+    int sign = 1;
+    bool expectTerm = true;
+    while (i < text.size()) {
+        char ch = text[i];
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            ++i;
+            continue;
+        }
+        if (expectTerm && (ch == '+' || ch == '-')) {
+            sign = ch == '-' ? -sign : sign;
+            ++i;
+            continue;
+        }
+        if (!expectTerm) {
+            if (ch != '+' && ch != '-') {
+                message = "unexpected '" + text.substr(i) + "' in '" + text + "'";
+                return false;
+            }
+            sign = ch == '-' ? -1 : 1;
+            expectTerm = true;
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < text.size() && isIdentifierChar(text[i])) {
+            ++i;
+        }
+        if (start == i) {
+            message = "unexpected '" + text.substr(i) + "' in '" + text + "'";
+            return false;
+        }
+        std::string word = text.substr(start, i - start);
+        long term = 0;
+        if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+            int base = 10;
+            std::string digits = word;
+            if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+                base = 16;
+                digits = word.substr(2);
+            } else if (word.size() > 2 && word[0] == '0' && (word[1] == 'b' || word[1] == 'B')) {
+                base = 2;
+                digits = word.substr(2);
+            }
+            char* end = nullptr;
+            term = std::strtol(digits.c_str(), &end, base);
+            if (digits.empty() || *end != '\0' || term > 0xFFFF) {
+                message = "bad number '" + word + "'";
+                return false;
+            }
+        } else {
+            auto found = symbols.find(word);
+            if (found == symbols.end()) {
+                message = "unknown name '" + word + "'";
+                return false;
+            }
+            term = found->second;
+        }
+        value += sign * term;
+        if (value > 0xFFFF || value < -0xFFFF) {
+            message = "value of '" + text + "' is too large";
+            return false;
+        }
+        sign = 1;
+        expectTerm = false;
+    }
+    if (expectTerm) {
+        message = "'" + text + "' ends with an operator";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One instruction as placed in pass one, encoded in pass two.
+struct Assembler::Placed {
+    const SourceLine* source = nullptr;
+    const InstructionDef* def = nullptr;
+    std::string operand;
+    unsigned address = 0;
+    bool startsRun = false; // a label or .page precedes it
+};
+
+Assembler::Assembler(std::vector<InstructionDef> instructionSet)
+    : instructionSet_(std::move(instructionSet)) {
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+        InstructionDef& raw = rawOpcodes_[opcode];
+        raw.mnemonic = ".OP";
+        raw.firstOpcode = raw.lastOpcode = opcode;
+    }
+}
+
+unsigned Assembler::slotAddress(unsigned page, unsigned slot) {
+    unsigned pc = 0;
+    for (unsigned i = 0; i < slot; ++i) {
+        pc = Tms1100Core::nextPc(pc);
+    }
+    return page * kSlotsPerPage + pc;
+}
+
+const InstructionDef* Assembler::findInstruction(const std::string& mnemonic) const {
+    std::string name = upper(mnemonic);
+    for (const InstructionDef& def : instructionSet_) {
+        if (def.mnemonic == name) {
+            return &def;
+        }
+    }
+    return nullptr;
+}
+
+bool Assembler::assembleFile(const std::string& path, AssembledProgram& program,
+                             std::vector<std::string>& errors) {
+    std::string text;
+    if (!readFile(path, text)) {
+        errors.push_back(path + ": error: cannot read the file");
+        return false;
+    }
+    return assembleText(path, text, program, errors);
+}
+
+bool Assembler::assembleText(const std::string& fileName, const std::string& text,
+                             AssembledProgram& program, std::vector<std::string>& errors) {
+    std::vector<SourceLine> lines;
+    std::vector<std::string> includeStack{fileName};
+    std::size_t errorsBefore = errors.size();
+    readSource(fileName, text, lines, errors, includeStack);
+    if (errors.size() != errorsBefore) {
+        return false;
+    }
+    return assembleLines(lines, program, errors);
+}
+
+bool Assembler::readSource(const std::string& path, const std::string& text,
+                           std::vector<SourceLine>& lines, std::vector<std::string>& errors,
+                           std::vector<std::string>& includeStack) {
+    std::istringstream stream(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(stream, raw)) {
+        ++lineNumber;
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.pop_back();
+        }
+        std::string code = trim(raw.substr(0, raw.find(';')));
+        std::string where = path + ":" + std::to_string(lineNumber) + ": error: ";
+        if (upper(code.substr(0, 8)) != ".INCLUDE") {
+            lines.push_back(SourceLine{path, lineNumber, raw});
+            continue;
+        }
+        std::string argument = trim(code.substr(8));
+        if (argument.size() < 2 || argument.front() != '"' || argument.back() != '"') {
+            errors.push_back(where + ".include needs a file name in double quotes");
+            continue;
+        }
+        std::string name = argument.substr(1, argument.size() - 2);
+        std::vector<std::string> candidates{folderOf(path) + name};
+        for (const std::string& folder : includeFolders) {
+            candidates.push_back(folder + "/" + name);
+        }
+        std::string includedText;
+        std::string includedPath;
+        for (const std::string& candidate : candidates) {
+            if (readFile(candidate, includedText)) {
+                includedPath = candidate;
+                break;
+            }
+        }
+        if (includedPath.empty()) {
+            errors.push_back(where + "cannot find the include file '" + name + "'");
+            continue;
+        }
+        if (includeStack.size() >= kMaxIncludeDepth ||
+            std::find(includeStack.begin(), includeStack.end(), includedPath) !=
+                includeStack.end()) {
+            errors.push_back(where + "'" + name + "' includes itself");
+            continue;
+        }
+        includeStack.push_back(includedPath);
+        readSource(includedPath, includedText, lines, errors, includeStack);
+        includeStack.pop_back();
+    }
+    return true;
+}
+
+bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
+                              std::vector<std::string>& errors) {
+    std::size_t errorsBefore = errors.size();
+    std::map<std::string, long> symbols;
+    std::map<std::string, unsigned> labels;
+    std::vector<Placed> placed;
+    std::vector<std::pair<std::string, std::string>> pendingLabels; // name, where
+    unsigned slotsUsed[kPages] = {};
+    int page = -1;
+    bool runStarts = true;
+
+    // Pass one: place every instruction, bind labels and constants.
+    for (const SourceLine& line : lines) {
+        std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        std::string code = trim(line.text.substr(0, line.text.find(';')));
+        // Leading labels.
+        for (;;) {
+            std::size_t colon = code.find(':');
+            if (colon == std::string::npos) {
+                break;
+            }
+            std::string name = trim(code.substr(0, colon));
+            if (!isIdentifier(name)) {
+                break;
+            }
+            bool pending = std::any_of(pendingLabels.begin(), pendingLabels.end(),
+                                       [&](const auto& label) { return label.first == name; });
+            if (labels.count(name) || symbols.count(name) || pending) {
+                errors.push_back(where + "'" + name + "' is defined twice");
+            } else {
+                pendingLabels.emplace_back(name, where);
+            }
+            runStarts = true;
+            code = trim(code.substr(colon + 1));
+        }
+        if (code.empty()) {
+            continue;
+        }
+        std::size_t space = code.find_first_of(" \t");
+        std::string word = code.substr(0, space);
+        std::string operand = space == std::string::npos ? "" : trim(code.substr(space));
+        std::string directive = upper(word);
+        std::string message;
+        long value = 0;
+        if (directive == ".PAGE") {
+            if (!evaluate(operand, symbols, value, message)) {
+                errors.push_back(where + message);
+            } else if (value < 0 || value >= static_cast<long>(kPages)) {
+                errors.push_back(where + "page " + std::to_string(value) +
+                                 " is past the end of the 2048-byte ROM (pages 0 to 31)");
+            } else {
+                page = static_cast<int>(value);
+            }
+            runStarts = true;
+            continue;
+        }
+        if (directive == ".EQU") {
+            std::string rest = operand;
+            std::size_t split = rest.find_first_of(" \t,");
+            std::string name = trim(rest.substr(0, split));
+            std::string expression = split == std::string::npos ? "" : rest.substr(split + 1);
+            if (!expression.empty() && trim(expression).front() == ',') {
+                expression = trim(expression).substr(1);
+            }
+            if (!isIdentifier(name)) {
+                errors.push_back(where + ".equ needs a name and a value");
+            } else if (symbols.count(name) || labels.count(name) ||
+                       std::any_of(pendingLabels.begin(), pendingLabels.end(),
+                                   [&](const auto& label) { return label.first == name; })) {
+                errors.push_back(where + "'" + name + "' is defined twice");
+            } else if (!evaluate(expression, symbols, value, message)) {
+                errors.push_back(where + message);
+            } else {
+                symbols[name] = value;
+            }
+            continue;
+        }
+        const InstructionDef* def = nullptr;
+        if (directive == ".OP") {
+            // A raw opcode, for tests of the core and for opcodes the
+            // table gives no mnemonic.
+            if (!evaluate(operand, symbols, value, message)) {
+                errors.push_back(where + message);
+                continue;
+            }
+            if (value < 0 || value > 255) {
+                errors.push_back(where + "constant " + std::to_string(value) +
+                                 " is out of range for .op (0 to 255)");
+                continue;
+            }
+            def = &rawOpcodes_[static_cast<std::size_t>(value)];
+        } else if (word[0] == '.') {
+            errors.push_back(where + "unknown directive '" + word + "'");
+            continue;
+        } else {
+            def = findInstruction(word);
+        }
+        if (def == nullptr) {
+            errors.push_back(where + "unknown mnemonic '" + word + "'");
+            continue;
+        }
+        if (page < 0) {
+            errors.push_back(where + "instruction before the first .page");
+            continue;
+        }
+        if (slotsUsed[page] >= kSlotsPerPage) {
+            errors.push_back(where + "page " + std::to_string(page) +
+                             " is full: a page holds 64 instructions");
+            continue;
+        }
+        unsigned address = slotAddress(static_cast<unsigned>(page), slotsUsed[page]++);
+        for (const auto& label : pendingLabels) {
+            labels[label.first] = address;
+        }
+        pendingLabels.clear();
+        placed.push_back(
+            Placed{&line, def, directive == ".OP" ? std::string() : operand, address, runStarts});
+        runStarts = false;
+    }
+    for (const auto& label : pendingLabels) {
+        errors.push_back(label.second + "label '" + label.first + "' names no instruction");
+    }
+
+    // Pass two: encode, following the page and chapter buffers along each
+    // straight run of code.
+    std::vector<unsigned char> image(Tms1100Core::kRomBytes, 0);
+    std::ostringstream listing;
+    unsigned knownPage = 0;
+    unsigned knownChapter = 0;
+    for (const Placed& item : placed) {
+        const SourceLine& line = *item.source;
+        std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        const InstructionDef& def = *item.def;
+        unsigned chapter = item.address >> 10;
+        unsigned pageInChapter = (item.address >> 6) & 15;
+        if (item.startsRun) {
+            knownPage = pageInChapter;
+            knownChapter = chapter;
+        }
+        unsigned opcode = def.firstOpcode;
+        std::string message;
+        long value = 0;
+        switch (def.operand) {
+        case OperandKind::None:
+            if (!item.operand.empty()) {
+                errors.push_back(where + def.mnemonic + " takes no operand");
+            }
+            if (def.mnemonic == "COMC") {
+                knownChapter ^= 1;
+            }
+            break;
+        case OperandKind::Label: {
+            auto found = labels.find(item.operand);
+            if (item.operand.empty()) {
+                errors.push_back(where + def.mnemonic + " needs a label");
+                break;
+            }
+            if (found == labels.end()) {
+                errors.push_back(where + "unknown label '" + item.operand + "'");
+                break;
+            }
+            unsigned target = found->second;
+            unsigned targetChapter = target >> 10;
+            unsigned targetPage = (target >> 6) & 15;
+            std::string what = def.mnemonic + " to '" + item.operand + "'";
+            if (targetChapter != knownChapter) {
+                errors.push_back(where + what + " in chapter " + std::to_string(targetChapter) +
+                                 " needs COMC before it");
+            } else if (targetPage != knownPage) {
+                if (targetPage == pageInChapter && targetChapter == chapter) {
+                    errors.push_back(where + what + " on this page comes after LDP " +
+                                     std::to_string(knownPage));
+                } else {
+                    errors.push_back(where + what + " on page " +
+                                     std::to_string(targetChapter * kPagesPerChapter +
+                                                    targetPage) +
+                                     " needs LDP " + std::to_string(targetPage) + " before it");
+                }
+            }
+            opcode = def.firstOpcode | (target & 0x3F);
+            if (def.firstOpcode == 0xC0) {
+                // A call comes back with the page buffer on this page.
+                knownPage = pageInChapter;
+            }
+            break;
+        }
+        case OperandKind::Page: {
+            auto found = labels.find(item.operand);
+            if (found != labels.end()) {
+                value = (found->second >> 6) & 15;
+            } else if (!evaluate(item.operand, symbols, value, message)) {
+                errors.push_back(where + message);
+                break;
+            }
+            [[fallthrough]];
+        }
+        case OperandKind::Constant:
+        case OperandKind::File:
+        case OperandKind::Bit: {
+            if (def.operand != OperandKind::Page &&
+                !evaluate(item.operand, symbols, value, message)) {
+                errors.push_back(where + message);
+                break;
+            }
+            bool encoded = false;
+            unsigned lowest = 0xFFFF;
+            unsigned highest = 0;
+            for (unsigned candidate = def.firstOpcode; candidate <= def.lastOpcode; ++candidate) {
+                unsigned encodedValue = operandValueOf(def.operand, candidate);
+                lowest = std::min(lowest, encodedValue);
+                highest = std::max(highest, encodedValue);
+                if (static_cast<long>(encodedValue) == value) {
+                    opcode = candidate;
+                    encoded = true;
+                }
+            }
+            if (!encoded) {
+                errors.push_back(where + "constant " + std::to_string(value) +
+                                 " is out of range for " + def.mnemonic + " (" +
+                                 std::to_string(lowest) + " to " + std::to_string(highest) + ")");
+            } else if (def.operand == OperandKind::Page) {
+                knownPage = static_cast<unsigned>(value);
+            }
+            break;
+        }
+        }
+        image[item.address] = static_cast<unsigned char>(opcode);
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%03X  %02X  ", item.address, opcode);
+        listing << prefix << line.file << ":" << line.line << "  " << trim(line.text) << "\n";
+    }
+    if (errors.size() != errorsBefore) {
+        return false;
+    }
+    listing << "\nLabels:\n";
+    for (const auto& [name, address] : labels) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%03X  page %2u  ", address, address >> 6);
+        listing << text << name << "\n";
+    }
+    program.image = std::move(image);
+    program.listing = listing.str();
+    program.labels = std::move(labels);
+    return true;
+}
+
+Assembler makeOpenAssembler() {
+    std::vector<InstructionDef> defs;
+    std::string error;
+    if (!parseInstructionSet(builtInInstructionSetText(), defs, error)) {
+        throw std::runtime_error("built-in instruction set: " + error);
+    }
+    return Assembler(std::move(defs));
+}
