@@ -111,10 +111,18 @@ void Tms1100Core::buildDecodeTables() {
         fixedOps[opcode] = fixedOpsOf(opcode);
     }
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
-        uint32_t micro = microOps[opcode];
+        const uint32_t micro = microOps[opcode];
+        const uint32_t fixed = fixedOps[opcode];
         Decoded& d = decoded_[opcode];
-        d.micro = micro;
-        d.fixed = fixedOps[opcode];
+        d = Decoded{};
+        bool readsK = false;
+        d.cki = static_cast<uint8_t>(ckiConstantOf(opcode, readsK));
+        d.flags = static_cast<uint8_t>(((fixed & kFlowFixed) ? kFlow : 0) | (readsK ? kReadsK : 0) |
+                                       ((fixed & kPhase2Fixed) ? kSlowPhase2 : 0) |
+                                       ((micro & (kSto | kCkm)) ? kWrites : 0) |
+                                       ((micro & kAuta) ? kLoadsA : 0) |
+                                       ((micro & kAuty) ? kLoadsY : 0) |
+                                       ((micro & kStsl) ? kLoadsSl : 0));
         d.nConst = gate(micro, k15tn);
         d.nA = gate(micro, kAtn);
         d.nNotA = gate(micro, kNatn);
@@ -124,7 +132,11 @@ void Tms1100Core::buildDecodeTables() {
         d.pRam = gate(micro, kMtp);
         d.pY = gate(micro, kYtp);
         d.carryIn = (micro & kCin) ? 1 : 0;
-        d.cki = static_cast<uint8_t>(ckiConstantOf(opcode, d.readsK));
+        d.noC8 = (micro & kC8) ? 0 : 1;
+        d.noNe = (micro & kNe) ? 0 : 1;
+        // STO wins when both STO and CKM are asserted.
+        d.writeA = gate(micro, kSto);
+        d.writeCki = (micro & kSto) ? 0 : gate(micro, kCkm);
     }
     decoded_[kEmptyOp] = Decoded{};
 }
@@ -145,7 +157,7 @@ void Tms1100Core::reset() {
 }
 
 void Tms1100Core::branch() {
-    const uint32_t fixed = decoded_[current_].fixed;
+    const uint32_t fixed = fixedOps[opcode];
     if (fixed & kBr) {
         if (s) {
             if (cl == 0) {
@@ -177,8 +189,21 @@ void Tms1100Core::branch() {
     }
 }
 
-void Tms1100Core::fixedPhase2() {
-    const uint32_t fixed = decoded_[current_].fixed;
+// Phase 2 of the opcodes that also run a fixed instruction: the RAM bit
+// operations and the R, O, X, page buffer and chapter buffer changes.
+void Tms1100Core::slowPhase2(unsigned status) {
+    const Decoded& d = decoded_[current_];
+    const uint32_t fixed = current_ == kEmptyOp ? 0 : fixedOps[current_];
+    int write = -1;
+    if (d.flags & kWrites) {
+        write = static_cast<int>((a & d.writeA) | (cki_ & d.writeCki));
+    }
+    if (fixed & kSbit) {
+        write = static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) |
+                                 (cki_ ^ 15u));
+    } else if (fixed & kRbit) {
+        write = static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) & cki_);
+    }
     if (fixed & (kSetr | kRstr)) {
         unsigned line = (x & 4) ? y + 16 : y;
         if (fixed & kSetr) {
@@ -198,11 +223,8 @@ void Tms1100Core::fixedPhase2() {
     } else if (fixed & kComc) {
         cb ^= 1;
     }
-}
-
-void Tms1100Core::fetch() {
-    opcode = rom[romAddress & 0x7FF];
-    current_ = opcode;
-    pc = kNextPc[pc];
-    ramAddress = (x << 4) | y;
+    s = status;
+    if (write >= 0) {
+        ram[ramAddress] = static_cast<unsigned char>(write & 15);
+    }
 }

@@ -108,20 +108,36 @@ public:
     }
 
 private:
-    // Everything phases 0-2 need of an opcode, decided when the tables are
-    // built: the masks that gate A, ~A, CKI, M and Y onto the adder inputs
-    // and the constant that CKI carries when it does not carry K.
+    // Everything the phases need of an opcode, decided when the tables are
+    // built, so that a step is table lookups and bit operations: the masks
+    // that gate 15, A, ~A, CKI, M and Y onto the adder inputs, the constant
+    // CKI carries when it does not carry K, and how status and the RAM write
+    // are formed.
+    enum Flag : uint8_t {
+        kFlow = 1 << 0,        // BR, CALL or RETN in phase 0
+        kReadsK = 1 << 1,      // CKI carries the K lines
+        kSlowPhase2 = 1 << 2,  // a fixed instruction acts in phase 2
+        kWrites = 1 << 3,      // STO or CKM
+        kLoadsA = 1 << 4,      // AUTA
+        kLoadsY = 1 << 5,      // AUTY
+        kLoadsSl = 1 << 6,     // STSL
+    };
     struct Decoded {
-        uint32_t micro = 0;
-        uint32_t fixed = 0;
+        uint8_t flags = 0;
+        uint8_t cki = 0;
         uint8_t nConst = 0, nA = 0, nNotA = 0, nCki = 0, nRam = 0;
         uint8_t pCki = 0, pRam = 0, pY = 0;
         uint8_t carryIn = 0;
-        uint8_t cki = 0;
-        bool readsK = false;
+        uint8_t noC8 = 1;      // status is not the carry
+        uint8_t noNe = 1;      // status does not compare N and P
+        uint8_t writeA = 0;    // 15 when the RAM write takes A
+        uint8_t writeCki = 0;  // 15 when it takes CKI
+        uint8_t unused = 0;
     };
+    static_assert(sizeof(Decoded) == 16);
     static constexpr unsigned kEmptyOp = 256; // the opcode a reset leaves: no operations
-    static constexpr uint32_t kPhase2Fixed = kSetr | kRstr | kTdo | kLdx | kComx | kLdp | kComc;
+    static constexpr uint32_t kPhase2Fixed =
+        kSetr | kRstr | kTdo | kLdx | kComx | kLdp | kComc | kSbit | kRbit;
     static constexpr uint32_t kFlowFixed = kBr | kCall | kRetn;
 
     std::array<Decoded, 257> decoded_{};
@@ -134,22 +150,19 @@ private:
     unsigned sum_ = 0;
 
     void branch();
-    void fixedPhase2();
-    void fetch();
+    void slowPhase2(unsigned status);
 };
 
 inline void Tms1100Core::step() {
     const Decoded& d = decoded_[current_];
     switch (phase) {
     case 0:
-        if (d.fixed & kFlowFixed) {
+        if (d.flags & kFlow) {
             branch();
         }
-        cki_ = d.readsK ? (readK() & 15u) : d.cki;
+        cki_ = (d.flags & kReadsK) ? (readK() & 15u) : d.cki;
         ramValue_ = ram[ramAddress] & 15u;
-        p_ = 0;
-        n_ = 0;
-        carryIn_ = 0;
+        // P, N and the carry input start at 0; phase 1 sets them whole.
         break;
     case 1:
         romAddress = (ca << 10) | (pa << 6) | pc;
@@ -159,42 +172,28 @@ inline void Tms1100Core::step() {
         break;
     case 2: {
         sum_ = p_ + n_ + carryIn_;
-        unsigned status = (d.micro & kC8) ? (sum_ >> 4) : 1u;
-        if ((d.micro & kNe) && n_ == p_) {
-            status = 0;
-        }
-        int write = -1;
-        if (d.micro & kSto) {
-            write = static_cast<int>(a);
-        } else if (d.micro & kCkm) {
-            write = static_cast<int>(cki_);
-        }
-        if (d.fixed & (kSbit | kRbit)) {
-            unsigned value = write < 0 ? ramValue_ : static_cast<unsigned>(write);
-            value = (d.fixed & kSbit) ? (value | (cki_ ^ 15u)) : (value & cki_);
-            write = static_cast<int>(value);
-        }
-        if (d.fixed & kPhase2Fixed) {
-            fixedPhase2();
-        }
-        s = status;
-        if (write >= 0) {
-            ram[ramAddress] = static_cast<unsigned char>(write & 15);
+        unsigned status = ((sum_ >> 4) | d.noC8) & (static_cast<unsigned>(n_ != p_) | d.noNe);
+        if (d.flags & kSlowPhase2) {
+            slowPhase2(status);
+        } else {
+            s = status;
+            if (d.flags & kWrites) {
+                ram[ramAddress] = static_cast<unsigned char>((a & d.writeA) | (cki_ & d.writeCki));
+            }
         }
         break;
     }
-    case 4:
-        if (d.micro & kAuta) {
-            a = sum_ & 15u;
-        }
-        if (d.micro & kAuty) {
-            y = sum_ & 15u;
-        }
-        if (d.micro & kStsl) {
-            sl = s;
-        }
-        fetch();
+    case 4: {
+        const unsigned result = sum_ & 15u;
+        a = (d.flags & kLoadsA) ? result : a;
+        y = (d.flags & kLoadsY) ? result : y;
+        sl = (d.flags & kLoadsSl) ? s : sl;
+        opcode = rom[romAddress & 0x7FFu];
+        current_ = opcode;
+        pc = kNextPc[pc];
+        ramAddress = (x << 4) | y;
         break;
+    }
     default:
         break;
     }
