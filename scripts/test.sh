@@ -1,0 +1,29 @@
+#!/bin/sh
+# Sets up the machine, builds everything and runs every test: the native
+# tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, a
+# short fuzzing run of the PLA parser, and the Windows tests under Wine.
+set -e
+cd "$(dirname "$0")/.."
+scripts/build.sh
+
+echo "== native tests"
+(cd build/native && ctest -j2 --output-on-failure)
+
+echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=ON > /dev/null
+cmake --build build/asan -j2
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest -j2 --output-on-failure)
+
+echo "== fuzzing the PLA parser"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILL_FUZZ=ON > /dev/null
+cmake --build build/fuzz -j2 --target parse_pla_fuzz
+mkdir -p build/fuzz/corpus
+build/fuzz/tests/fuzz/parse_pla_fuzz -max_total_time="${QUILL_FUZZ_SECONDS:-30}" \
+    -max_len=4096 -print_final_stats=1 build/fuzz/corpus tests/fuzz/pla_seeds
+
+echo "== Windows tests under Wine"
+(cd build/win && ctest --output-on-failure)
+
+echo "All tests passed."
