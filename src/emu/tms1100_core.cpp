@@ -123,9 +123,11 @@ void Tms1100Core::buildDecodeTables() {
                                        ((micro & kAuta) ? kLoadsA : 0) |
                                        ((micro & kAuty) ? kLoadsY : 0) |
                                        ((micro & kStsl) ? kLoadsSl : 0));
-        d.nConst = gate(micro, k15tn);
-        d.nA = gate(micro, kAtn);
-        d.nNotA = gate(micro, kNatn);
+        const bool atn = micro & kAtn;
+        const bool natn = micro & kNatn;
+        d.nConst = (atn && natn) ? 15 : gate(micro, k15tn);
+        d.nA = (atn != natn) ? 15 : 0;
+        d.aInvert = (natn && !atn) ? 15 : 0;
         d.nCki = gate(micro, kCkn);
         d.nRam = gate(micro, kMtn);
         d.pCki = gate(micro, kCkp);

@@ -125,7 +125,9 @@ private:
     struct Decoded {
         uint8_t flags = 0;
         uint8_t cki = 0;
-        uint8_t nConst = 0, nA = 0, nNotA = 0, nCki = 0, nRam = 0;
+        // N gets 15, A (ATN), ~A (NATN: A XOR 15), CKI and M; ATN and NATN
+        // together give 15.
+        uint8_t nConst = 0, nA = 0, aInvert = 0, nCki = 0, nRam = 0;
         uint8_t pCki = 0, pRam = 0, pY = 0;
         uint8_t carryIn = 0;
         uint8_t noC8 = 1;      // status is not the carry
@@ -166,7 +168,7 @@ inline void Tms1100Core::step() {
         break;
     case 1:
         romAddress = (ca << 10) | (pa << 6) | pc;
-        n_ = d.nConst | (a & d.nA) | (~a & d.nNotA) | (cki_ & d.nCki) | (ramValue_ & d.nRam);
+        n_ = d.nConst | ((a ^ d.aInvert) & d.nA) | (cki_ & d.nCki) | (ramValue_ & d.nRam);
         p_ = (cki_ & d.pCki) | (ramValue_ & d.pRam) | (y & d.pY);
         carryIn_ = d.carryIn;
         break;
