@@ -73,9 +73,8 @@ void BM_CoreStep(benchmark::State& state) {
         benchmark::DoNotOptimize(core.a);
     }
     state.SetItemsProcessed(state.iterations() * 375000);
-    state.counters["steps_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 375000,
-                           benchmark::Counter::kIsRate);
+    state.counters["steps_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 375000, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CoreStep)->Unit(benchmark::kMillisecond);
 

@@ -47,7 +47,9 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<unsigned char>
     return true;
 }
 
-bool isBlank(unsigned char byte) { return byte == ' ' || byte == '\t'; }
+bool isBlank(unsigned char byte) {
+    return byte == ' ' || byte == '\t';
+}
 
 bool isInputCharacter(unsigned char byte) {
     return byte == '0' || byte == '1' || byte == '-' || byte == '~';

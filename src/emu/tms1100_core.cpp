@@ -88,13 +88,17 @@ unsigned ckiConstantOf(unsigned opcode, bool& readsK) {
     return 0;
 }
 
-uint8_t gate(uint32_t micro, uint32_t op) { return (micro & op) ? 15 : 0; }
+uint8_t gate(uint32_t micro, uint32_t op) {
+    return (micro & op) ? 15 : 0;
+}
 
 } // namespace
 
 const std::array<uint8_t, 64> Tms1100Core::kNextPc = makeNextPcTable();
 
-unsigned Tms1100Core::nextPc(unsigned pc) { return kNextPc[pc & 0x3F]; }
+unsigned Tms1100Core::nextPc(unsigned pc) {
+    return kNextPc[pc & 0x3F];
+}
 
 void Tms1100Core::install(const RomSet& romSet) {
     std::size_t bytes = std::min(romSet.programRom.size(), rom.size());
@@ -117,12 +121,11 @@ void Tms1100Core::buildDecodeTables() {
         d = Decoded{};
         bool readsK = false;
         d.cki = static_cast<uint8_t>(ckiConstantOf(opcode, readsK));
-        d.flags = static_cast<uint8_t>(((fixed & kFlowFixed) ? kFlow : 0) | (readsK ? kReadsK : 0) |
-                                       ((fixed & kPhase2Fixed) ? kSlowPhase2 : 0) |
-                                       ((micro & (kSto | kCkm)) ? kWrites : 0) |
-                                       ((micro & kAuta) ? kLoadsA : 0) |
-                                       ((micro & kAuty) ? kLoadsY : 0) |
-                                       ((micro & kStsl) ? kLoadsSl : 0));
+        d.flags = static_cast<uint8_t>(
+            ((fixed & kFlowFixed) ? kFlow : 0) | (readsK ? kReadsK : 0) |
+            ((fixed & kPhase2Fixed) ? kSlowPhase2 : 0) | ((micro & (kSto | kCkm)) ? kWrites : 0) |
+            ((micro & kAuta) ? kLoadsA : 0) | ((micro & kAuty) ? kLoadsY : 0) |
+            ((micro & kStsl) ? kLoadsSl : 0));
         const bool atn = micro & kAtn;
         const bool natn = micro & kNatn;
         d.nConst = (atn && natn) ? 15 : gate(micro, k15tn);
@@ -201,8 +204,8 @@ void Tms1100Core::slowPhase2(unsigned status) {
         write = static_cast<int>((a & d.writeA) | (cki_ & d.writeCki));
     }
     if (fixed & kSbit) {
-        write = static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) |
-                                 (cki_ ^ 15u));
+        write =
+            static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) | (cki_ ^ 15u));
     } else if (fixed & kRbit) {
         write = static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) & cki_);
     }

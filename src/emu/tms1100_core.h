@@ -26,26 +26,26 @@
 #include <vector>
 
 class Tms1100Core {
-public:
+  public:
     // Micro-operations, one bit per column of the microinstruction PLA's
     // output (after the active-low columns have been inverted).
     enum MicroOp : uint32_t {
-        kStsl = 1u << 0,  // SL = S
-        kAuty = 1u << 1,  // Y = adder
-        kAuta = 1u << 2,  // A = adder
-        kCin = 1u << 3,   // carry in = 1
-        kC8 = 1u << 4,    // status = carry out
-        kNe = 1u << 5,    // status cleared when N == P
-        kCkn = 1u << 6,   // N |= CKI
-        k15tn = 1u << 7,  // N |= 15
-        kMtn = 1u << 8,   // N |= M
-        kNatn = 1u << 9,  // N |= ~A
-        kAtn = 1u << 10,  // N |= A
-        kMtp = 1u << 11,  // P |= M
-        kYtp = 1u << 12,  // P |= Y
-        kCkp = 1u << 13,  // P |= CKI
-        kCkm = 1u << 14,  // M = CKI
-        kSto = 1u << 15,  // M = A
+        kStsl = 1u << 0, // SL = S
+        kAuty = 1u << 1, // Y = adder
+        kAuta = 1u << 2, // A = adder
+        kCin = 1u << 3,  // carry in = 1
+        kC8 = 1u << 4,   // status = carry out
+        kNe = 1u << 5,   // status cleared when N == P
+        kCkn = 1u << 6,  // N |= CKI
+        k15tn = 1u << 7, // N |= 15
+        kMtn = 1u << 8,  // N |= M
+        kNatn = 1u << 9, // N |= ~A
+        kAtn = 1u << 10, // N |= A
+        kMtp = 1u << 11, // P |= M
+        kYtp = 1u << 12, // P |= Y
+        kCkp = 1u << 13, // P |= CKI
+        kCkm = 1u << 14, // M = CKI
+        kSto = 1u << 15, // M = A
     };
     // The PLA's columns 3 and 6-13 are active low.
     static constexpr uint32_t kActiveLowColumns = 0x3FC8;
@@ -107,20 +107,20 @@ public:
         return ((value & 1) << 3) | ((value & 2) << 1) | ((value & 4) >> 1) | ((value & 8) >> 3);
     }
 
-private:
+  private:
     // Everything the phases need of an opcode, decided when the tables are
     // built, so that a step is table lookups and bit operations: the masks
     // that gate 15, A, ~A, CKI, M and Y onto the adder inputs, the constant
     // CKI carries when it does not carry K, and how status and the RAM write
     // are formed.
     enum Flag : uint8_t {
-        kFlow = 1 << 0,        // BR, CALL or RETN in phase 0
-        kReadsK = 1 << 1,      // CKI carries the K lines
-        kSlowPhase2 = 1 << 2,  // a fixed instruction acts in phase 2
-        kWrites = 1 << 3,      // STO or CKM
-        kLoadsA = 1 << 4,      // AUTA
-        kLoadsY = 1 << 5,      // AUTY
-        kLoadsSl = 1 << 6,     // STSL
+        kFlow = 1 << 0,       // BR, CALL or RETN in phase 0
+        kReadsK = 1 << 1,     // CKI carries the K lines
+        kSlowPhase2 = 1 << 2, // a fixed instruction acts in phase 2
+        kWrites = 1 << 3,     // STO or CKM
+        kLoadsA = 1 << 4,     // AUTA
+        kLoadsY = 1 << 5,     // AUTY
+        kLoadsSl = 1 << 6,    // STSL
     };
     struct Decoded {
         uint8_t flags = 0;
@@ -130,10 +130,10 @@ private:
         uint8_t nConst = 0, nA = 0, aInvert = 0, nCki = 0, nRam = 0;
         uint8_t pCki = 0, pRam = 0, pY = 0;
         uint8_t carryIn = 0;
-        uint8_t noC8 = 1;      // status is not the carry
-        uint8_t noNe = 1;      // status does not compare N and P
-        uint8_t writeA = 0;    // 15 when the RAM write takes A
-        uint8_t writeCki = 0;  // 15 when it takes CKI
+        uint8_t noC8 = 1;     // status is not the carry
+        uint8_t noNe = 1;     // status does not compare N and P
+        uint8_t writeA = 0;   // 15 when the RAM write takes A
+        uint8_t writeCki = 0; // 15 when it takes CKI
         uint8_t unused = 0;
     };
     static_assert(sizeof(Decoded) == 16);

@@ -41,14 +41,26 @@ TEST(ParsePla, TableOfFiles) {
     const std::vector<PlaCase> cases = {
         {"inputs left to right are bits 0 up", "01-- 1", 4, 1, true, {{0x3, 0x2, 0x1}}},
         {"outputs left to right are bits 0 up", "1 0001", 1, 4, true, {{0x1, 0x1, 0x8}}},
-        {"comments and directives skipped", "# 0101 1\n.i 4\n.o 1\n1111 1\n.e\n", 4, 1, true,
+        {"comments and directives skipped",
+         "# 0101 1\n.i 4\n.o 1\n1111 1\n.e\n",
+         4,
+         1,
+         true,
          {{0xF, 0xF, 0x1}}},
-        {"directive with leading blanks holding no digits is blank", "  .e\n1 1\n", 1, 1, true,
+        {"directive with leading blanks holding no digits is blank",
+         "  .e\n1 1\n",
+         1,
+         1,
+         true,
          {{1, 1, 1}}},
         {"directive with leading blanks holding digits rejects", " .o 16\n1 1\n", 1, 1, false, {}},
         {"CR LF", "10 1\r\n01 0\r\n", 2, 1, true, {{3, 1, 1}, {3, 2, 0}}},
         {"CR only, no final terminator", "10 1\r01 0", 2, 1, true, {{3, 1, 1}, {3, 2, 0}}},
-        {"output split by blanks", "10101010 1111 0000 1010 0101", 8, 16, true,
+        {"output split by blanks",
+         "10101010 1111 0000 1010 0101",
+         8,
+         16,
+         true,
          {{0xFF, 0x55, 0xA50F}}},
         {"leading blanks and letters ignored", "  \t x1x0 |1| ", 2, 1, true, {{3, 1, 1}}},
         {"output chars other than 1 are clear", "1 -~0", 1, 3, true, {{1, 1, 0}}},
@@ -90,7 +102,7 @@ const std::string kMicroPla = ".i 8\n.o 16\n-------- 0000000000000001\n";
 const std::string kOutputPla = ".i 5\n.o 8\n----- 00000001\n";
 
 class LoadRomSet : public ::testing::Test {
-protected:
+  protected:
     fs::path folder;
 
     void SetUp() override {
@@ -107,10 +119,11 @@ protected:
     }
     // Writes a valid set; contents[i] replaces file i when given.
     void writeSet(const fs::path& where, std::vector<const std::string*> contents = {}) {
-        std::string defaults[4] = {std::string(2048, '\x11'), std::string(4096, '\x22'),
-                                   kMicroPla, kOutputPla};
+        std::string defaults[4] = {std::string(2048, '\x11'), std::string(4096, '\x22'), kMicroPla,
+                                   kOutputPla};
         for (int i = 0; i < 4; ++i) {
-            const std::string* given = i < static_cast<int>(contents.size()) ? contents[i] : nullptr;
+            const std::string* given =
+                i < static_cast<int>(contents.size()) ? contents[i] : nullptr;
             write(where / kFileNames[i], given ? *given : defaults[i]);
         }
     }
@@ -190,8 +203,7 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
         {"both PLAs bad: micro first", {nullptr, nullptr, &badMicro, &badOutput}, microMessage},
         {"bad output PLA", {nullptr, nullptr, nullptr, &badOutput}, outputMessage},
         {"empty output PLA", {nullptr, nullptr, nullptr, &empty}, outputMessage},
-        {"program size wrong beats a bad PLA", {&shortProgram, nullptr, &badMicro},
-         programMessage},
+        {"program size wrong beats a bad PLA", {&shortProgram, nullptr, &badMicro}, programMessage},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder);

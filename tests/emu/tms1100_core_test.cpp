@@ -21,9 +21,9 @@ int instructionCount(const std::string& lines) {
 
 struct InstructionCase {
     const char* name;
-    const char* lines; // '|' separates instructions; runs on page 15 from reset
-    unsigned k;        // K lines during the run
-    int a, y, s, sl;   // expected registers after the last line; -1: any
+    const char* lines;    // '|' separates instructions; runs on page 15 from reset
+    unsigned k;           // K lines during the run
+    int a, y, s, sl;      // expected registers after the last line; -1: any
     int cellY, cellValue; // expected RAM cell (file 0); -1: none
 };
 
@@ -114,8 +114,8 @@ TEST(Tms1100Core, RamBitOperationsAddressBitsInReversedOrder) {
     };
     for (const auto& c : cases) {
         OpenCore open;
-        std::string source = "TCY 6|TCMIY " + std::to_string(c.before) + "|TCY 6|.op " +
-                             std::to_string(c.opcode);
+        std::string source =
+            "TCY 6|TCMIY " + std::to_string(c.before) + "|TCY 6|.op " + std::to_string(c.opcode);
         ASSERT_TRUE(open.load(program(source)));
         open.run(1 + instructionCount(source));
         EXPECT_EQ(open.cell(0, 6), c.after) << "opcode " << c.opcode;
@@ -228,13 +228,18 @@ TEST(Tms1100Core, BranchesTestTheStatusThePreviousInstructionLeft) {
                           "        AC1AC 0    ; no carry: status 0\n"
                           "        BR wrong   ; not taken\n"
                           "        TCY 1\n"
+                          "        CLA\n"
+                          "        AC1AC 0\n"
+                          "        CALL wrong ; not taken either\n"
+                          "        TCY 1\n"
                           "        BR right   ; TCY left status 1\n"
                           "wrong:  TCY 7\n"
                           "right:  TCY 2\n"
                           "halt:   BR halt\n"));
     ASSERT_TRUE(open.runTo("halt", 20));
     EXPECT_EQ(open.core.y, 2u);
-    EXPECT_EQ(std::count(open.trace.begin(), open.trace.end(), open.labelAddress("wrong")), 0);
+    EXPECT_EQ(open.core.cl, 0u);
+    EXPECT_EQ(open.visits("wrong"), 0);
 }
 
 TEST(Tms1100Core, OneLevelOfSubroutine) {
@@ -249,7 +254,7 @@ TEST(Tms1100Core, OneLevelOfSubroutine) {
     ASSERT_TRUE(open.runTo("halt", 20));
     EXPECT_EQ(open.core.y, 1u);
     EXPECT_EQ(open.core.cl, 0u);
-    EXPECT_EQ(std::count(open.trace.begin(), open.trace.end(), open.labelAddress("never")), 0);
+    EXPECT_EQ(open.visits("never"), 0);
 }
 
 TEST(Tms1100Core, RetnOutsideASubroutineOnlyLoadsThePage) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 std::string openMicroPlaText() {
     std::vector<InstructionDef> defs;
     std::string error;
@@ -36,7 +38,9 @@ OpenCore::OpenCore() {
     core.writeO = [this](unsigned short lines) { oWrites.push_back(lines); };
 }
 
-bool OpenCore::load(const std::string& source) { return load(source, openMicroPlaText()); }
+bool OpenCore::load(const std::string& source) {
+    return load(source, openMicroPlaText());
+}
 
 bool OpenCore::load(const std::string& source, const std::string& microPlaText) {
     Assembler assembler = makeOpenAssembler();
@@ -77,6 +81,10 @@ unsigned OpenCore::labelAddress(const std::string& label) const {
     auto found = program.labels.find(label);
     EXPECT_NE(found, program.labels.end()) << "no label " << label;
     return found == program.labels.end() ? 0xFFFF : found->second;
+}
+
+long OpenCore::visits(const std::string& label) const {
+    return std::count(trace.begin(), trace.end(), labelAddress(label));
 }
 
 bool OpenCore::runTo(const std::string& label, int limit) {

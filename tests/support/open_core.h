@@ -34,5 +34,7 @@ struct OpenCore {
     // at most limit instructions; false when it never gets there.
     bool runTo(const std::string& label, int limit = 10000);
     unsigned labelAddress(const std::string& label) const;
+    // How many times run fetched the instruction at the label.
+    long visits(const std::string& label) const;
     unsigned char& cell(unsigned x, unsigned y) { return core.ram[(x << 4) | y]; }
 };

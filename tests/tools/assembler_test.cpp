@@ -40,11 +40,11 @@ TEST(Assembler, ConstantsUseTheReversedNibble) {
         const char* line;
         unsigned opcode;
     } cases[] = {
-        {"TCY 1", 0x48},    {"TCY 0", 0x40},   {"TCY 15", 0x4F},    {"YNEC 1", 0x58},
-        {"TCMIY 3", 0x6C},  {"AC1AC 0", 0x70}, {"AC1AC 14", 0x77},  {"LDX 4", 0x29},
-        {"LDX 1", 0x2C},    {"LDP 8", 0x11},   {"LDP 15", 0x1F},    {"SBIT 0", 0x30},
-        {"SBIT 2", 0x31},   {"SBIT 1", 0x32},  {"RBIT 3", 0x37},    {"TBIT1 2", 0x39},
-        {"TCY 2+3", 0x4A},  {"TCY 0x0A", 0x45}, {"TCY 0b11", 0x4C}, {"TCY TEN - 1", 0x49},
+        {"TCY 1", 0x48},   {"TCY 0", 0x40},    {"TCY 15", 0x4F},   {"YNEC 1", 0x58},
+        {"TCMIY 3", 0x6C}, {"AC1AC 0", 0x70},  {"AC1AC 14", 0x77}, {"LDX 4", 0x29},
+        {"LDX 1", 0x2C},   {"LDP 8", 0x11},    {"LDP 15", 0x1F},   {"SBIT 0", 0x30},
+        {"SBIT 2", 0x31},  {"SBIT 1", 0x32},   {"RBIT 3", 0x37},   {"TBIT1 2", 0x39},
+        {"TCY 2+3", 0x4A}, {"TCY 0x0A", 0x45}, {"TCY 0b11", 0x4C}, {"TCY TEN - 1", 0x49},
     };
     for (const auto& c : cases) {
         auto image = assembleOk(std::string(".equ TEN 10\n.page 0\n") + c.line + "\n");
@@ -119,8 +119,7 @@ TEST(Assembler, EveryMistakeIsReportedWithFileAndLine) {
          "test.asm:3: error: BR to 'far' in chapter 1 needs COMC before it"},
         {"near BR after LDP elsewhere", ".page 0\nhere: LDP 2\nBR here\n",
          "test.asm:3: error: BR to 'here' on this page comes after LDP 2"},
-        {"full page", fullPage,
-         "test.asm:66: error: page 3 is full: a page holds 64 instructions"},
+        {"full page", fullPage, "test.asm:66: error: page 3 is full: a page holds 64 instructions"},
         {"image over 2048 bytes", ".page 32\nCLA\n",
          "test.asm:1: error: page 32 is past the end of the 2048-byte ROM (pages 0 to 31)"},
         {"no .page", "CLA\n", "test.asm:1: error: instruction before the first .page"},

@@ -433,8 +433,7 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
                                      std::to_string(knownPage));
                 } else {
                     errors.push_back(where + what + " on page " +
-                                     std::to_string(targetChapter * kPagesPerChapter +
-                                                    targetPage) +
+                                     std::to_string(targetChapter * kPagesPerChapter + targetPage) +
                                      " needs LDP " + std::to_string(targetPage) + " before it");
                 }
             }

@@ -31,13 +31,13 @@
 #include <vector>
 
 struct AssembledProgram {
-    std::vector<unsigned char> image;        // 2048 bytes
-    std::string listing;                     // address, opcode, source
-    std::map<std::string, unsigned> labels;  // label -> ROM address
+    std::vector<unsigned char> image;       // 2048 bytes
+    std::string listing;                    // address, opcode, source
+    std::map<std::string, unsigned> labels; // label -> ROM address
 };
 
 class Assembler {
-public:
+  public:
     explicit Assembler(std::vector<InstructionDef> instructionSet);
 
     std::vector<std::string> includeFolders;
@@ -51,7 +51,7 @@ public:
     // The ROM address of the n-th instruction placed on a page.
     static unsigned slotAddress(unsigned page, unsigned slot);
 
-private:
+  private:
     struct SourceLine {
         std::string file;
         int line = 0;

@@ -43,9 +43,9 @@ bool parseOperandKind(const std::string& word, OperandKind& kind) {
     static const struct {
         const char* name;
         OperandKind kind;
-    } kKinds[] = {{"-", OperandKind::None},      {"const", OperandKind::Constant},
-                  {"file", OperandKind::File},   {"page", OperandKind::Page},
-                  {"bit", OperandKind::Bit},     {"label", OperandKind::Label}};
+    } kKinds[] = {{"-", OperandKind::None},    {"const", OperandKind::Constant},
+                  {"file", OperandKind::File}, {"page", OperandKind::Page},
+                  {"bit", OperandKind::Bit},   {"label", OperandKind::Label}};
     for (const auto& entry : kKinds) {
         if (word == entry.name) {
             kind = entry.kind;
@@ -127,8 +127,7 @@ bool parseInstructionSet(const std::string& text, std::vector<InstructionDef>& d
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
         if (!covered[opcode]) {
             std::ostringstream message;
-            message << "opcode 0x" << std::hex << std::uppercase << opcode
-                    << " is in no row";
+            message << "opcode 0x" << std::hex << std::uppercase << opcode << " is in no row";
             lineNumber = 0;
             error = message.str();
             defs.clear();
