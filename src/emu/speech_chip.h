@@ -1,0 +1,120 @@
+// The clock's LPC speech synthesizer chip.
+//
+//   CTL1-CTL8  4-bit command bus, latched from the microcontroller's O0-O3;
+//              the chip drives it back in some bus modes (readCtl)
+//   PDC        command strobe from R7: commands act on its falling edge
+//   M0, M1, ADD1-8, DATA   to and from the serial speech ROM
+//   audio out  one 8-bit sample per 80 speech clocks (nextSample)
+//
+// Modelled: the command interface with its bus modes and talk status, the
+// address loading and bit reading of the speech ROM, the power-up garbage
+// the chip speaks when its supply comes up, and the synthesis: frames of
+// energy, pitch and ten reflection coefficients read from the ROM,
+// interpolated over eight periods, exciting a ten-stage integer lattice
+// filter with a chirp (voiced) or noise (unvoiced). Not modelled: the
+// analogue output stage (the output stage elsewhere models it).
+#pragma once
+
+#include "emu/speech_rom.h"
+
+#include <array>
+#include <cstdint>
+
+class SpeechChip {
+  public:
+    // Commands, CTL & 0xE (bit 0 is ignored).
+    enum Command : uint8_t {
+        kReset = 0,
+        kLoadAddress = 2,
+        kOutput = 4,
+        kSpeakSlow = 6,
+        kReadBit = 8,
+        kSpeak = 10,
+        kReadBranch = 12,
+        kTestTalk = 14,
+    };
+
+    SpeechRom* rom = nullptr;
+
+    // Settings, written by the host.
+    bool pitchExtraSample = true; // pitch period lasts pitch + 1 samples
+    bool forceSlow = false;       // SPEAK runs with SPEAK SLOW timing
+    int32_t energyOffset = 0;     // added to each frame's energy code, -14 to 14
+
+    // Power-up garbage (kept by reset).
+    bool garbagePending = false;
+    int32_t garbageCountdown = 0;
+    uint32_t garbageSeed = 1;
+
+    // Command interface.
+    bool speakPending = false;
+    bool speakEnable = false;
+    bool talking = false;
+    bool pdc = false;
+    uint8_t ctl = 0;
+    uint8_t busMode = 0; // kept by reset
+    bool addressNibblePending = false;
+    bool dummyReadPending = false;
+    uint8_t readBitRegister = 0;
+
+    // Frame codes and parameters.
+    bool previousSilent = true;
+    bool previousUnvoiced = true;
+    uint8_t energyIndex = 0;
+    uint8_t pitchIndex = 0;
+    std::array<uint8_t, 10> kIndex{};
+    int16_t energy = 0;
+    int16_t pitch = 0;
+    std::array<int16_t, 10> k{};
+    int16_t latchedEnergy = 0;
+
+    // Frame timing.
+    uint8_t subcycle = 0;
+    uint8_t subcycleReset = 1;
+    uint8_t paramCounter = 0;
+    uint8_t interpPeriod = 0;
+    bool inhibit = true;
+    bool unvoiced = false;
+    bool zeroParams = false;
+    bool holdPitchCounter = false;
+    uint16_t pitchCounter = 0;
+
+    // Lattice filter and excitation.
+    std::array<int32_t, 11> u{};
+    std::array<int32_t, 10> x{};
+    uint16_t noise = 0x1FFF;
+    int16_t excitation = 0; // kept by reset
+
+    void setCtl(uint8_t nibble) { ctl = nibble & 0xF; }
+    void setPdc(bool level);
+    uint8_t readCtl() const;
+    void reset();
+    void armGarbage(uint32_t seed);
+    int16_t nextSample();
+
+    // The chip's constant tables.
+    static const std::array<int16_t, 16> kEnergyTable;
+    static const std::array<int16_t, 32> kPitchTable;
+    static const std::array<std::array<int16_t, 32>, 10> kCoefficientTable;
+    static const std::array<uint8_t, 10> kCoefficientBits;
+
+    // The filter's fixed-point product and the 8-bit output, as the chip
+    // forms them.
+    static int32_t mul(int32_t a, int32_t b);
+    static int16_t outputValue(int32_t filterResult);
+
+  private:
+    bool readRomBit();
+    unsigned readRomBits(int count);
+    void sendNibble(uint8_t value);
+    void romBranch();
+    void dummyRead();
+    void runCommand();
+    void speak(uint8_t resetValue);
+    void startGarbage();
+    void readFrame();
+    void updateParameter(unsigned step);
+    void advanceTiming(bool talkingForm);
+    void frameBoundary(bool talkingForm);
+    int32_t filter();
+};
