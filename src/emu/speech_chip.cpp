@@ -36,6 +36,27 @@ constexpr int8_t kChirp[51] = {0,  3,  15, 40, 76, 108, 113, 80, 37, 38, 76,
 
 constexpr uint8_t kInterpolationShift[8] = {0, 3, 3, 3, 2, 2, 1, 1};
 
+// The noise register is clocked 20 times a sample; the table holds, for
+// every 13-bit value, the value 20 clocks later.
+constexpr uint16_t clockNoise(uint16_t noise) {
+    const unsigned feedback = (noise ^ (noise >> 2) ^ (noise >> 3) ^ (noise >> 12)) & 1u;
+    return static_cast<uint16_t>(((noise << 1) | feedback) & 0x1FFF);
+}
+
+struct NoiseTable {
+    uint16_t after20[8192];
+    constexpr NoiseTable() : after20() {
+        for (unsigned value = 0; value < 8192; ++value) {
+            uint16_t noise = static_cast<uint16_t>(value);
+            for (int i = 0; i < 20; ++i) {
+                noise = clockNoise(noise);
+            }
+            after20[value] = noise;
+        }
+    }
+};
+constexpr NoiseTable kNoise;
+
 constexpr int32_t wrapSigned(int32_t value, int bits) {
     const uint32_t mask = (1u << bits) - 1;
     const uint32_t sign = 1u << (bits - 1);
@@ -304,10 +325,7 @@ int16_t SpeechChip::nextSample() {
     } else {
         excitation = pitchCounter < 51 ? kChirp[pitchCounter] : 0;
     }
-    for (int i = 0; i < 20; ++i) {
-        const unsigned feedback = (noise ^ (noise >> 2) ^ (noise >> 3) ^ (noise >> 12)) & 1u;
-        noise = static_cast<uint16_t>(((noise << 1) | feedback) & 0x1FFF);
-    }
+    noise = kNoise.after20[noise & 0x1FFF];
     const int16_t sample = outputValue(filter());
 
     advanceTiming(true);
