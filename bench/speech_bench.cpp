@@ -1,5 +1,5 @@
 // Speed of the speech chip's nextSample while it talks voiced frames.
-#include "emu/speech_chip.h"
+#include "support/speech_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,61 +9,42 @@
 
 namespace {
 
-struct TalkingChip {
-    SpeechRom rom;
-    SpeechChip chip;
-
-    TalkingChip() {
-        // Voiced frames of varying codes, back to back through the image.
-        std::vector<unsigned char> image(4096, 0);
-        std::size_t bit = 0;
-        auto put = [&](unsigned value, int bits) {
-            for (int i = bits - 1; i >= 0; --i, ++bit) {
-                if ((value >> i) & 1) {
-                    image[(bit / 8) % image.size()] |= static_cast<unsigned char>(1u << (bit % 8));
-                }
-            }
-        };
-        for (unsigned frame = 0; bit + 49 < image.size() * 8; ++frame) {
-            put(1 + frame % 13, 4);
-            put(frame % 4 == 3, 1);
-            put(1 + frame % 31, 5);
-            if (frame % 4 != 3) {
-                for (int i = 0; i < 10; ++i) {
-                    put((frame * 7 + static_cast<unsigned>(i) * 3) &
-                            ((1u << SpeechChip::kCoefficientBits[i]) - 1),
-                        SpeechChip::kCoefficientBits[i]);
-                }
-            }
+// Voiced frames of varying codes, with a repeat frame now and then, back
+// to back through the image.
+std::vector<unsigned char> voicedSpeech() {
+    SpeechBits bits;
+    for (unsigned frame = 0; bits.bit + 49 < bits.bytes.size() * 8; ++frame) {
+        if (frame % 4 == 3) {
+            bits.repeatFrame(1 + frame % 13, 1 + frame % 31);
+            continue;
         }
-        rom.load(image);
-        chip.rom = &rom;
-        speak();
+        unsigned k[10];
+        for (unsigned i = 0; i < 10; ++i) {
+            k[i] = (frame * 7 + i * 3) & ((1u << SpeechChip::kCoefficientBits[i]) - 1);
+        }
+        bits.voicedFrame(1 + frame % 13, 1 + frame % 31, k);
     }
+    return bits.bytes;
+}
 
-    void strobe(uint8_t ctl) {
-        chip.setCtl(ctl);
-        chip.setPdc(true);
-        chip.setPdc(false);
-    }
+struct TalkingChip {
+    SpeechDriver driver{voicedSpeech()};
+
+    TalkingChip() { speak(); }
 
     void speak() {
-        strobe(SpeechChip::kReadBit);
-        for (int i = 0; i < 5; ++i) {
-            strobe(SpeechChip::kLoadAddress);
-            strobe(0);
-        }
-        strobe(SpeechChip::kSpeak);
-        while (!chip.talking) {
-            chip.nextSample();
+        driver.loadAddress(0);
+        driver.strobe(SpeechChip::kSpeak);
+        while (!driver.chip.talking) {
+            driver.chip.nextSample();
         }
     }
 
     int32_t run(int samples) {
         int32_t sum = 0;
         for (int i = 0; i < samples; ++i) {
-            sum += chip.nextSample();
-            if (!chip.talking) {
+            sum += driver.chip.nextSample();
+            if (!driver.chip.talking) {
                 speak();
             }
         }
