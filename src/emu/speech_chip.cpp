@@ -233,6 +233,7 @@ void SpeechChip::speak(uint8_t resetValue) {
     unvoiced = zeroParams = true;
     previousSilent = previousUnvoiced = true;
     subcycleReset = resetValue;
+    ++speakCommands;
 }
 
 void SpeechChip::reset() {

@@ -56,6 +56,7 @@ class SpeechChip {
     bool addressNibblePending = false;
     bool dummyReadPending = false;
     uint8_t readBitRegister = 0;
+    uint32_t speakCommands = 0; // SPEAK and SPEAK SLOW accepted, for observers
 
     // Frame codes and parameters.
     bool previousSilent = true;

@@ -1,0 +1,291 @@
+#include "emu/machine.h"
+
+#include <random>
+
+namespace {
+
+constexpr const char* kButtonNames[kClockButtonCount] = {
+    "Time",      "SnoozeDate",  "Alarm2OnOff", "Alarm1OnOff",   "Announce",
+    "SetAlarm2", "SetAlarm1",   "Chime",       "MinuteReverse", "MinuteForward",
+    "SetTime",   "HourReverse", "HourForward", "SetCalendar",   "Unconnected",
+};
+
+// The key matrix: the button each row (K1, K2, K4) of a column reads.
+// Column 4 (R4) reads the option straps instead.
+constexpr int kColumns = 6;
+constexpr int kStrapColumn = 4;
+constexpr ClockButton kMatrix[kColumns][3] = {
+    {ClockButton::Time, ClockButton::SnoozeDate, ClockButton::Unconnected},
+    {ClockButton::Alarm2OnOff, ClockButton::Alarm1OnOff, ClockButton::Announce},
+    {ClockButton::SetAlarm2, ClockButton::SetAlarm1, ClockButton::Chime},
+    {ClockButton::MinuteReverse, ClockButton::MinuteForward, ClockButton::SetTime},
+    {},
+    {ClockButton::HourReverse, ClockButton::HourForward, ClockButton::SetCalendar},
+};
+
+// A speech sample every 80 speech clocks: the accumulator gains the speech
+// clock each core step and yields a sample per 375000 x 80.
+constexpr uint32_t kSpeechSampleThreshold =
+    VClock3::Machine::kStepsPerSecond * VClock3::Machine::kSpeechClocksPerSample;
+
+} // namespace
+
+const char* clockButtonName(unsigned line) {
+    return line < kClockButtonCount ? kButtonNames[line] : nullptr;
+}
+
+namespace VClock3 {
+
+Machine::Machine() {
+    speechChip.rom = &speechRom;
+    core.readK = [this] { return readK(); };
+    core.writeR = [this](unsigned int r) { writeR(r); };
+    core.writeO = [this](unsigned short o) { writeO(o); };
+    updateRatio();
+    resetSampleQueue();
+    std::random_device random;
+    garbageGenerator = random();
+}
+
+bool Machine::loadRomSet(const std::wstring& folder, std::string& error) {
+    RomSet romSet;
+    if (!::loadRomSet(folder, romSet, error)) {
+        return false;
+    }
+    core.install(romSet);
+    core.buildDecodeTables();
+    speechRom.load(romSet.speechRom);
+    reset();
+    return true;
+}
+
+void Machine::reset() {
+    speechChip.reset();
+    if (mainsOn && garbageEnabled) {
+        armGarbage();
+    }
+    core.reset();
+    resetSampleQueue();
+}
+
+void Machine::setMainsPower(bool on) {
+    if (on && !mainsOn && garbageEnabled) {
+        armGarbage();
+    }
+    mainsOn = on;
+}
+
+void Machine::setButton(unsigned line, bool pressed) {
+    if (line >= 32) {
+        return;
+    }
+    if (pressed) {
+        buttons |= 1u << line;
+    } else {
+        buttons &= ~(1u << line);
+    }
+}
+
+void Machine::setSpeechClock(uint32_t hz) {
+    speechClockHz = hz < kMinSpeechClock   ? kMinSpeechClock
+                    : hz > kMaxSpeechClock ? kMaxSpeechClock
+                                           : hz;
+    updateRatio();
+}
+
+void Machine::setOutputRate(uint32_t hz) {
+    outputRateHz = hz;
+    updateRatio();
+}
+
+void Machine::updateRatio() {
+    ratio = static_cast<float>(speechClockHz / 80.0) / static_cast<float>(outputRateHz);
+    reciprocal = 1.0f / ratio;
+}
+
+void Machine::armGarbage() {
+    garbageGenerator = garbageGenerator * 1664525u + 1013904223u;
+    speechChip.armGarbage(garbageGenerator != 0 ? garbageGenerator : 1);
+}
+
+// ------------------------------------------------------------ board lines
+
+unsigned char Machine::readK() {
+    unsigned keys = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        if (!(keyColumns & (1u << column))) {
+            continue;
+        }
+        if (column == kStrapColumn) {
+            keys |= (optionStraps[0] != 0 ? 1u : 0u) | (optionStraps[1] == 0 ? 2u : 0u) |
+                    (optionStraps[2] == 0 ? 4u : 0u);
+            continue;
+        }
+        for (int row = 0; row < 3; ++row) {
+            if (buttons & (1u << static_cast<unsigned>(kMatrix[column][row]))) {
+                keys |= 1u << row;
+            }
+        }
+    }
+    keys |= (speechChip.readCtl() & 1u) << 2;
+    if (mainsOn) {
+        // Square wave, high in the first half of each period from step 0.
+        const uint64_t halfPeriods = (uint64_t{mainsHz} * cycleCount * 2) / kStepsPerSecond;
+        keys |= (halfPeriods & 1) ? 0u : (1u << kMainsRow);
+    }
+    return static_cast<unsigned char>(keys);
+}
+
+void Machine::writeR(unsigned int r) {
+    rCopy = r;
+    // R0-R4 are key columns 0-4, R8 is column 5.
+    keyColumns = static_cast<uint8_t>((r & 0x1F) | ((r >> 3) & 0x20));
+    displayBookkeeping();
+    const bool pdc = (r >> kPdcLine) & 1;
+    if (onSpeak) {
+        const uint32_t before = speechChip.speakCommands;
+        speechChip.setPdc(pdc);
+        if (speechChip.speakCommands != before) {
+            onSpeak(cycleCount, speechRom.address);
+        }
+    } else {
+        speechChip.setPdc(pdc);
+    }
+    beeperLevel = (r >> kBeeperLine) & 1;
+}
+
+void Machine::writeO(unsigned short o) {
+    speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
+    segmentLines = static_cast<uint16_t>(o & 0x7F);
+    displayBookkeeping();
+}
+
+// ---------------------------------------------------------------- running
+
+void Machine::run(float* out, int count) {
+    int produced = 0;
+    while (produced < count) {
+        core.step();
+        beeperSum += beeperLevel;
+        speechAccumulator += speechClockHz;
+        ++cycleCount;
+        ++beeperCount;
+        if (speechAccumulator >= kSpeechSampleThreshold) {
+            speechAccumulator -= kSpeechSampleThreshold;
+            const int16_t sample = speechChip.nextSample();
+            pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
+            if (sample != -1) {
+                idleRun = 0;
+            } else if (idleRun < speechClockHz / 80) {
+                ++idleRun;
+            }
+        }
+        outputAccumulator += outputRateHz;
+        if (outputAccumulator >= kStepsPerSecond) {
+            outputAccumulator -= kStepsPerSecond;
+            out[produced++] = outputSample();
+        }
+        if (cycleCount - lastFrame >= kStepsPerFrame) {
+            displayFrame();
+        }
+    }
+    talking = idleRun < speechClockHz / 320;
+}
+
+void Machine::resetSampleQueue() {
+    queueHead_ = 0;
+    queueCount_ = 0;
+    pushSpeech(0.0f);
+    heldValue = 0.0f;
+    phase = 0.0f;
+    lastTaken = 0.0f;
+}
+
+void Machine::pushSpeech(float sample) {
+    if (queueCount_ == kQueueCapacity) {
+        // Only an output rate far below the speech rate gets here: the
+        // oldest sample would be trimmed at the next boundary anyway.
+        queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+        --queueCount_;
+    }
+    queue_[(queueHead_ + queueCount_) % kQueueCapacity] = sample;
+    ++queueCount_;
+}
+
+// An area-weighted resampler: an output sample spans `ratio` input samples;
+// where an input boundary falls inside it, the old and new input samples
+// are weighted by the parts they cover. The trim keeps the latency at most
+// eight input samples.
+float Machine::outputSample() {
+    float beep = 0.0f;
+    if (beeperCount != 0) {
+        beep = static_cast<float>(beeperSum) / static_cast<float>(beeperCount);
+    }
+    beeperSum = 0;
+    beeperCount = 0;
+    phase += ratio;
+    float speech;
+    if (phase <= 1.0f) {
+        speech = heldValue;
+    } else {
+        phase -= 1.0f;
+        if (queueCount_ != 0) {
+            lastTaken = queue_[queueHead_];
+            queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+            --queueCount_;
+            while (queueCount_ > 8) {
+                queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+                --queueCount_;
+            }
+        }
+        speech = ((ratio - phase) * heldValue + phase * lastTaken) * reciprocal;
+        heldValue = lastTaken;
+    }
+    if (beep > 0.0f) {
+        idleRun = 0;
+    }
+    return speech * speechWeight + beep * beeperWeight;
+}
+
+// ---------------------------------------------------------------- display
+
+void Machine::displayBookkeeping() {
+    const uint32_t elapsed =
+        static_cast<uint32_t>(cycleCount) - static_cast<uint32_t>(lastBookkeeping);
+    if (elapsed != 0) {
+        for (int d = 0; d < 4; ++d) {
+            const uint16_t word = digitWords[d];
+            for (int b = 0; word >> b; ++b) {
+                if ((word >> b) & 1) {
+                    litTime[d][b] += elapsed;
+                }
+            }
+        }
+    }
+    lastBookkeeping = cycleCount;
+    const uint16_t line = static_cast<uint16_t>(segmentLines | ((rCopy & kDisplayLines) << 2));
+    for (unsigned d = 0; d < 4; ++d) {
+        digitWords[d] = ((rCopy >> d) & 1) ? line : 0;
+    }
+}
+
+void Machine::displayFrame() {
+    displayBookkeeping();
+    const uint32_t elapsed = static_cast<uint32_t>(cycleCount) - static_cast<uint32_t>(lastFrame);
+    Display frame;
+    for (int d = 0; d < 4; ++d) {
+        for (int b = 0; b < 9; ++b) {
+            // A segment shows when lit for more than 1/32 of the frame.
+            if (litTime[d][b] * 32u > elapsed) {
+                frame.digits[d] |= static_cast<uint16_t>(1u << b);
+            }
+            litTime[d][b] = 0;
+        }
+    }
+    if (onDisplay) {
+        onDisplay(frame);
+    }
+    lastFrame = cycleCount;
+}
+
+} // namespace VClock3

@@ -1,0 +1,156 @@
+// The VoxClock 3 board.
+//
+//   R0-R3   digit selects of the display, and key columns 0-3
+//   R4      key column 4: the option straps
+//   R5, R6  display lines (bit 7 and bit 8 of the selected digit's word:
+//           colon, PM and the alarm lamps)
+//   R7      speech chip PDC
+//   R8      key column 5
+//   R10     beeper
+//   O0-O3   speech chip CTL, and segments a-d
+//   O4-O6   segments e-g
+//   K1, K2  key rows 1 and 2
+//   K4      key row 4, ORed with the speech chip's CTL bit 0
+//   K8      the 60 Hz mains square wave
+//
+// The board owns the microcontroller, the speech chip and its ROM, and
+// runs them in lock step: 375000 core steps an emulated second, a speech
+// sample every 80 speech clocks, output samples at the output rate,
+// resampled from the speech with the beeper mixed in, and 30 display frames
+// a second made from how long each segment was lit.
+#pragma once
+
+#include "emu/speech_chip.h"
+#include "emu/speech_rom.h"
+#include "emu/tms1100_core.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The clock's 15 button lines.
+enum class ClockButton : unsigned {
+    Time = 0,
+    SnoozeDate = 1,
+    Alarm2OnOff = 2,
+    Alarm1OnOff = 3,
+    Announce = 4,
+    SetAlarm2 = 5,
+    SetAlarm1 = 6,
+    Chime = 7,
+    MinuteReverse = 8,
+    MinuteForward = 9,
+    SetTime = 10,
+    HourReverse = 11,
+    HourForward = 12,
+    SetCalendar = 13,
+    Unconnected = 14,
+};
+inline constexpr unsigned kClockButtonCount = 15;
+
+// The enumerator's name ("Time", "SnoozeDate", ...), or nullptr.
+const char* clockButtonName(unsigned line);
+
+namespace VClock3 {
+
+// One display frame: per digit position (R0-R3), segments a-g in bits 0-6,
+// the R5 line in bit 7, the R6 line in bit 8.
+struct Display {
+    std::array<uint16_t, 4> digits{};
+};
+
+class Machine {
+  public:
+    static constexpr uint32_t kStepsPerSecond = 375000;
+    static constexpr uint32_t kStepsPerFrame = 12500;
+    static constexpr uint32_t kSpeechClocksPerSample = 80;
+    static constexpr uint32_t kMinSpeechClock = 40000;
+    static constexpr uint32_t kMaxSpeechClock = 3840000;
+    static constexpr std::size_t kQueueCapacity = 1024; // far above what the trim leaves
+
+    // Board lines.
+    static constexpr uint32_t kDigitSelectLines = 0x0F; // R0-R3
+    static constexpr uint32_t kDisplayLines = 0x60;     // R5, R6
+    static constexpr unsigned kPdcLine = 7;
+    static constexpr unsigned kBeeperLine = 10;
+    static constexpr unsigned kMainsRow = 3; // K8 is bit 3 of the K nibble
+
+    Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Board state.
+    std::array<uint8_t, 3> optionStraps{0, 1, 1};
+    uint32_t mainsHz = 60;
+    bool garbageEnabled = true;
+    Tms1100Core core;
+    SpeechRom speechRom;
+    SpeechChip speechChip;
+    uint32_t buttons = 0;
+    bool mainsOn = true;
+    uint32_t garbageGenerator = 0;
+    uint32_t rCopy = 0;
+    uint16_t segmentLines = 0;
+    uint8_t keyColumns = 0;
+    uint32_t beeperLevel = 0;
+    uint32_t speechClockHz = 640000;
+    uint32_t outputRateHz = 48000;
+
+    // Run loop.
+    uint64_t cycleCount = 0;
+    uint32_t speechAccumulator = 0;
+    uint32_t outputAccumulator = 0;
+    uint32_t beeperSum = 0;
+    uint32_t beeperCount = 0;
+    float ratio = 1.0f / 6.0f;
+    float reciprocal = 6.0f;
+    float heldValue = 0.0f;
+    float phase = 0.0f;
+    float lastTaken = 0.0f;
+    float speechWeight = 0.25f;
+    float beeperWeight = 0.25f;
+    uint32_t idleRun = 0;
+    bool talking = false;
+
+    // Display.
+    std::array<uint16_t, 4> digitWords{};
+    std::array<std::array<uint32_t, 9>, 4> litTime{};
+    uint64_t lastBookkeeping = 0;
+    uint64_t lastFrame = 0;
+    std::function<void(const Display&)> onDisplay;
+
+    // Observer for tools: called with the cycle count and the speech ROM
+    // address when the chip accepts a SPEAK or SPEAK SLOW. Unset in the
+    // program; only R7 changes look at it.
+    std::function<void(uint64_t cycle, uint32_t romAddress)> onSpeak;
+
+    bool loadRomSet(const std::wstring& folder, std::string& error);
+    void reset();
+    void setMainsPower(bool on);
+    void setButton(unsigned line, bool pressed);
+    void setSpeechClock(uint32_t hz);
+    void setOutputRate(uint32_t hz);
+    void run(float* out, int count);
+
+    // The speech sample queue.
+    std::size_t queuedSamples() const { return queueCount_; }
+    void resetSampleQueue();
+
+  private:
+    std::array<float, kQueueCapacity> queue_{};
+    std::size_t queueHead_ = 0;
+    std::size_t queueCount_ = 0;
+
+    unsigned char readK();
+    void writeR(unsigned int r);
+    void writeO(unsigned short o);
+    void armGarbage();
+    void updateRatio();
+    void displayBookkeeping();
+    void displayFrame();
+    float outputSample();
+    void pushSpeech(float sample);
+};
+
+} // namespace VClock3
