@@ -38,3 +38,7 @@ inline std::filesystem::path pathFromWide(const std::wstring& wide) {
     return std::filesystem::path(utf8);
 #endif
 }
+
+// A file or folder name as the program received it on its command line:
+// UTF-8 elsewhere, the ANSI code page on Windows.
+std::wstring wideFromCommandLine(const std::string& text);

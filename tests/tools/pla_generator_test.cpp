@@ -43,12 +43,34 @@ TEST(PlaGenerator, DecodesBackToTheTable) {
     }
 }
 
-TEST(PlaGenerator, CommittedFileIsUpToDate) {
-    std::ifstream file(QUILL_SOURCE_DIR "/firmware/tms1100_common1_micro.pla", std::ios::binary);
-    ASSERT_TRUE(file) << "run scripts/regenerate.sh";
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    EXPECT_EQ(contents.str(), generateMicroPla(builtInSet())) << "run scripts/regenerate.sh";
+TEST(PlaGenerator, CommittedFilesAreUpToDate) {
+    const struct {
+        const char* path;
+        std::string expected;
+    } files[] = {
+        {QUILL_SOURCE_DIR "/firmware/tms1100_common1_micro.pla", generateMicroPla(builtInSet())},
+        {QUILL_SOURCE_DIR "/firmware/tms1100_vclock3_output.pla", generateOutputPla()},
+    };
+    for (const auto& f : files) {
+        std::ifstream file(f.path, std::ios::binary);
+        ASSERT_TRUE(file) << f.path << ": run scripts/regenerate.sh";
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        EXPECT_EQ(contents.str(), f.expected) << f.path << ": run scripts/regenerate.sh";
+    }
+}
+
+TEST(PlaGenerator, OutputPlaShowsDigitsOrPassesAToTheSpeechChip) {
+    std::string text = generateOutputPla();
+    std::vector<PlaTerm> terms;
+    ASSERT_TRUE(parsePla(std::vector<unsigned char>(text.begin(), text.end()), 5, 8, terms));
+    const struct {
+        unsigned input, output;
+    } cases[] = {{0, 0x3F},  {7, 0x07},   {9, 0x6F},     {10, 0x00},   {11, 0x5C},
+                 {12, 0x71}, {16 | 0, 0}, {16 | 10, 10}, {16 | 15, 15}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(evaluatePla(terms, c.input), c.output) << c.input;
+    }
 }
 
 TEST(InstructionSetTable, RejectsBadTables) {

@@ -10,3 +10,9 @@
 #include <vector>
 
 std::string generateMicroPla(const std::vector<InstructionDef>& instructionSet);
+
+// The open output PLA: with SL 0 the accumulator's value as seven-segment
+// pattern on O0-O6 (0-9 the digits, 10 blank, 11 "o", 12 "F", 13 "n",
+// 14 "-", 15 "E"); with SL 1 the accumulator straight onto O0-O3, for the
+// speech chip's CTL bus.
+std::string generateOutputPla();

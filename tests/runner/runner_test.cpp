@@ -1,0 +1,110 @@
+#include "runner/runner.h"
+
+#include "support/rom_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A ROM folder: the test program, a speech ROM with one short utterance at
+// 0x010, and the open PLAs.
+class RunnerTest : public ::testing::Test {
+  protected:
+    fs::path folder;
+
+    void SetUp() override {
+        folder = makeTemporaryFolder("quill_runner_");
+        std::string error;
+        ASSERT_TRUE(writeTestRomFolder(folder, 6, error)) << error;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    int run(std::vector<std::string> args, std::string& out, std::string& err) {
+        std::ostringstream outStream, errStream;
+        int code = runHeadless(args, outStream, errStream);
+        out = outStream.str();
+        err = errStream.str();
+        return code;
+    }
+};
+
+TEST_F(RunnerTest, PrintsTheDisplayAndTheUtterance) {
+    std::string out, err;
+    const fs::path wav = folder / "out.wav";
+    ASSERT_EQ(
+        run({"--roms", folder.string(), "--seconds", "3", "--press", "Time@1.5", "--utterances",
+             "--no-garbage", "--wav", wav.string(), "--poke", "0x7F=9@0.5", "--ram-dump"},
+            out, err),
+        0)
+        << err;
+    EXPECT_NE(out.find(" display: 12:30\n"), std::string::npos) << out;
+    // The press comes at 1.5 s; the firmware sends its commands at once.
+    const std::size_t speech = out.find(" speech: 0x010\n");
+    ASSERT_NE(speech, std::string::npos) << out;
+    const double spokenAt = std::stod(out.substr(out.rfind('\n', speech) + 1));
+    EXPECT_GE(spokenAt, 1.5);
+    EXPECT_LT(spokenAt, 1.52);
+    EXPECT_EQ(out.find(" speech: ", speech + 1), std::string::npos) << "spoke twice:\n" << out;
+    EXPECT_NE(out.find("X7: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 9\n"), std::string::npos) << out;
+
+    // 3 s of 16-bit mono at 48000 Hz, with speech in it.
+    std::ifstream file(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 3u * 96000u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    int loudest = 0;
+    for (std::size_t i = 44 + 2 * 72000; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 500);
+}
+
+TEST_F(RunnerTest, ExitCodes) {
+    std::string out, err;
+    EXPECT_EQ(run({"--help"}, out, err), 0);
+    EXPECT_NE(out.find("usage: quillrun"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } usage[] = {
+        {{}, "--roms FOLDER is required"},
+        {{"--roms"}, "--roms needs a value"},
+        {{"--roms", "x", "--frobnicate"}, "unknown argument '--frobnicate'"},
+        {{"--roms", "x", "--press", "Snooze@1"}, "'Snooze' is not a button name"},
+        {{"--roms", "x", "--press", "Time"}, "needs @ and a time"},
+        {{"--roms", "x", "--hold", "SetTime@1"}, "a hold is BUTTON@START:SECONDS"},
+        {{"--roms", "x", "--poke", "128=1@0"}, "a poke is ADDRESS=VALUE@TIME"},
+        {{"--roms", "x", "--poke", "3=16@0"}, "a poke is ADDRESS=VALUE@TIME"},
+        {{"--roms", "x", "--seconds", "-1"}, "--seconds takes a number"},
+    };
+    for (const auto& c : usage) {
+        EXPECT_EQ(run(c.args, out, err), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("usage: quillrun"), std::string::npos);
+    }
+
+    fs::remove(folder / "cm72010.u3");
+    EXPECT_EQ(run({"--roms", folder.string()}, out, err), 1);
+    EXPECT_EQ(err, "quillrun: Could not find the ROM file cm72010.u3.\n");
+}
+
+TEST_F(RunnerTest, ColdStartKeepsTheMainsOffForASecond) {
+    // Without mains the firmware still runs; the display is the same, and
+    // the power-up garbage is armed when the mains come on.
+    std::string out, err;
+    ASSERT_EQ(run({"--roms", folder.string(), "--seconds", "1.5", "--cold-start"}, out, err), 0)
+        << err;
+    EXPECT_NE(out.find(" display: 12:30\n"), std::string::npos) << out;
+}
+
+} // namespace

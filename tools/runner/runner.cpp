@@ -1,0 +1,405 @@
+#include "runner/runner.h"
+
+#include "emu/display_reader.h"
+#include "emu/machine.h"
+#include "platform/wide_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+using VClock3::Machine;
+
+constexpr int kBlockSamples = 480; // 10 ms at 48000 Hz, as the audio thread renders
+constexpr uint32_t kOutputRate = 48000;
+constexpr uint64_t kPressSteps = 300 * Machine::kStepsPerSecond / 1000;
+constexpr uint64_t kMinimumHoldSteps = 250 * Machine::kStepsPerSecond / 1000;
+
+enum class EventKind { Press, Hold, Poke };
+
+struct Event {
+    EventKind kind;
+    uint64_t atStep = 0;
+    uint64_t untilStep = 0; // holds
+    unsigned button = 0;
+    unsigned address = 0;
+    unsigned value = 0;
+    bool done = false;
+};
+
+struct Options {
+    std::string romFolder;
+    double seconds = 10.0;
+    std::vector<Event> events;
+    std::string wavPath;
+    bool utterances = false;
+    bool ramDump = false;
+    bool coldStart = false;
+    bool garbage = true;
+    uint32_t speechClockHz = 640000;
+    bool help = false;
+};
+
+bool parseSeconds(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(seconds) && seconds >= 0 &&
+           seconds < 1e7;
+}
+
+bool parseUnsigned(const std::string& text, unsigned long limit, unsigned& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const unsigned long parsed = std::strtoul(text.c_str(), &end, 0);
+    if (!end || *end != '\0' || parsed > limit || text[0] == '-') {
+        return false;
+    }
+    value = static_cast<unsigned>(parsed);
+    return true;
+}
+
+uint64_t stepsOf(double seconds) {
+    return static_cast<uint64_t>(std::llround(seconds * Machine::kStepsPerSecond));
+}
+
+bool parseButton(const std::string& name, unsigned& line) {
+    for (unsigned i = 0; i < kClockButtonCount; ++i) {
+        if (name == clockButtonName(i)) {
+            line = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// NAME@T, NAME@T:DURATION or ADDRESS=VALUE@T.
+bool parseEvent(EventKind kind, const std::string& text, Event& event, std::string& problem) {
+    event.kind = kind;
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos) {
+        problem = "'" + text + "' needs @ and a time in seconds";
+        return false;
+    }
+    std::string what = text.substr(0, at);
+    std::string when = text.substr(at + 1);
+    double start = 0, duration = 0;
+    if (kind == EventKind::Hold) {
+        const std::size_t colon = when.find(':');
+        if (colon == std::string::npos || !parseSeconds(when.substr(colon + 1), duration)) {
+            problem = "'" + text + "': a hold is BUTTON@START:SECONDS";
+            return false;
+        }
+        when = when.substr(0, colon);
+    }
+    if (!parseSeconds(when, start)) {
+        problem = "'" + text + "': bad time '" + when + "'";
+        return false;
+    }
+    event.atStep = stepsOf(start);
+    event.untilStep = stepsOf(start + duration);
+    if (kind == EventKind::Poke) {
+        const std::size_t equals = what.find('=');
+        if (equals == std::string::npos ||
+            !parseUnsigned(what.substr(0, equals), 127, event.address) ||
+            !parseUnsigned(what.substr(equals + 1), 15, event.value)) {
+            problem = "'" + text + "': a poke is ADDRESS=VALUE@TIME, address 0-127, value 0-15";
+            return false;
+        }
+        return true;
+    }
+    if (!parseButton(what, event.button)) {
+        problem = "'" + what + "' is not a button name";
+        return false;
+    }
+    return true;
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        auto value = [&]() -> const std::string& { return args[++i]; };
+        Event event;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--roms" && hasValue) {
+            options.romFolder = value();
+        } else if (arg == "--seconds" && hasValue) {
+            if (!parseSeconds(value(), options.seconds)) {
+                problem = "--seconds takes a number of emulated seconds";
+                return false;
+            }
+        } else if ((arg == "--press" || arg == "--hold" || arg == "--poke") && hasValue) {
+            const EventKind kind = arg == "--press"  ? EventKind::Press
+                                   : arg == "--hold" ? EventKind::Hold
+                                                     : EventKind::Poke;
+            if (!parseEvent(kind, value(), event, problem)) {
+                return false;
+            }
+            options.events.push_back(event);
+        } else if (arg == "--wav" && hasValue) {
+            options.wavPath = value();
+        } else if (arg == "--speech-clock" && hasValue) {
+            unsigned hz = 0;
+            if (!parseUnsigned(value(), 100000000, hz)) {
+                problem = "--speech-clock takes a frequency in Hz";
+                return false;
+            }
+            options.speechClockHz = hz;
+        } else if (arg == "--utterances") {
+            options.utterances = true;
+        } else if (arg == "--ram-dump") {
+            options.ramDump = true;
+        } else if (arg == "--cold-start") {
+            options.coldStart = true;
+        } else if (arg == "--no-garbage") {
+            options.garbage = false;
+        } else {
+            const char* valueOptions[] = {"--roms", "--seconds", "--press",       "--hold",
+                                          "--poke", "--wav",     "--speech-clock"};
+            const bool needsValue = std::find(std::begin(valueOptions), std::end(valueOptions),
+                                              arg) != std::end(valueOptions);
+            problem = needsValue ? arg + " needs a value" : "unknown argument '" + arg + "'";
+            return false;
+        }
+    }
+    if (!options.help && options.romFolder.empty()) {
+        problem = "--roms FOLDER is required";
+        return false;
+    }
+    return true;
+}
+
+std::string timeOf(uint64_t steps) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(steps) / Machine::kStepsPerSecond);
+    return text;
+}
+
+std::string utf8(const std::u16string& text) {
+    std::string result;
+    for (char16_t ch : text) {
+        if (ch < 0x80) {
+            result += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            result += static_cast<char>(0xC0 | (ch >> 6));
+            result += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            result += static_cast<char>(0xE0 | (ch >> 12));
+            result += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return result;
+}
+
+// 48000 Hz, 16-bit, mono; the sizes are filled in when it is closed.
+class WavWriter {
+  public:
+    bool open(const std::string& path) {
+        file_.open(path, std::ios::binary | std::ios::trunc);
+        writeHeader(0);
+        return static_cast<bool>(file_);
+    }
+    void write(const float* samples, int count) {
+        char bytes[2 * kBlockSamples];
+        for (int i = 0; i < count; ++i) {
+            // f x 32767, clamped, truncated toward zero.
+            const float scaled = samples[i] * 32767.0f;
+            const float clamped = std::clamp(scaled, -32768.0f, 32767.0f);
+            const auto value = static_cast<int16_t>(clamped);
+            bytes[2 * i] = static_cast<char>(value & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>((value >> 8) & 0xFF);
+        }
+        file_.write(bytes, 2 * count);
+        dataBytes_ += 2u * static_cast<uint32_t>(count);
+    }
+    bool close() {
+        file_.seekp(0);
+        writeHeader(dataBytes_);
+        file_.close();
+        return !file_.fail();
+    }
+
+  private:
+    std::ofstream file_;
+    uint32_t dataBytes_ = 0;
+
+    void put32(uint32_t value) {
+        const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                               static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+        file_.write(bytes, 4);
+    }
+    void put16(uint16_t value) {
+        const char bytes[2] = {static_cast<char>(value), static_cast<char>(value >> 8)};
+        file_.write(bytes, 2);
+    }
+    void writeHeader(uint32_t dataBytes) {
+        file_.write("RIFF", 4);
+        put32(36 + dataBytes);
+        file_.write("WAVEfmt ", 8);
+        put32(16);
+        put16(1);               // PCM
+        put16(1);               // mono
+        put32(kOutputRate);     // samples a second
+        put32(kOutputRate * 2); // bytes a second
+        put16(2);               // block align
+        put16(16);              // bits
+        file_.write("data", 4);
+        put32(dataBytes);
+    }
+};
+
+} // namespace
+
+std::string headlessUsage() {
+    std::string buttons;
+    for (unsigned i = 0; i < kClockButtonCount; ++i) {
+        buttons += (i ? ", " : "") + std::string(clockButtonName(i));
+    }
+    return "usage: quillrun --roms FOLDER [options]\n"
+           "Runs the VoxClock 3 in emulated time, as fast as it can.\n"
+           "\n"
+           "  --roms FOLDER          the folder with the four dump files (or its vclock3 "
+           "subfolder)\n"
+           "  --seconds S            emulated seconds to run (default 10)\n"
+           "  --press BUTTON@T       press a button for 300 ms at T seconds\n"
+           "  --hold BUTTON@T:D      hold a button from T for D seconds (at least 250 ms)\n"
+           "  --poke ADDRESS=VALUE@T write a RAM cell (0-127, 0x7F style allowed) at T\n"
+           "  --wav FILE             write the output to FILE: 48000 Hz, 16-bit, mono\n"
+           "  --utterances           print the speech ROM address of every SPEAK\n"
+           "  --ram-dump             print the clock's RAM at the end\n"
+           "  --cold-start           start as the program does: one second with the mains\n"
+           "                         off, then the mains on\n"
+           "  --no-garbage           no power-up garbage from the speech chip\n"
+           "  --speech-clock HZ      speech chip clock (default 640000)\n"
+           "  --help                 this text\n"
+           "\n"
+           "Buttons: " +
+           buttons +
+           ".\n"
+           "Output: one line per change of the display text, \"T display: TEXT\", and with\n"
+           "--utterances \"T speech: 0xADDRESS\"; T is emulated seconds.\n";
+}
+
+int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options options;
+    std::string problem;
+    if (!parseOptions(args, options, problem)) {
+        err << "quillrun: " << problem << "\n" << headlessUsage();
+        return 2;
+    }
+    if (options.help) {
+        out << headlessUsage();
+        return 0;
+    }
+
+    auto machine = std::make_unique<Machine>();
+    DisplayReader reader;
+    machine->garbageEnabled = options.garbage;
+    std::string error;
+    if (!machine->loadRomSet(wideFromCommandLine(options.romFolder), error)) {
+        err << "quillrun: " << error << "\n";
+        return 1;
+    }
+    machine->onDisplay = [&reader](const VClock3::Display& frame) { reader.onFrame(frame); };
+    machine->setSpeechClock(options.speechClockHz);
+    machine->setOutputRate(kOutputRate);
+    if (options.utterances) {
+        machine->onSpeak = [&out](uint64_t cycle, uint32_t address) {
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%03X", address);
+            out << timeOf(cycle) << " speech: " << text << "\n";
+        };
+    }
+
+    WavWriter wav;
+    if (!options.wavPath.empty() && !wav.open(options.wavPath)) {
+        err << "quillrun: cannot write " << options.wavPath << "\n";
+        return 1;
+    }
+
+    const uint64_t start = machine->cycleCount;
+    const uint64_t end = start + stepsOf(options.seconds);
+    const uint64_t mainsOnAt = start + Machine::kStepsPerSecond;
+    if (options.coldStart) {
+        machine->setMainsPower(false);
+        machine->reset();
+    }
+    bool mainsPending = options.coldStart;
+    uint64_t releaseAt[kClockButtonCount] = {};
+    int32_t textChangesSeen = 0;
+    float block[kBlockSamples];
+
+    while (machine->cycleCount < end) {
+        const uint64_t now = machine->cycleCount - start;
+        if (mainsPending && machine->cycleCount >= mainsOnAt) {
+            machine->setMainsPower(true);
+            mainsPending = false;
+        }
+        for (Event& event : options.events) {
+            if (event.done || now < event.atStep) {
+                continue;
+            }
+            switch (event.kind) {
+            case EventKind::Poke:
+                machine->core.ram[event.address] = static_cast<unsigned char>(event.value);
+                event.done = true;
+                break;
+            case EventKind::Press:
+                machine->setButton(event.button, true);
+                releaseAt[event.button] = machine->cycleCount + kPressSteps;
+                event.done = true;
+                break;
+            case EventKind::Hold:
+                machine->setButton(event.button, true);
+                releaseAt[event.button] =
+                    start + std::max(event.untilStep, event.atStep + kMinimumHoldSteps);
+                event.done = true;
+                break;
+            }
+        }
+        machine->run(block, kBlockSamples);
+        for (unsigned n = 0; n < kClockButtonCount; ++n) {
+            if (releaseAt[n] != 0 && machine->cycleCount >= releaseAt[n]) {
+                releaseAt[n] = 0;
+                machine->setButton(n, false);
+            }
+        }
+        if (reader.textChanges != textChangesSeen) {
+            textChangesSeen = reader.textChanges;
+            out << timeOf(machine->cycleCount - start) << " display: " << utf8(reader.displayText)
+                << "\n";
+        }
+        if (!options.wavPath.empty()) {
+            wav.write(block, kBlockSamples);
+        }
+    }
+
+    if (!options.wavPath.empty() && !wav.close()) {
+        err << "quillrun: cannot write " << options.wavPath << "\n";
+        return 1;
+    }
+    if (options.ramDump) {
+        out << "ram:\n";
+        for (unsigned file = 0; file < 8; ++file) {
+            char line[64];
+            int used = std::snprintf(line, sizeof line, "X%u:", file);
+            for (unsigned cell = 0; cell < 16; ++cell) {
+                used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
+                                      " %X", machine->core.ram[file * 16 + cell]);
+            }
+            out << line << "\n";
+        }
+    }
+    return 0;
+}
