@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets up the machine, builds everything and runs every test: the native
-# tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, a
-# short fuzzing run of the PLA parser, and the Windows tests under Wine.
+# tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# audio engine under ThreadSanitizer, a short fuzzing run of the PLA parser, and the Windows tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -14,6 +14,12 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=ON >
 cmake --build build/asan -j2
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -j2 --output-on-failure)
+
+echo "== the audio engine's threads under ThreadSanitizer"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_TSAN=ON > /dev/null
+cmake --build build/tsan -j2 --target engine_threads_test audio_engine_test
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/engine_threads_test
+TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/audio_engine_test
 
 echo "== fuzzing the PLA parser"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,155 @@
+#include "audio/audio_engine.h"
+
+#include "platform/clock.h"
+#include "platform/sound_output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+AudioEngine::~AudioEngine() {
+    stop();
+}
+
+void AudioEngine::pressButton(int index, int ms) {
+    if (index < 0 || index >= static_cast<int>(kClockButtonCount)) {
+        return;
+    }
+    machine.setButton(static_cast<unsigned>(index), true);
+    releaseAt[index] =
+        static_cast<uint64_t>(ms) * VClock3::Machine::kStepsPerSecond / 1000 + machine.cycleCount;
+}
+
+void AudioEngine::holdButton(int index, bool held) {
+    if (index < 0 || index >= static_cast<int>(kClockButtonCount)) {
+        return;
+    }
+    releaseAt[index] = 0;
+    if (held) {
+        heldMask |= 1u << index;
+        heldSince[index] = machine.cycleCount;
+        machine.setButton(static_cast<unsigned>(index), true);
+        return;
+    }
+    heldMask &= ~(1u << index);
+    // A hold lasts at least 250 ms of emulated time, so that the firmware's
+    // key scan sees it.
+    const uint64_t due = heldSince[index] + kMinimumHoldSteps;
+    if (machine.cycleCount >= due) {
+        machine.setButton(static_cast<unsigned>(index), false);
+    } else {
+        releaseAt[index] = due;
+    }
+}
+
+void AudioEngine::releaseAllButtons() {
+    releaseAt.fill(0);
+    heldMask = 0;
+    machine.buttons = 0;
+}
+
+void AudioEngine::renderBlock(float* out, int count) {
+    std::lock_guard<std::mutex> guard(mutex);
+    machine.run(out, count);
+    for (unsigned n = 0; n < kClockButtonCount; ++n) {
+        if (releaseAt[n] != 0 && machine.cycleCount >= releaseAt[n]) {
+            releaseAt[n] = 0;
+            if (!(heldMask & (1u << n))) {
+                machine.setButton(n, false);
+            }
+        }
+    }
+    outputStage.process(out, count);
+}
+
+void AudioEngine::start() {
+    if (running.load()) {
+        return;
+    }
+    running = true;
+    thread = std::thread([this] { threadMain(); });
+}
+
+void AudioEngine::stop() {
+    if (!running.load()) {
+        return;
+    }
+    running = false;
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+void AudioEngine::coldStart() {
+    std::lock_guard<std::mutex> guard(mutex);
+    machine.setMainsPower(false);
+    machine.reset();
+    std::vector<float> scratch(4800, 0.0f);
+    for (int i = 0; i < 10; ++i) {
+        machine.run(scratch.data(), 4800);
+    }
+}
+
+bool AudioEngine::loadRoms(const std::wstring& folder, std::string& message) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!machine.loadRomSet(folder, message)) {
+        return false;
+    }
+    machine.onDisplay = [this](const VClock3::Display& frame) { displayReader.onFrame(frame); };
+    return true;
+}
+
+void AudioEngine::threadMain() {
+    SoundOutput output;
+    if (!output.open()) {
+        soundDeviceOpen = false;
+        silentLoop();
+        return;
+    }
+    soundDeviceOpen = true;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        machine.setOutputRate(kSampleRate);
+    }
+    std::vector<float> block(kBlockSamples);
+    const SoundOutput::Fill fill = [this, &block](int16_t* samples) {
+        renderBlock(block.data(), kBlockSamples);
+        for (int i = 0; i < kBlockSamples; ++i) {
+            samples[i] = toPcm16(block[static_cast<std::size_t>(i)]);
+        }
+        if (onDeviceBlock) {
+            onDeviceBlock(samples, kBlockSamples);
+        }
+    };
+    output.start(fill);
+    while (running.load()) {
+        output.waitAndRefill(50, fill);
+    }
+    output.close();
+}
+
+// No sound device: the clock keeps its pace by the performance counter and
+// the samples are dropped. After a stall (a suspended PC) at most one
+// second is caught up.
+void AudioEngine::silentLoop() {
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        machine.setOutputRate(kSampleRate);
+    }
+    std::vector<float> buffer(4800);
+    double owed = 0.0;
+    const double frequency = static_cast<double>(performanceFrequency());
+    int64_t previous = performanceCounter();
+    while (running.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int64_t now = performanceCounter();
+        owed += static_cast<double>(now - previous) / frequency * kSampleRate;
+        previous = now;
+        owed = std::min(owed, static_cast<double>(kSampleRate));
+        while (owed >= kBlockSamples) {
+            const int n = owed > 4800 ? 4800 : static_cast<int>(owed);
+            renderBlock(buffer.data(), n);
+            owed -= n;
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#include "audio/output_stage.h"
+
+#include <cmath>
+
+int16_t toPcm16(float sample) {
+    float scaled = sample * 32767.0f;
+    if (!(scaled >= -32768.0f)) { // also catches NaN
+        scaled = -32768.0f;
+    } else if (scaled > 32767.0f) {
+        scaled = 32767.0f;
+    }
+    return static_cast<int16_t>(scaled);
+}
+
+OutputStage::BlockGains OutputStage::blockGains(float clockVolume, bool makeUpVolume) {
+    float s = clockVolume;
+    if (s < 0.0f) {
+        s = 0.0f;
+    } else if (s > 1.0f) {
+        s = 1.0f;
+    }
+    const bool bypass = s >= 1.0f;
+    // Attenuation in dB: 0 at the top of the slider, -46 at the bottom.
+    const float a = -46.0f - (powf(s, 0.7f) * -46.0f);
+    const float gain = bypass ? 1.0f : powf(10.0f, a / 20.0f);
+    float makeUp = 1.0f;
+    if (makeUpVolume && !bypass) {
+        const float t = a < -10.0f ? (-a - 10.0f) * 0.5f : 0.0f;
+        makeUp = powf(10.0f, (t - a) / 20.0f);
+    }
+    return BlockGains{bypass, a, gain, makeUp};
+}
+
+void OutputStage::process(float* samples, int count) {
+    const BlockGains block = blockGains(clockVolume, makeUpVolume);
+    const bool bypass = block.bypass;
+    const float gain = block.gain;
+    const float makeUp = block.makeUp;
+
+    for (int i = 0; i < count; ++i) {
+        float x = samples[i] * 4.0f;
+        if (!bypass) {
+            x = x * gain;
+            const float h = x - highPassInput + 0.9974f * highPassOutput;
+            highPassInput = x;
+            highPassOutput = h;
+            // A dead zone of about 0.006 around zero, then soft clipping at 1.1.
+            float y = 1.1f * tanhf((h - 0.006f * tanhf(h / 0.006f)) / 1.1f);
+            if (makeUpVolume) {
+                y = tanhf(y * makeUp);
+            }
+            x = y;
+        }
+        if (hiss) {
+            hissSeed = hissSeed * 1664525u + 1013904223u;
+            const float n = static_cast<float>(hissSeed >> 8) * (1.0f / 8388608.0f) - 1.0f;
+            hissLevel = hissLevel + (n - hissLevel) * 0.35f;
+            x = x + hissLevel * 0.004f * 1.7f;
+        }
+        samples[i] = x * volume;
+    }
+}

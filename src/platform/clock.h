@@ -1,0 +1,8 @@
+// Wall time for the few places that need it: the silent audio loop's pace.
+#pragma once
+
+#include <cstdint>
+
+// A high-resolution monotonic counter and its ticks per second.
+int64_t performanceCounter();
+int64_t performanceFrequency();

@@ -1,0 +1,135 @@
+#include "audio/audio_engine.h"
+#include "support/rom_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kStepsPerMs = 375;
+
+// Renders blocks of 480 samples (3750 steps) until the cycle count has
+// reached the target.
+void renderUntil(AudioEngine& engine, uint64_t cycle) {
+    float block[480];
+    while (engine.machine.cycleCount < cycle) {
+        engine.renderBlock(block, 480);
+    }
+}
+
+bool isDown(AudioEngine& engine, int index) {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    return engine.machine.buttons & (1u << index);
+}
+
+TEST(AudioEngine, ButtonTiming) {
+    // Each case: what happens at 0 and at a later time, and when the line
+    // is seen to come up (in ms of emulated time; -1 never within 2 s).
+    enum Action { Press300, HoldDown, HoldUp, PressOnHeld, ReleaseAll };
+    struct Step {
+        int atMs;
+        Action action;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int upAtMs;
+    };
+    const Case cases[] = {
+        // 112500 steps is 30 blocks exactly: up at the end of block 30.
+        {"press", {{0, Press300}}, 300},
+        {"hold let go after 100 ms: up 250 ms after it went down",
+         {{0, HoldDown}, {100, HoldUp}},
+         250},
+        {"hold let go after 400 ms: up at once", {{0, HoldDown}, {400, HoldUp}}, 400},
+        {"press on a held button stays down", {{0, HoldDown}, {10, PressOnHeld}}, -1},
+        {"releaseAllButtons", {{0, HoldDown}, {50, ReleaseAll}}, 50},
+    };
+    for (const Case& c : cases) {
+        auto engine = std::make_unique<AudioEngine>();
+        const int line = static_cast<int>(ClockButton::Time);
+        std::size_t next = 0;
+        int upAt = -1;
+        for (int ms = 0; ms <= 2000; ms += 10) {
+            if (next < c.steps.size() && c.steps[next].atMs == ms) {
+                std::lock_guard<std::mutex> guard(engine->mutex);
+                switch (c.steps[next].action) {
+                case Press300:
+                case PressOnHeld:
+                    engine->pressButton(line, 300);
+                    break;
+                case HoldDown:
+                    engine->holdButton(line, true);
+                    break;
+                case HoldUp:
+                    engine->holdButton(line, false);
+                    break;
+                case ReleaseAll:
+                    engine->releaseAllButtons();
+                    break;
+                }
+                ++next;
+            }
+            if (!isDown(*engine, line)) {
+                upAt = ms;
+                break;
+            }
+            renderUntil(*engine, static_cast<uint64_t>(ms + 10) * kStepsPerMs);
+        }
+        EXPECT_EQ(upAt, c.upAtMs) << c.name;
+    }
+}
+
+TEST(AudioEngine, HoldUpOnAButtonNeverHeldComesUpAtOnce) {
+    auto engine = std::make_unique<AudioEngine>();
+    renderUntil(*engine, 200000);
+    std::lock_guard<std::mutex> guard(engine->mutex);
+    engine->machine.setButton(3, true);
+    engine->holdButton(3, false);
+    EXPECT_FALSE(engine->machine.buttons & (1u << 3));
+}
+
+TEST(AudioEngine, StartAndStopTwiceWithoutASoundDevice) {
+    auto engine = std::make_unique<AudioEngine>();
+    engine->start();
+    const std::thread::id first = engine->thread.get_id();
+    engine->start();
+    EXPECT_EQ(engine->thread.get_id(), first);
+    // Emulated time follows wall time in the silent loop (generously).
+    const auto began = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    engine->stop();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_FALSE(engine->soundDeviceOpen);
+    EXPECT_FALSE(engine->thread.joinable());
+    engine->stop();
+    const double emulated = static_cast<double>(engine->machine.cycleCount) / 375000.0;
+    EXPECT_GT(emulated, 0.2);
+    EXPECT_LT(emulated, wall + 0.2);
+}
+
+TEST(AudioEngine, LoadRomsConnectsTheDisplayAndColdStartRunsASecond) {
+    const std::filesystem::path folder = makeTemporaryFolder("quill_engine_");
+    std::string error;
+    ASSERT_TRUE(writeTestRomFolder(folder, 3, error)) << error;
+    auto engine = std::make_unique<AudioEngine>();
+    std::string message = "untouched";
+    EXPECT_FALSE(engine->loadRoms((folder / "nowhere").wstring(), message));
+    EXPECT_EQ(message, "Could not find the ROM file mp1343.u1.");
+    EXPECT_FALSE(engine->machine.onDisplay);
+    ASSERT_TRUE(engine->loadRoms(folder.wstring(), message));
+    engine->coldStart();
+    std::lock_guard<std::mutex> guard(engine->mutex);
+    EXPECT_EQ(engine->machine.cycleCount, 375000u);
+    EXPECT_FALSE(engine->machine.mainsOn);
+    EXPECT_EQ(engine->displayReader.frameIndex, 30u);
+    EXPECT_EQ(engine->displayReader.displayText, u"12:30");
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
