@@ -21,13 +21,16 @@ cmake --build build/tsan -j2 --target engine_threads_test audio_engine_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/engine_threads_test
 TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/audio_engine_test
 
-echo "== fuzzing the PLA parser"
+echo "== fuzzing the PLA parser and the settings reader"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILL_FUZZ=ON > /dev/null
-cmake --build build/fuzz -j2 --target parse_pla_fuzz
-mkdir -p build/fuzz/corpus
-build/fuzz/tests/fuzz/parse_pla_fuzz -max_total_time="${QUILL_FUZZ_SECONDS:-30}" \
-    -max_len=4096 -print_final_stats=1 build/fuzz/corpus tests/fuzz/pla_seeds
+cmake --build build/fuzz -j2 --target parse_pla_fuzz settings_fuzz
+for target in parse_pla settings; do
+    mkdir -p "build/fuzz/corpus_$target"
+    "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="${QUILL_FUZZ_SECONDS:-20}" \
+        -max_len=4096 -print_final_stats=1 "build/fuzz/corpus_$target" \
+        "tests/fuzz/${target#parse_}_seeds"
+done
 
 echo "== Windows tests under Wine"
 (cd build/win && ctest --output-on-failure)

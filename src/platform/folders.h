@@ -1,0 +1,22 @@
+// Where the program's files are, and replacing a file in one step.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The separator between a folder and a name: a backslash on Windows.
+extern const char16_t kPathSeparator;
+
+// The folder of the running executable: its file name cut before the last
+// backslash or slash, or the whole name when it holds neither.
+std::u16string exeFolder();
+
+// The user's roaming application-data folder (on other systems the XDG
+// configuration folder); false when the system cannot give it.
+bool roamingAppDataFolder(std::u16string& folder);
+
+// Moves `from` onto `to`, replacing it, in one step within a folder: a
+// reader sees the old file or the new one, never a partial one.
+bool replaceFile(const std::u16string& from, const std::u16string& to);
+
+std::filesystem::path pathFromUtf16(const std::u16string& path);

@@ -1,0 +1,38 @@
+#include "platform/folders.h"
+
+#include "platform/text.h"
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+const char16_t kPathSeparator = u'\\';
+
+std::u16string exeFolder() {
+    wchar_t buffer[260] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, 260);
+    std::u16string name(reinterpret_cast<const char16_t*>(buffer), length < 260 ? length : 259);
+    const std::size_t cut = name.find_last_of(u"\\/");
+    return cut == std::u16string::npos ? name : name.substr(0, cut);
+}
+
+bool roamingAppDataFolder(std::u16string& folder) {
+    PWSTR path = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path))) {
+        CoTaskMemFree(path);
+        return false;
+    }
+    folder = utf16FromWide(path);
+    CoTaskMemFree(path);
+    return true;
+}
+
+bool replaceFile(const std::u16string& from, const std::u16string& to) {
+    return MoveFileExW(wideFromUtf16(from).c_str(), wideFromUtf16(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::filesystem::path pathFromUtf16(const std::u16string& path) {
+    return std::filesystem::path(wideFromUtf16(path));
+}

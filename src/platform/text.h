@@ -1,0 +1,14 @@
+// Text conversions between the program's UTF-16 strings, UTF-8 files and
+// the platform's wide strings (UTF-16 on Windows, UTF-32 elsewhere).
+#pragma once
+
+#include <string>
+
+// Invalid sequences become U+FFFD, one for each byte that starts no valid
+// sequence, as the system's conversion does.
+std::u16string utf16FromUtf8(const std::string& utf8);
+// Unpaired surrogates become U+FFFD.
+std::string utf8FromUtf16(const std::u16string& utf16);
+
+std::wstring wideFromUtf16(const std::u16string& utf16);
+std::u16string utf16FromWide(const std::wstring& wide);

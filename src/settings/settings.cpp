@@ -1,0 +1,382 @@
+#include "settings/settings.h"
+
+#include "platform/folders.h"
+#include "platform/text.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+Settings settings;
+
+const char* const kIntervalWords[4] = {"off", "every 15 minutes", "every 30 minutes", "every hour"};
+const char* const kBatteryWords[3] = {"good", "low", "missing"};
+
+namespace {
+
+bool isWhite(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+class Reader {
+  public:
+    explicit Reader(const std::string& text) : text_(text) {}
+
+    void skipWhite() {
+        while (at_ < text_.size() && isWhite(text_[at_])) {
+            ++at_;
+        }
+    }
+    bool atEnd() const { return at_ >= text_.size(); }
+    char peek() const { return text_[at_]; }
+    void next() { ++at_; }
+
+    // A string from the double quote under the cursor; false when there is
+    // none or it never ends.
+    bool readString(std::string& value) {
+        if (atEnd() || peek() != '"') {
+            return false;
+        }
+        ++at_;
+        value.clear();
+        while (at_ < text_.size()) {
+            const char ch = text_[at_++];
+            if (ch == '"') {
+                return true;
+            }
+            if (ch != '\\') {
+                value += ch;
+                continue;
+            }
+            if (at_ >= text_.size()) {
+                value += '\\'; // a backslash at the very end stands for itself
+                break;
+            }
+            const char escaped = text_[at_++];
+            if (escaped == 'n') {
+                value += '\n';
+            } else if (escaped == 't') {
+                value += '\t';
+            } else if (escaped == 'u') {
+                // Four characters read as hexadecimal, as strtol would; the
+                // low eight bits make one byte.
+                const std::string digits = text_.substr(at_, 4);
+                at_ += digits.size();
+                value += static_cast<char>(std::strtol(digits.c_str(), nullptr, 16) & 0xFF);
+            } else {
+                value += escaped;
+            }
+        }
+        return false;
+    }
+
+    // A value that is not a string: raw text up to a comma or closing brace
+    // outside any brackets or braces opened within it, trailing white space
+    // removed.
+    std::string readRaw() {
+        std::string value;
+        int depth = 0;
+        while (at_ < text_.size()) {
+            const char ch = text_[at_];
+            if (depth == 0 && (ch == ',' || ch == '}')) {
+                break;
+            }
+            if (ch == '{' || ch == '[') {
+                ++depth;
+            } else if ((ch == '}' || ch == ']') && depth > 0) {
+                --depth;
+            }
+            value += ch;
+            ++at_;
+        }
+        while (!value.empty() && isWhite(value.back())) {
+            value.pop_back();
+        }
+        return value;
+    }
+
+  private:
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
+// The C library's atoi, saturating instead of overflowing.
+int64_t atoiValue(const std::string& text, int64_t lowest, int64_t highest) {
+    std::size_t i = 0;
+    while (i < text.size() && isWhite(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t value = 0;
+    bool saturated = false;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        const int digit = text[i] - '0';
+        if (!saturated) {
+            if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) {
+                saturated = true;
+            } else {
+                value = value * 10 + digit;
+            }
+        }
+    }
+    if (saturated) {
+        return negative ? lowest : highest;
+    }
+    value = negative ? -value : value;
+    return value < lowest ? lowest : value > highest ? highest : value;
+}
+
+int32_t intValue(const std::string& text) {
+    return static_cast<int32_t>(
+        atoiValue(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t clampInt(int32_t value, int32_t low, int32_t high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+using Members = std::map<std::string, std::string>;
+
+int32_t readInt(const Members& members, const char* key, int32_t fallback, int32_t low,
+                int32_t high) {
+    const auto found = members.find(key);
+    return clampInt(found == members.end() ? fallback : intValue(found->second), low, high);
+}
+
+bool readBool(const Members& members, const char* key, bool fallback) {
+    const auto found = members.find(key);
+    return found == members.end() ? fallback : found->second == "true";
+}
+
+int32_t readInterval(const Members& members, const char* key) {
+    const auto found = members.find(key);
+    if (found == members.end()) {
+        return 0;
+    }
+    const std::u16string text = utf16FromUtf8(found->second);
+    for (int32_t i = 0; i < 4; ++i) {
+        if (text == utf16FromUtf8(kIntervalWords[i])) {
+            return i;
+        }
+    }
+    if (!found->second.empty() && std::isdigit(static_cast<unsigned char>(found->second[0]))) {
+        return intValue(found->second) & 3;
+    }
+    return 0;
+}
+
+int32_t readBattery(const Members& members) {
+    const auto found = members.find("backup_battery");
+    if (found == members.end()) {
+        return 0;
+    }
+    return found->second == "low" ? 1 : found->second == "missing" ? 2 : 0;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"') {
+            out += "\\\"";
+        } else if (ch == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", byte);
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool readFile(const std::u16string& path, std::string& text) {
+    std::ifstream file(pathFromUtf16(path), std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    text.clear();
+    char piece[4096];
+    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+        text.append(piece, static_cast<std::size_t>(file.gcount()));
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseSettingsJson(const std::string& text, Members& members) {
+    Reader reader(text);
+    reader.skipWhite();
+    if (reader.atEnd() || reader.peek() != '{') {
+        return false;
+    }
+    reader.next();
+    for (;;) {
+        reader.skipWhite();
+        if (!reader.atEnd() && reader.peek() == '}') {
+            return true;
+        }
+        std::string key;
+        if (!reader.readString(key)) {
+            return false;
+        }
+        reader.skipWhite();
+        if (reader.atEnd() || reader.peek() != ':') {
+            return false;
+        }
+        reader.next();
+        reader.skipWhite();
+        std::string value;
+        if (!reader.atEnd() && reader.peek() == '"') {
+            if (!reader.readString(value)) {
+                return false;
+            }
+        } else {
+            value = reader.readRaw();
+        }
+        members[key] = value;
+        reader.skipWhite();
+        if (reader.atEnd()) {
+            return false;
+        }
+        if (reader.peek() == '}') {
+            return true;
+        }
+        if (reader.peek() != ',') {
+            return false;
+        }
+        reader.next();
+    }
+}
+
+bool Settings::loadFromText(const std::string& raw) {
+    // Editors on Windows may start the file with a UTF-8 byte-order mark.
+    const std::string text = raw.rfind("\xEF\xBB\xBF", 0) == 0 ? raw.substr(3) : raw;
+    Members members;
+    if (!parseSettingsJson(text, members)) {
+        return false;
+    }
+    if (const auto found = members.find("rom_folder"); found != members.end()) {
+        rom_folder = utf16FromUtf8(found->second);
+    }
+    follow_pc_clock = readBool(members, "follow_pc_clock", true);
+    if (const auto found = members.find("offset_seconds"); found != members.end()) {
+        offset_seconds = atoiValue(found->second, std::numeric_limits<int64_t>::min(),
+                                   std::numeric_limits<int64_t>::max());
+    }
+    alarm1_hour = readInt(members, "alarm1_hour", 0, 0, 23);
+    alarm1_minute = readInt(members, "alarm1_minute", 0, 0, 59);
+    alarm1_on = readBool(members, "alarm1_on", false);
+    alarm2_hour = readInt(members, "alarm2_hour", 0, 0, 23);
+    alarm2_minute = readInt(members, "alarm2_minute", 0, 0, 59);
+    alarm2_on = readBool(members, "alarm2_on", false);
+    chime = readInterval(members, "chime");
+    announce = readInterval(members, "announce");
+    volume = readInt(members, "volume", 80, 0, 100);
+    clock_volume_slider = readInt(members, "clock_volume_slider", 100, 0, 100);
+    amplifier_hiss = readBool(members, "amplifier_hiss", false);
+    make_up_volume = readBool(members, "make_up_volume", true);
+    power_up_garbage = readBool(members, "power_up_garbage", true);
+    start_in_system_tray = readBool(members, "start_in_system_tray", false);
+    backup_battery = readBattery(members);
+    speech_clock_khz = readInt(members, "speech_clock_khz", 640, 40, 3840);
+    short_pitch = readBool(members, "short_pitch", false);
+    speak_slow = readBool(members, "speak_slow", false);
+    energy_offset = readInt(members, "energy_offset", 0, -14, 14);
+    if (follow_pc_clock) {
+        offset_seconds = 0;
+    }
+    return true;
+}
+
+std::string Settings::toText() const {
+    auto boolText = [](bool value) { return value ? "true" : "false"; };
+    auto battery = [](int32_t value) {
+        return value == 1 ? kBatteryWords[1] : value == 2 ? kBatteryWords[2] : kBatteryWords[0];
+    };
+    std::string text = "{\n";
+    auto member = [&text](const char* key, const std::string& value, bool last = false) {
+        text += "  \"";
+        text += key;
+        text += "\": ";
+        text += value;
+        text += last ? "\n" : ",\n";
+    };
+    auto quoted = [](const std::string& value) { return "\"" + value + "\""; };
+    member("rom_folder", quoted(escaped(utf8FromUtf16(rom_folder))));
+    member("follow_pc_clock", boolText(follow_pc_clock));
+    member("offset_seconds", std::to_string(offset_seconds));
+    member("alarm1_hour", std::to_string(alarm1_hour));
+    member("alarm1_minute", std::to_string(alarm1_minute));
+    member("alarm1_on", boolText(alarm1_on));
+    member("alarm2_hour", std::to_string(alarm2_hour));
+    member("alarm2_minute", std::to_string(alarm2_minute));
+    member("alarm2_on", boolText(alarm2_on));
+    member("chime", quoted(kIntervalWords[chime & 3]));
+    member("announce", quoted(kIntervalWords[announce & 3]));
+    member("volume", std::to_string(volume));
+    member("clock_volume_slider", std::to_string(clock_volume_slider));
+    member("amplifier_hiss", boolText(amplifier_hiss));
+    member("make_up_volume", boolText(make_up_volume));
+    member("power_up_garbage", boolText(power_up_garbage));
+    member("start_in_system_tray", boolText(start_in_system_tray));
+    member("backup_battery", quoted(battery(backup_battery)));
+    member("short_pitch", boolText(short_pitch));
+    member("speak_slow", boolText(speak_slow));
+    member("energy_offset", std::to_string(energy_offset));
+    member("speech_clock_khz", std::to_string(speech_clock_khz), true);
+    text += "}\n";
+    return text;
+}
+
+bool Settings::loadFromFiles(const std::u16string& path, const std::u16string& fallback) {
+    std::string text;
+    if (!readFile(path, text) && !readFile(fallback, text)) {
+        return false;
+    }
+    return loadFromText(text);
+}
+
+bool Settings::saveTo(const std::u16string& path) const {
+    const std::u16string temporary = path + u".tmp";
+    {
+        std::ofstream file(pathFromUtf16(temporary), std::ios::binary | std::ios::trunc);
+        if (!file) {
+            return false;
+        }
+        const std::string text = toText();
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (file.fail()) {
+            return false;
+        }
+    }
+    return replaceFile(temporary, path);
+}
+
+std::u16string settingsFilePath() {
+    return exeFolder() + kPathSeparator + u"settings.json";
+}
+
+bool Settings::load() {
+    std::u16string roaming;
+    if (!roamingAppDataFolder(roaming)) {
+        roaming.assign(1, u'.'); // the current folder
+    }
+    const std::u16string fallback =
+        roaming + kPathSeparator + u"Quillomat" + kPathSeparator + u"settings.json";
+    return loadFromFiles(settingsFilePath(), fallback);
+}
+
+bool Settings::save() const {
+    return saveTo(settingsFilePath());
+}

@@ -1,0 +1,67 @@
+// Everything the user chooses, mirrored in settings.json next to the
+// executable: a small UTF-8 JSON object, read by a reader of its own that
+// takes what the writer produces and hand-edited variants of it, and
+// rewritten whole, atomically through a temporary file, on every change.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct Settings {
+    // One field per key of settings.json, named after it.
+    std::u16string rom_folder;
+    bool follow_pc_clock = true;
+    int64_t offset_seconds = 0;
+    int32_t alarm1_hour = 0;
+    int32_t alarm1_minute = 0;
+    bool alarm1_on = false;
+    int32_t alarm2_hour = 0;
+    int32_t alarm2_minute = 0;
+    bool alarm2_on = false;
+    int32_t chime = 0;    // 0 off, 1 every 15 minutes, 2 every 30 minutes, 3 every hour
+    int32_t announce = 0; // as chime
+    int32_t volume = 80;
+    int32_t clock_volume_slider = 100;
+    bool amplifier_hiss = false;
+    bool make_up_volume = true;
+    bool power_up_garbage = true;
+    bool start_in_system_tray = false;
+    int32_t backup_battery = 0; // 0 good, 1 low, 2 missing
+    int32_t speech_clock_khz = 640;
+    bool short_pitch = false;
+    bool speak_slow = false;
+    int32_t energy_offset = 0;
+
+    // Reads settings.json next to the executable, else the read-only copy
+    // in the roaming application-data folder. False (and the record
+    // unchanged) when neither opens or the text is not accepted.
+    bool load();
+    // Writes settings.json next to the executable; true when the new file
+    // is in place. On failure the previous file is untouched.
+    bool save() const;
+
+    // The same, for given files.
+    bool loadFromFiles(const std::u16string& path, const std::u16string& fallback);
+    bool saveTo(const std::u16string& path) const;
+    // Interprets the text of a settings file; false leaves the record as it was.
+    bool loadFromText(const std::string& text);
+    // The text the writer produces.
+    std::string toText() const;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// The program's one settings record.
+extern Settings settings;
+
+// settings.json in the executable's folder.
+std::u16string settingsFilePath();
+
+// The settings file's JSON reader: the top-level object's members as key
+// and value text. False when the text is not accepted.
+bool parseSettingsJson(const std::string& text, std::map<std::string, std::string>& members);
+
+// The words the file uses for chime and announce, and for the battery.
+extern const char* const kIntervalWords[4];
+extern const char* const kBatteryWords[3];

@@ -1,0 +1,256 @@
+#include "settings/settings.h"
+
+#include "platform/folders.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDefaultFile = "{\n"
+                                 "  \"rom_folder\": \"\",\n"
+                                 "  \"follow_pc_clock\": true,\n"
+                                 "  \"offset_seconds\": 0,\n"
+                                 "  \"alarm1_hour\": 0,\n"
+                                 "  \"alarm1_minute\": 0,\n"
+                                 "  \"alarm1_on\": false,\n"
+                                 "  \"alarm2_hour\": 0,\n"
+                                 "  \"alarm2_minute\": 0,\n"
+                                 "  \"alarm2_on\": false,\n"
+                                 "  \"chime\": \"off\",\n"
+                                 "  \"announce\": \"off\",\n"
+                                 "  \"volume\": 80,\n"
+                                 "  \"clock_volume_slider\": 100,\n"
+                                 "  \"amplifier_hiss\": false,\n"
+                                 "  \"make_up_volume\": true,\n"
+                                 "  \"power_up_garbage\": true,\n"
+                                 "  \"start_in_system_tray\": false,\n"
+                                 "  \"backup_battery\": \"good\",\n"
+                                 "  \"short_pitch\": false,\n"
+                                 "  \"speak_slow\": false,\n"
+                                 "  \"energy_offset\": 0,\n"
+                                 "  \"speech_clock_khz\": 640\n"
+                                 "}\n";
+
+TEST(Settings, DefaultFileByteForByte) {
+    EXPECT_EQ(Settings().toText(), kDefaultFile);
+}
+
+TEST(Settings, Reader) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+        std::function<void(Settings&)> expect; // applied to a default record
+    };
+    // The record starts with a non-default folder and offset, which only
+    // their keys change.
+    const Case cases[] = {
+        {"empty text", "", false, nullptr},
+        {"no brace", "  \"volume\": 5", false, nullptr},
+        {"empty object", " {} ", true, nullptr},
+        {"byte-order mark", "\xEF\xBB\xBF{\"volume\": 5}", true, [](Settings& s) { s.volume = 5; }},
+        {"trailing comma", "{\"volume\": 5,}", true, [](Settings& s) { s.volume = 5; }},
+        {"missing comma after a string", "{\"chime\": \"off\" \"volume\": 5}", false, nullptr},
+        {"missing comma after a number swallows the next member",
+         "{\"volume\": 5 \"chime\": \"every hour\"}", true, [](Settings& s) { s.volume = 5; }},
+        {"volume 250", "{\"volume\": 250}", true, [](Settings& s) { s.volume = 100; }},
+        {"volume -5", "{\"volume\": -5}", true, [](Settings& s) { s.volume = 0; }},
+        {"volume \"70\"", "{\"volume\": \"70\"}", true, [](Settings& s) { s.volume = 70; }},
+        {"volume 7x", "{\"volume\": 7x}", true, [](Settings& s) { s.volume = 7; }},
+        {"volume abc", "{\"volume\": abc}", true, [](Settings& s) { s.volume = 0; }},
+        {"volume overflowing", "{\"volume\": 99999999999999999999}", true,
+         [](Settings& s) { s.volume = 100; }},
+        {"speech clock 10", "{\"speech_clock_khz\": 10}", true,
+         [](Settings& s) { s.speech_clock_khz = 40; }},
+        {"speech clock 9999", "{\"speech_clock_khz\": 9999}", true,
+         [](Settings& s) { s.speech_clock_khz = 3840; }},
+        {"energy offset -20", "{\"energy_offset\": -20}", true,
+         [](Settings& s) { s.energy_offset = -14; }},
+        {"alarm clamps", "{\"alarm1_hour\": 24, \"alarm2_minute\": 60, \"alarm1_minute\": -1}",
+         true, [](Settings& s) { s.alarm1_hour = 23, s.alarm2_minute = 59; }},
+        {"chime every hour", "{\"chime\": \"every hour\"}", true, [](Settings& s) { s.chime = 3; }},
+        {"chime Every hour", "{\"chime\": \"Every hour\"}", true, nullptr},
+        {"chime 6", "{\"chime\": 6}", true, [](Settings& s) { s.chime = 2; }},
+        {"announce \"2\"", "{\"announce\": \"2\"}", true, [](Settings& s) { s.announce = 2; }},
+        {"battery low", "{\"backup_battery\": \"low\"}", true,
+         [](Settings& s) { s.backup_battery = 1; }},
+        {"battery missing", "{\"backup_battery\": \"missing\"}", true,
+         [](Settings& s) { s.backup_battery = 2; }},
+        {"battery Low", "{\"backup_battery\": \"Low\"}", true, nullptr},
+        {"true as a string", "{\"alarm1_on\": \"true\"}", true,
+         [](Settings& s) { s.alarm1_on = true; }},
+        {"1 is not true", "{\"alarm1_on\": 1, \"make_up_volume\": True}", true,
+         [](Settings& s) { s.make_up_volume = false; }},
+        {"following the PC drops the offset",
+         "{\"follow_pc_clock\": true, \"offset_seconds\": 3600}", true,
+         [](Settings& s) { s.offset_seconds = 0; }},
+        {"an offset when not following",
+         "{\"follow_pc_clock\": false, \"offset_seconds\": -9000000000}", true,
+         [](Settings& s) { s.follow_pc_clock = false, s.offset_seconds = -9000000000; }},
+        {"key given twice", "{\"volume\": 5, \"volume\": 6}", true,
+         [](Settings& s) { s.volume = 6; }},
+        {"nested values are raw text", "{\"x\": [1, {\"a\": 2}], \"volume\": 9}", true,
+         [](Settings& s) { s.volume = 9; }},
+        {"escapes", "{\"rom_folder\": \"a\\\"b\\\\c\\/d\\te\\nf\\rg\\u0041\"}", true,
+         [](Settings& s) { s.rom_folder = u"a\"b\\c/d\te\nfrgA"; }},
+        {"\\u00e9 is one byte, not UTF-8", "{\"rom_folder\": \"caf\\u00e9\"}", true,
+         [](Settings& s) { s.rom_folder = u"caf\uFFFD"; }},
+        {"UTF-8 folder", "{\"rom_folder\": \"Uhr \xC3\xA9t\xC3\xA9\"}", true,
+         [](Settings& s) { s.rom_folder = u"Uhr \u00e9t\u00e9"; }},
+        {"unterminated string", "{\"rom_folder\": \"abc}", false, nullptr},
+        {"no colon", "{\"volume\" 5}", false, nullptr},
+        {"no closing brace", "{\"volume\": 5", false, nullptr},
+        {"key not a string", "{volume: 5}", false, nullptr},
+        {"text after the brace is ignored", "{\"volume\": 5} trailing", true,
+         [](Settings& s) { s.volume = 5; }},
+    };
+    for (const Case& c : cases) {
+        Settings loaded;
+        loaded.rom_folder = u"kept";
+        loaded.offset_seconds = 77;
+        loaded.follow_pc_clock = false;
+        loaded.volume = 33;
+        Settings expected = loaded;
+        bool accepted = loaded.loadFromText(c.text);
+        EXPECT_EQ(accepted, c.loads) << c.name;
+        if (c.loads) {
+            // Every key absent from the text takes its default.
+            Settings defaults;
+            defaults.rom_folder = u"kept";
+            defaults.offset_seconds = 77;
+            if (c.expect) {
+                c.expect(defaults);
+            }
+            if (defaults.follow_pc_clock) {
+                defaults.offset_seconds = 0;
+            }
+            expected = defaults;
+        }
+        EXPECT_TRUE(loaded == expected) << c.name << "\n" << loaded.toText();
+    }
+}
+
+class SettingsFiles : public ::testing::Test {
+  protected:
+    fs::path folder;
+    void SetUp() override {
+        std::random_device random;
+        folder = fs::temp_directory_path() / ("quill_settings_" + std::to_string(random()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::u16string path(const char* name) const { return utf16FromUtf8((folder / name).string()); }
+    static std::string contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(SettingsFiles, SaveTwiceGivesIdenticalFilesAndLoadsBack) {
+    Settings record;
+    record.rom_folder = u"C:\\ROMs \"x\"\t\u00e9\u6642\U0001F570";
+    record.follow_pc_clock = false;
+    record.offset_seconds = -3600;
+    record.chime = 2;
+    record.backup_battery = 2;
+    ASSERT_TRUE(record.saveTo(path("settings.json")));
+    const std::string first = contents(folder / "settings.json");
+    ASSERT_TRUE(record.saveTo(path("settings.json")));
+    EXPECT_EQ(contents(folder / "settings.json"), first);
+    EXPECT_FALSE(fs::exists(folder / "settings.json.tmp"));
+    EXPECT_NE(first.find("\"rom_folder\": \"C:\\\\ROMs \\\"x\\\"\\u0009\xC3\xA9"),
+              std::string::npos)
+        << first;
+
+    Settings loaded;
+    ASSERT_TRUE(loaded.loadFromFiles(path("settings.json"), path("none.json")));
+    EXPECT_TRUE(loaded == record);
+}
+
+TEST_F(SettingsFiles, FallbackAndMissingFiles) {
+    fs::create_directories(folder / "roaming");
+    std::ofstream(folder / "roaming" / "settings.json") << "{\"volume\": 12}";
+    Settings loaded;
+    EXPECT_TRUE(loaded.loadFromFiles(path("settings.json"), path("roaming/settings.json")));
+    EXPECT_EQ(loaded.volume, 12);
+    Settings untouched;
+    untouched.volume = 55;
+    EXPECT_FALSE(untouched.loadFromFiles(path("a.json"), path("b.json")));
+    EXPECT_EQ(untouched.volume, 55);
+    std::ofstream(folder / "bad.json") << "not json";
+    EXPECT_FALSE(untouched.loadFromFiles(path("bad.json"), path("roaming/settings.json")));
+    EXPECT_EQ(untouched.volume, 55);
+}
+
+TEST_F(SettingsFiles, AFailedSaveLeavesThePreviousFile) {
+    std::ofstream(folder / "settings.json") << "previous";
+    Settings record;
+    // The temporary file cannot be created.
+    fs::create_directories(folder / "settings.json.tmp");
+    EXPECT_FALSE(record.saveTo(path("settings.json")));
+    EXPECT_EQ(contents(folder / "settings.json"), "previous");
+    fs::remove_all(folder / "settings.json.tmp");
+    // The replace fails: the target is a folder with something in it.
+    fs::create_directories(folder / "locked.json" / "inside");
+    EXPECT_FALSE(record.saveTo(path("locked.json")));
+    EXPECT_TRUE(fs::is_directory(folder / "locked.json" / "inside"));
+    // A folder that does not exist.
+    EXPECT_FALSE(record.saveTo(path("missing/settings.json")));
+}
+
+TEST_F(SettingsFiles, RoundTripOfGeneratedRecords) {
+    std::mt19937 random(20261216);
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const char16_t pieces[] = {u'a', u'Z', u'"',      u'\\',     u'\t',     u'\n',
+                               u'/', u' ', u'\u00e9', u'\u6642', u'\u0001', u'{',
+                               u'}', u',', u':',      u'\u2028'};
+    for (int round = 0; round < 300; ++round) {
+        Settings record;
+        for (int i = pick(0, 20); i > 0; --i) {
+            record.rom_folder += pieces[pick(0, static_cast<int>(std::size(pieces)) - 1)];
+        }
+        if (pick(0, 3) == 0) {
+            record.rom_folder += u"\U0001F570";
+        }
+        record.follow_pc_clock = pick(0, 1);
+        record.offset_seconds = record.follow_pc_clock ? 0 : pick(-1000000, 1000000) * 4099LL;
+        record.alarm1_hour = pick(0, 23);
+        record.alarm1_minute = pick(0, 59);
+        record.alarm1_on = pick(0, 1);
+        record.alarm2_hour = pick(0, 23);
+        record.alarm2_minute = pick(0, 59);
+        record.alarm2_on = pick(0, 1);
+        record.chime = pick(0, 3);
+        record.announce = pick(0, 3);
+        record.volume = pick(0, 100);
+        record.clock_volume_slider = pick(0, 100);
+        record.amplifier_hiss = pick(0, 1);
+        record.make_up_volume = pick(0, 1);
+        record.power_up_garbage = pick(0, 1);
+        record.start_in_system_tray = pick(0, 1);
+        record.backup_battery = pick(0, 2);
+        record.speech_clock_khz = pick(40, 3840);
+        record.short_pitch = pick(0, 1);
+        record.speak_slow = pick(0, 1);
+        record.energy_offset = pick(-14, 14);
+        ASSERT_TRUE(record.saveTo(path("round.json")));
+        Settings loaded;
+        ASSERT_TRUE(loaded.loadFromFiles(path("round.json"), u""));
+        ASSERT_TRUE(loaded == record) << round << "\n" << record.toText();
+    }
+}
+
+} // namespace
