@@ -75,3 +75,6 @@ class AudioEngine {
     void threadMain();
     void silentLoop();
 };
+
+// The program's one engine.
+extern AudioEngine audioEngine;

@@ -13,3 +13,10 @@ int64_t performanceFrequency() {
     QueryPerformanceFrequency(&frequency);
     return frequency.QuadPart;
 }
+
+LocalTime localTimeNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return LocalTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
+                     now.wMinute, now.wSecond, now.wMilliseconds};
+}

@@ -1,0 +1,84 @@
+// The clock's memory as the host knows it. The VoxClock 3 keeps its time,
+// date, alarms, chime and announce settings and its alarm and chime
+// sequencers in the microcontroller's 128 four-bit RAM cells and nowhere
+// else, so the host sets and reads the clock by writing and reading cells:
+// decimal numbers one digit a cell (units at the lower address), hours as
+// 1-12 with a PM flag, flags cells as sums of bits.
+//
+// Timestamps are signed 64-bit milliseconds since 1 January 1601 00:00 in
+// local time, with the calendar rules of the Windows time conversions:
+// years 1601 to 30827.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AudioEngine;
+struct Settings;
+
+using ClockRam = std::array<unsigned char, 128>;
+
+// Cells the host writes and reads.
+namespace ClockCell {
+inline constexpr int kSixtieths = 0x00;
+inline constexpr int kSixths = 0x01;
+inline constexpr int kSecondsUnits = 0x02;
+inline constexpr int kMinutesUnits = 0x04;
+inline constexpr int kHoursUnits = 0x06;
+inline constexpr int kTimeFlags = 0x0A; // 1 half second, 2 alarm 2 on, 4 alarm 1 on, 8 PM
+inline constexpr int kChime = 0x0E;
+inline constexpr int kAnnounce = 0x0F;
+inline constexpr int kAlarm1 = 0x24; // minutes units, tens, hours units, tens, set flag, -, flags
+inline constexpr int kAlarm2 = 0x34;
+inline constexpr int kDayUnits = 0x54;
+inline constexpr int kMonthUnits = 0x56;
+inline constexpr int kPowerState = 0x6F; // 8 mains off, plus 3 time confirmed
+inline constexpr int kAlarmSounding = 0x7F;
+} // namespace ClockCell
+
+inline constexpr unsigned char kHalfSecondBit = 1;
+inline constexpr unsigned char kAlarm2OnBit = 2;
+inline constexpr unsigned char kAlarm1OnBit = 4;
+inline constexpr unsigned char kPmBit = 8;
+
+struct AlarmSetting {
+    int hour = 0;   // 0-23
+    int minute = 0; // 0-59
+    bool on = false;
+};
+
+struct RamCellInfo {
+    int address;
+    std::u16string name;
+};
+
+// Every RAM cell in display order: the named cells first, then the others
+// ascending as "Unknown, RAM %02X". Filled by buildRamCellList.
+extern std::vector<RamCellInfo> ramCells;
+void buildRamCellList();
+
+// A calendar time and its timestamp, with the Windows conversion's rules.
+struct CalendarTime {
+    int year, month, day, hour, minute, second, milliseconds;
+};
+bool calendarFromMs(int64_t ms, CalendarTime& time);
+bool msFromCalendar(const CalendarTime& time, int64_t& ms);
+
+// The PC's local time now; 0 when it cannot be converted.
+int64_t clockNowMs();
+
+// The caller holds the engine's mutex for these three.
+void writeClockTime(ClockRam& ram, int64_t localMs);
+bool readClockTime(const ClockRam& ram, int64_t referenceMs, int64_t& localMs);
+void writeClockAlarm(ClockRam& ram, int alarm, const AlarmSetting& setting);
+
+// Both alarms, chime, announce and then the time (PC time plus the offset)
+// into the clock. Takes the engine's mutex.
+void putBackTimeAndSettings(AudioEngine& engine, const Settings& settings, int64_t nowMs);
+void putBackTimeAndSettings();
+
+// The sound and speech settings into the engine. Takes the engine's mutex.
+void applySoundSettings(AudioEngine& engine, const Settings& settings);
+void applySoundSettings();
