@@ -1,6 +1,9 @@
 // Dump files found through Windows paths: backslashes, a drive letter and
 // a folder name outside any code page.
 #include "emu/rom_set.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,34 @@ TEST(WindowsPaths, LoadsFromTheVclock3SubfolderOfAUnicodeFolder) {
     DeleteFileW((sub + L"\\cm72010.u3").c_str());
     EXPECT_FALSE(loadRomSet(folder, set, error));
     EXPECT_EQ(error, "Could not find the ROM file cm72010.u3.");
+    std::filesystem::remove_all(std::filesystem::path(folder));
+}
+
+TEST(WindowsPaths, SettingsBesideTheExecutableAndReplacedInOneStep) {
+    wchar_t module[260];
+    GetModuleFileNameW(nullptr, module, 260);
+    std::wstring name(module);
+    EXPECT_EQ(wideFromUtf16(exeFolder()), name.substr(0, name.find_last_of(L"\\/")));
+    EXPECT_EQ(settingsFilePath(), exeFolder() + u"\\settings.json");
+    std::u16string roaming;
+    EXPECT_TRUE(roamingAppDataFolder(roaming));
+    EXPECT_FALSE(roaming.empty());
+
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder = std::wstring(temp) + L"Quillomat \u00e9t\u00e9 \u6642";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::u16string file = utf16FromWide(folder) + u"\\settings.json";
+    Settings record;
+    record.rom_folder = utf16FromWide(folder);
+    record.volume = 42;
+    ASSERT_TRUE(record.saveTo(file));
+    record.volume = 43;
+    ASSERT_TRUE(record.saveTo(file)); // replaces the existing file
+    Settings loaded;
+    ASSERT_TRUE(loaded.loadFromFiles(file, u""));
+    EXPECT_EQ(loaded.volume, 43);
+    EXPECT_EQ(loaded.rom_folder, record.rom_folder);
     std::filesystem::remove_all(std::filesystem::path(folder));
 }
 
