@@ -1,0 +1,230 @@
+#include "lpc/lpc_encoder.h"
+#include "lpc/speech_rom_builder.h"
+#include "lpc/wav_file.h"
+#include "support/speech_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A pulse train at the period through two-pole resonators in series.
+std::vector<float> syntheticVowel(int period, const std::vector<double>& formants, int samples) {
+    std::vector<double> signal(static_cast<std::size_t>(samples), 0.0);
+    for (int i = 0; i < samples; i += period) {
+        signal[static_cast<std::size_t>(i)] = 1.0;
+    }
+    for (double formant : formants) {
+        const double radius = std::exp(-kPi * 80.0 / 8000.0);
+        const double a1 = 2 * radius * std::cos(2 * kPi * formant / 8000.0);
+        const double a2 = -radius * radius;
+        double y1 = 0, y2 = 0;
+        for (double& x : signal) {
+            const double y = x + a1 * y1 + a2 * y2;
+            y2 = y1;
+            y1 = y;
+            x = y;
+        }
+    }
+    double peak = 0;
+    for (double x : signal) {
+        peak = std::max(peak, std::fabs(x));
+    }
+    std::vector<float> out;
+    for (double x : signal) {
+        out.push_back(static_cast<float>(0.5 * x / peak));
+    }
+    return out;
+}
+
+std::vector<unsigned char> romOf(const std::vector<LpcFrame>& frames) {
+    SpeechBitWriter writer;
+    for (const LpcFrame& frame : frames) {
+        writer.putFrame(frame);
+    }
+    std::vector<unsigned char> rom(4096, 0);
+    std::copy(writer.bytes().begin(), writer.bytes().end(), rom.begin());
+    return rom;
+}
+
+// The power spectrum in dB, smoothed over 300 Hz so that the harmonics
+// merge into their envelope, one value per 3.9 Hz bin.
+std::vector<double> smoothedSpectrumDb(const std::vector<int16_t>& samples) {
+    const int size = 2048;
+    const std::size_t start = samples.size() / 2 - size / 2;
+    std::vector<double> power(size / 2);
+    for (int bin = 0; bin < size / 2; ++bin) {
+        std::complex<double> sum = 0;
+        for (int i = 0; i < size; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * kPi * i / (size - 1));
+            sum += hann * samples[start + static_cast<std::size_t>(i)] *
+                   std::polar(1.0, -2 * kPi * bin * i / size);
+        }
+        power[static_cast<std::size_t>(bin)] = std::norm(sum);
+    }
+    const int half = static_cast<int>(150.0 / (8000.0 / size));
+    std::vector<double> smooth(power.size());
+    for (int bin = 0; bin < static_cast<int>(power.size()); ++bin) {
+        double sum = 0;
+        int count = 0;
+        for (int j = std::max(0, bin - half);
+             j <= std::min(static_cast<int>(power.size()) - 1, bin + half); ++j) {
+            sum += power[static_cast<std::size_t>(j)];
+            ++count;
+        }
+        smooth[static_cast<std::size_t>(bin)] = 10 * std::log10(sum / count + 1e-9);
+    }
+    return smooth;
+}
+
+double levelAt(const std::vector<double>& spectrum, double frequency) {
+    return spectrum[static_cast<std::size_t>(frequency / (8000.0 / 2048))];
+}
+
+double peakNear(const std::vector<double>& spectrum, double frequency) {
+    double peak = -1e9;
+    for (double f = frequency * 0.88; f <= frequency * 1.12; f += 4) {
+        peak = std::max(peak, levelAt(spectrum, f));
+    }
+    return peak;
+}
+
+TEST(LpcEncoder, SyntheticVowelComesBackWithItsPitchAndFormants) {
+    const std::vector<double> formants = {700, 1200, 2600};
+    const std::vector<float> vowel = syntheticVowel(80, formants, 8000);
+    const std::vector<LpcFrame> frames = encodeLpc(vowel);
+    ASSERT_GE(frames.size(), 30u);
+    EXPECT_EQ(frames.back().energy, 15);
+    for (std::size_t i = 1; i + 2 < frames.size(); ++i) { // the edges are windowed
+        EXPECT_EQ(frames[i].pitch, 22) << "frame " << i;  // 80 + 1 samples: nearest to 80
+        EXPECT_GT(frames[i].energy, 0) << "frame " << i;
+    }
+
+    SpeechDriver driver(romOf(frames));
+    const std::vector<int16_t> spoken = driver.speakFrom(0);
+    EXPECT_EQ(driver.lastEnergy, 15);
+    ASSERT_GT(spoken.size(), 6000u);
+    // Each resonance stands at least 6 dB above the valleys beside it.
+    const std::vector<double> spectrum = smoothedSpectrumDb(spoken);
+    const double valleys[4] = {400, 950, 1900, 3400};
+    for (std::size_t i = 0; i < formants.size(); ++i) {
+        const double peak = peakNear(spectrum, formants[i]);
+        EXPECT_GT(peak, levelAt(spectrum, valleys[i]) + 6) << formants[i] << " Hz";
+        EXPECT_GT(peak, levelAt(spectrum, valleys[i + 1]) + 6) << formants[i] << " Hz";
+    }
+    // Loud but not clipping: the loudest frame aims at -21 dBFS.
+    int loudest = 0;
+    for (int16_t sample : spoken) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 3000);
+    EXPECT_LT(loudest, 32767);
+}
+
+TEST(LpcEncoder, NoiseIsUnvoicedAndSilenceIsSilent) {
+    std::mt19937 random(7);
+    std::normal_distribution<float> gauss(0.0f, 0.1f);
+    std::vector<float> noise(4000);
+    for (float& x : noise) {
+        x = gauss(random);
+    }
+    const std::vector<LpcFrame> noisy = encodeLpc(noise);
+    int unvoiced = 0;
+    for (std::size_t i = 0; i + 1 < noisy.size(); ++i) {
+        unvoiced += noisy[i].pitch == 0 && noisy[i].energy != 0;
+        EXPECT_LE(frameBits(noisy[i]), 28) << i;
+    }
+    EXPECT_GE(unvoiced, static_cast<int>(noisy.size() - 1) * 9 / 10);
+    EXPECT_EQ(noisy.back().energy, 15);
+
+    const std::vector<float> quiet(2000, 0.0f);
+    LpcEncoderOptions keep;
+    keep.trimSilence = false;
+    const std::vector<LpcFrame> silent = encodeLpc(quiet, keep);
+    ASSERT_EQ(silent.size(), 11u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(silent[i].energy, 0);
+    }
+    EXPECT_EQ(silent.back().energy, 15);
+    EXPECT_EQ(encodeLpc(quiet).size(), 1u); // trimmed: the stop frame alone
+}
+
+TEST(LpcEncoder, RepeatFramesForASteadySound) {
+    const std::vector<LpcFrame> frames = encodeLpc(syntheticVowel(80, {500, 1500}, 8000));
+    int repeats = 0;
+    for (const LpcFrame& frame : frames) {
+        repeats += frame.repeat;
+    }
+    EXPECT_GT(repeats, static_cast<int>(frames.size()) / 2);
+}
+
+TEST(SpeechRomBuilder, TableAndLayout) {
+    std::vector<SpeechWord> words(2);
+    words[0].symbol = "WORD_A";
+    words[0].frames = {LpcFrame{}, LpcFrame{15, false, 0, {}}}; // 8 bits: one byte
+    words[1].symbol = "WORD_B";
+    LpcFrame voiced{9, false, 10, {1, 2, 3, 4, 5, 6, 7, 1, 2, 3}};
+    words[1].frames = {voiced, LpcFrame{15, false, 0, {}}}; // 53 bits: 7 bytes
+    SpeechRomImage image;
+    std::string error;
+    ASSERT_TRUE(buildSpeechRom(words, image, error)) << error;
+    EXPECT_EQ(image.addresses, (std::vector<unsigned>{4, 5}));
+    EXPECT_EQ(image.wordBytes, 8u);
+    EXPECT_EQ(image.bytes[0], 4);
+    EXPECT_EQ(image.bytes[2], 5);
+    // The chip reads the second word through its table entry.
+    SpeechDriver driver(image.bytes);
+    driver.speakWord(2);
+    EXPECT_EQ(driver.lastEnergy, 15);
+    EXPECT_EQ(driver.chip.kIndex[0], 1);
+    EXPECT_EQ(driver.chip.kIndex[9], 3);
+    EXPECT_EQ(driver.chip.pitchIndex, 10);
+
+    std::vector<SpeechWord> tooMany(600, words[1]);
+    EXPECT_FALSE(buildSpeechRom(tooMany, image, error));
+    EXPECT_NE(error.find("do not fit in 4096 bytes"), std::string::npos);
+
+    std::vector<SpeechWord> parsed;
+    ASSERT_TRUE(parseWordList("# comment\nWORD_IT_IS  it is\r\n\nWORD_OH oh\n", parsed, error));
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0].text, "it is");
+    EXPECT_FALSE(parseWordList("WORD_ALONE\n", parsed, error));
+    EXPECT_EQ(error, "line 1: a word is a symbol and the text to speak");
+    EXPECT_FALSE(parseWordList("9LIVES nine\n", parsed, error));
+}
+
+TEST(WavFile, ReadsPcmAndRejectsTheRest) {
+    auto wav = [](int channels, int bits, int rate, const std::string& data) {
+        auto le = [](uint32_t value, int bytes) {
+            std::string out;
+            for (int i = 0; i < bytes; ++i) {
+                out += static_cast<char>((value >> (8 * i)) & 0xFF);
+            }
+            return out;
+        };
+        std::string fmt =
+            le(1, 2) + le(static_cast<uint32_t>(channels), 2) + le(static_cast<uint32_t>(rate), 4) +
+            le(static_cast<uint32_t>(rate * channels * bits / 8), 4) +
+            le(static_cast<uint32_t>(channels * bits / 8), 2) + le(static_cast<uint32_t>(bits), 2);
+        std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" +
+                           le(static_cast<uint32_t>(data.size()), 4) + data;
+        return "RIFF" + le(static_cast<uint32_t>(body.size()), 4) + body;
+    };
+    WavSound sound;
+    std::string error;
+    ASSERT_TRUE(parseWav(wav(2, 16, 8000, std::string("\x00\x40\x00\xC0\x00\x20\x00\x20", 8)),
+                         sound, error))
+        << error;
+    EXPECT_EQ(sound.sampleRate, 8000);
+    EXPECT_EQ(sound.samples, (std::vector<float>{0.0f, 0.25f}));
+    EXPECT_FALSE(parseWav("RIFF", sound, error));
+    EXPECT_FALSE(parseWav(wav(1, 24, 8000, "abc"), sound, error));
+    EXPECT_EQ(error, "only 8- and 16-bit PCM can be read");
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+#include "lpc/lpc_encoder.h"
+
+#include "emu/speech_chip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr int kOrderVoiced = 10;
+constexpr int kOrderUnvoiced = 4;
+constexpr int kAnalysisWindow = 256; // centred on the frame
+constexpr int kPitchWindow = 400;
+constexpr int kMinLag = 40;  // 200 Hz
+constexpr int kMaxLag = 160; // 50 Hz
+constexpr double kPreEmphasis = 0.9375;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Analysis {
+    bool voiced = false;
+    double period = 0; // samples
+    double rms = 0;    // of the frame's samples
+    std::array<double, 10> k{};
+};
+
+double sampleAt(const std::vector<float>& samples, long index) {
+    return index >= 0 && index < static_cast<long>(samples.size())
+               ? samples[static_cast<std::size_t>(index)]
+               : 0.0;
+}
+
+// Levinson-Durbin on r[0..order]: reflection coefficients for
+// A(z) = 1 + sum a_j z^-j.
+std::array<double, 10> reflectionCoefficients(const std::vector<double>& r, int order) {
+    std::array<double, 10> k{};
+    std::array<double, 11> a{};
+    a[0] = 1.0;
+    double error = r[0];
+    for (int i = 1; i <= order && error > 0; ++i) {
+        double acc = r[static_cast<std::size_t>(i)];
+        for (int j = 1; j < i; ++j) {
+            acc += a[static_cast<std::size_t>(j)] * r[static_cast<std::size_t>(i - j)];
+        }
+        const double ki = std::clamp(-acc / error, -0.999, 0.999);
+        std::array<double, 11> next = a;
+        for (int j = 1; j < i; ++j) {
+            next[static_cast<std::size_t>(j)] =
+                a[static_cast<std::size_t>(j)] + ki * a[static_cast<std::size_t>(i - j)];
+        }
+        next[static_cast<std::size_t>(i)] = ki;
+        a = next;
+        error *= 1.0 - ki * ki;
+        k[static_cast<std::size_t>(i - 1)] = ki;
+    }
+    return k;
+}
+
+std::array<double, 10> lpcOf(const std::vector<float>& samples, long centre, int order,
+                             bool preEmphasis) {
+    std::vector<double> window(kAnalysisWindow);
+    const long start = centre - kAnalysisWindow / 2;
+    for (int i = 0; i < kAnalysisWindow; ++i) {
+        double x = sampleAt(samples, start + i);
+        if (preEmphasis) {
+            x -= kPreEmphasis * sampleAt(samples, start + i - 1);
+        }
+        const double hamming = 0.54 - 0.46 * std::cos(2 * kPi * i / (kAnalysisWindow - 1));
+        window[static_cast<std::size_t>(i)] = x * hamming;
+    }
+    std::vector<double> r(static_cast<std::size_t>(order) + 1);
+    for (int lag = 0; lag <= order; ++lag) {
+        double sum = 0;
+        for (int i = lag; i < kAnalysisWindow; ++i) {
+            sum += window[static_cast<std::size_t>(i)] * window[static_cast<std::size_t>(i - lag)];
+        }
+        // A slight lag window widens the formants a little, which keeps
+        // the quantized filter well away from instability.
+        const double spread = std::exp(-0.5 * std::pow(2 * kPi * 40.0 * lag / kLpcSampleRate, 2));
+        r[static_cast<std::size_t>(lag)] = sum * spread;
+    }
+    r[0] *= 1.0001;
+    if (r[0] <= 1e-12) {
+        return {};
+    }
+    return reflectionCoefficients(r, order);
+}
+
+// Voicing and pitch from the low band (below about 900 Hz), centre-clipped.
+void voicingOf(const std::vector<float>& samples, long centre, Analysis& analysis) {
+    std::vector<double> low(kPitchWindow), full(kPitchWindow);
+    const long start = centre - kPitchWindow / 2;
+    double state = 0, lowEnergy = 0, fullEnergy = 0;
+    int crossings = 0;
+    for (int i = 0; i < kPitchWindow; ++i) {
+        const double x = sampleAt(samples, start + i);
+        state += 0.5 * (x - state); // one-pole low-pass, about 900 Hz at 8 kHz
+        low[static_cast<std::size_t>(i)] = state;
+        full[static_cast<std::size_t>(i)] = x;
+        lowEnergy += state * state;
+        fullEnergy += x * x;
+        if (i > 0 && (x >= 0) != (full[static_cast<std::size_t>(i - 1)] >= 0)) {
+            ++crossings;
+        }
+    }
+    if (fullEnergy <= 1e-12) {
+        return;
+    }
+    double peak = 0;
+    for (double v : low) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    const double clip = 0.3 * peak;
+    for (double& v : low) {
+        v = v > clip ? v - clip : v < -clip ? v + clip : 0.0;
+    }
+    std::vector<double> score(kMaxLag + 2, 0.0);
+    int best = 0;
+    for (int lag = kMinLag; lag <= kMaxLag + 1; ++lag) {
+        double sum = 0, e0 = 0, e1 = 0;
+        for (int i = lag; i < kPitchWindow; ++i) {
+            sum += low[static_cast<std::size_t>(i)] * low[static_cast<std::size_t>(i - lag)];
+            e0 += low[static_cast<std::size_t>(i)] * low[static_cast<std::size_t>(i)];
+            e1 += low[static_cast<std::size_t>(i - lag)] * low[static_cast<std::size_t>(i - lag)];
+        }
+        score[static_cast<std::size_t>(lag)] = e0 > 0 && e1 > 0 ? sum / std::sqrt(e0 * e1) : 0.0;
+        if (lag <= kMaxLag && (best == 0 || score[static_cast<std::size_t>(lag)] >
+                                                score[static_cast<std::size_t>(best)])) {
+            best = lag;
+        }
+    }
+    // Prefer the shortest period that explains the peak (octave errors).
+    for (int divisor = 3; divisor >= 2; --divisor) {
+        const int shorter = static_cast<int>(std::lround(static_cast<double>(best) / divisor));
+        if (shorter >= kMinLag && score[static_cast<std::size_t>(shorter)] >
+                                      0.85 * score[static_cast<std::size_t>(best)]) {
+            best = shorter;
+            break;
+        }
+    }
+    const double crossingRate = static_cast<double>(crossings) / kPitchWindow;
+    const double lowShare = lowEnergy / fullEnergy;
+    analysis.voiced =
+        score[static_cast<std::size_t>(best)] > 0.4 && crossingRate < 0.2 && lowShare > 0.35;
+    if (analysis.voiced) {
+        // Parabolic interpolation around the peak.
+        const double left = score[static_cast<std::size_t>(best - 1)];
+        const double middle = score[static_cast<std::size_t>(best)];
+        const double right = score[static_cast<std::size_t>(best + 1)];
+        const double denominator = left - 2 * middle + right;
+        const double offset =
+            std::fabs(denominator) > 1e-9 ? 0.5 * (left - right) / denominator : 0.0;
+        analysis.period = best + std::clamp(offset, -0.5, 0.5);
+    }
+}
+
+uint8_t nearestCode(const int16_t* table, int entries, double value) {
+    int best = 0;
+    for (int i = 1; i < entries; ++i) {
+        if (std::fabs(table[i] - value) < std::fabs(table[best] - value)) {
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+// Pitch code whose period (table value + 1 samples, the chip's default)
+// is nearest the measured one; never 0, which means unvoiced.
+uint8_t pitchCode(double period) {
+    int best = 1;
+    for (int i = 1; i < 32; ++i) {
+        if (std::fabs(SpeechChip::kPitchTable[i] + 1 - period) <
+            std::fabs(SpeechChip::kPitchTable[best] + 1 - period)) {
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+std::array<double, 10> coefficientsOf(const std::array<uint8_t, 10>& codes, int count) {
+    std::array<double, 10> k{};
+    for (int i = 0; i < count; ++i) {
+        k[static_cast<std::size_t>(i)] =
+            SpeechChip::kCoefficientTable[static_cast<std::size_t>(i)]
+                                         [codes[static_cast<std::size_t>(i)]] /
+            512.0;
+    }
+    return k;
+}
+
+// RMS at the chip's output (12-bit scale) of its lattice filter with energy
+// 1, driven by the chirp at the given period or by its noise.
+double unitOutputRms(const std::array<double, 10>& k, bool voiced, int period) {
+    std::array<double, 11> u{};
+    std::array<double, 10> x{};
+    uint32_t noise = 0x1FFF;
+    double sum = 0;
+    const int samples = 600;
+    for (int n = 0; n < samples; ++n) {
+        double excitation;
+        if (voiced) {
+            const int phase = n % std::max(period, 1);
+            static const int chirp[21] = {0,  3,  15, 40, 76, 108, 113, 80, 37, 38, 76,
+                                          68, 26, 50, 59, 19, 55,  26,  37, 31, 29};
+            excitation = phase < 21 ? chirp[phase] : 0;
+        } else {
+            excitation = (noise & 1) ? -64 : 64;
+            for (int i = 0; i < 20; ++i) {
+                const unsigned bit = (noise ^ (noise >> 2) ^ (noise >> 3) ^ (noise >> 12)) & 1u;
+                noise = ((noise << 1) | bit) & 0x1FFF;
+            }
+        }
+        u[10] = excitation / 8.0;
+        for (int i = 9; i >= 0; --i) {
+            u[static_cast<std::size_t>(i)] =
+                u[static_cast<std::size_t>(i + 1)] -
+                k[static_cast<std::size_t>(i)] * x[static_cast<std::size_t>(i)];
+        }
+        for (int i = 9; i >= 1; --i) {
+            x[static_cast<std::size_t>(i)] =
+                x[static_cast<std::size_t>(i - 1)] +
+                k[static_cast<std::size_t>(i - 1)] * u[static_cast<std::size_t>(i - 1)];
+        }
+        x[0] = u[0];
+        if (n >= samples / 3) {
+            sum += u[0] * u[0];
+        }
+    }
+    return std::sqrt(sum / (samples - samples / 3));
+}
+
+// Log power spectrum of the all-pole filter of the given coefficients, at
+// 32 frequencies, in dB.
+std::array<double, 32> spectrumDb(const std::array<double, 10>& k) {
+    std::array<double, 11> a{};
+    a[0] = 1.0;
+    for (int i = 1; i <= 10; ++i) {
+        const double ki = k[static_cast<std::size_t>(i - 1)];
+        std::array<double, 11> next = a;
+        for (int j = 1; j < i; ++j) {
+            next[static_cast<std::size_t>(j)] =
+                a[static_cast<std::size_t>(j)] + ki * a[static_cast<std::size_t>(i - j)];
+        }
+        next[static_cast<std::size_t>(i)] = ki;
+        a = next;
+    }
+    std::array<double, 32> db{};
+    for (int f = 0; f < 32; ++f) {
+        const double w = kPi * (f + 0.5) / 32;
+        std::complex<double> sum = 0;
+        for (int j = 0; j <= 10; ++j) {
+            sum += a[static_cast<std::size_t>(j)] * std::polar(1.0, -w * j);
+        }
+        db[static_cast<std::size_t>(f)] = -10.0 * std::log10(std::max(std::norm(sum), 1e-12));
+    }
+    return db;
+}
+
+double spectralDistanceDb(const std::array<double, 10>& a, const std::array<double, 10>& b) {
+    const auto sa = spectrumDb(a);
+    const auto sb = spectrumDb(b);
+    double sum = 0;
+    for (int f = 0; f < 32; ++f) {
+        const double d = sa[static_cast<std::size_t>(f)] - sb[static_cast<std::size_t>(f)];
+        sum += d * d;
+    }
+    return std::sqrt(sum / 32);
+}
+
+} // namespace
+
+int frameBits(const LpcFrame& frame) {
+    if (frame.energy == 0 || frame.energy == 15) {
+        return 4;
+    }
+    if (frame.repeat) {
+        return 10;
+    }
+    return frame.pitch == 0 ? 28 : 49;
+}
+
+void SpeechBitWriter::put(unsigned value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+        if (bits_ / 8 >= bytes_.size()) {
+            bytes_.push_back(0);
+        }
+        if ((value >> i) & 1) {
+            bytes_[bits_ / 8] |= static_cast<unsigned char>(1u << (bits_ % 8));
+        }
+        ++bits_;
+    }
+}
+
+void SpeechBitWriter::putFrame(const LpcFrame& frame) {
+    put(frame.energy, 4);
+    if (frame.energy == 0 || frame.energy == 15) {
+        return;
+    }
+    put(frame.repeat ? 1 : 0, 1);
+    put(frame.pitch, 5);
+    if (frame.repeat) {
+        return;
+    }
+    const int coefficients = frame.pitch != 0 ? 10 : 4;
+    for (int i = 0; i < coefficients; ++i) {
+        put(frame.k[static_cast<std::size_t>(i)],
+            SpeechChip::kCoefficientBits[static_cast<std::size_t>(i)]);
+    }
+}
+
+void SpeechBitWriter::alignToByte() {
+    bits_ = (bits_ + 7) / 8 * 8;
+    bytes_.resize(bits_ / 8, 0);
+}
+
+std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
+                                const LpcEncoderOptions& options) {
+    const std::size_t count = (samples.size() + kLpcFrameSamples - 1) / kLpcFrameSamples;
+    std::vector<Analysis> analyses(count);
+    double loudest = 0;
+    for (std::size_t f = 0; f < count; ++f) {
+        Analysis& a = analyses[f];
+        const long first = static_cast<long>(f * kLpcFrameSamples);
+        const long centre = first + kLpcFrameSamples / 2;
+        double sum = 0;
+        for (int i = 0; i < kLpcFrameSamples; ++i) {
+            const double x = sampleAt(samples, first + i);
+            sum += x * x;
+        }
+        a.rms = std::sqrt(sum / kLpcFrameSamples);
+        loudest = std::max(loudest, a.rms);
+        voicingOf(samples, centre, a);
+        a.k = a.voiced ? lpcOf(samples, centre, kOrderVoiced, true)
+                       : lpcOf(samples, centre, kOrderUnvoiced, false);
+    }
+
+    const double silence = loudest * std::pow(10.0, options.silenceDb / 20.0);
+    const double fullScale = 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
+    std::vector<LpcFrame> frames;
+    for (std::size_t f = 0; f < count; ++f) {
+        const Analysis& a = analyses[f];
+        LpcFrame frame;
+        if (loudest <= 0 || a.rms <= silence) {
+            frames.push_back(frame);
+            continue;
+        }
+        frame.pitch = a.voiced ? pitchCode(a.period) : 0;
+        for (int i = 0; i < (a.voiced ? 10 : 4); ++i) {
+            frame.k[static_cast<std::size_t>(i)] =
+                nearestCode(SpeechChip::kCoefficientTable[static_cast<std::size_t>(i)].data(),
+                            1 << SpeechChip::kCoefficientBits[static_cast<std::size_t>(i)],
+                            512.0 * a.k[static_cast<std::size_t>(i)]);
+        }
+        frame.energy = 1; // decided below, once the neighbours are known
+        frames.push_back(frame);
+    }
+
+    // Repeat frames where the filter barely moved since the last full frame
+    // of the same voicing.
+    const LpcFrame* lastFull = nullptr;
+    for (LpcFrame& frame : frames) {
+        if (frame.energy == 0) {
+            lastFull = nullptr;
+            continue;
+        }
+        const int used = frame.pitch ? 10 : 4;
+        if (lastFull && (lastFull->pitch == 0) == (frame.pitch == 0) &&
+            spectralDistanceDb(coefficientsOf(frame.k, used), coefficientsOf(lastFull->k, used)) <
+                options.repeatDb) {
+            frame.repeat = true;
+            frame.k = lastFull->k;
+        } else {
+            lastFull = &frame;
+        }
+    }
+
+    // Energy codes from what the chip's filter makes of each frame. A frame
+    // before an unvoiced one plays without K5-K10.
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        LpcFrame& frame = frames[f];
+        if (frame.energy == 0) {
+            continue;
+        }
+        const bool voiced = frame.pitch != 0;
+        const bool beforeUnvoiced =
+            f + 1 < frames.size() && frames[f + 1].energy != 0 && frames[f + 1].pitch == 0;
+        const int used = voiced && !beforeUnvoiced ? 10 : 4;
+        const double unit = unitOutputRms(coefficientsOf(frame.k, used), voiced,
+                                          SpeechChip::kPitchTable[frame.pitch] + 1);
+        const double target = fullScale * analyses[f].rms / loudest;
+        int best = 1;
+        for (int e = 1; e <= 14; ++e) {
+            const auto error = [&](int code) {
+                return std::fabs(std::log(SpeechChip::kEnergyTable[static_cast<std::size_t>(code)] *
+                                          unit / target));
+            };
+            if (error(e) < error(best)) {
+                best = e;
+            }
+        }
+        frame.energy = static_cast<uint8_t>(best);
+    }
+
+    if (options.trimSilence) {
+        while (!frames.empty() && frames.back().energy == 0) {
+            frames.pop_back();
+        }
+        const auto firstSound = std::find_if(
+            frames.begin(), frames.end(), [](const LpcFrame& frame) { return frame.energy != 0; });
+        frames.erase(frames.begin(), firstSound);
+    }
+    LpcFrame stop;
+    stop.energy = 15;
+    frames.push_back(stop);
+    return frames;
+}
