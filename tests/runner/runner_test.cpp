@@ -86,6 +86,7 @@ TEST_F(RunnerTest, ExitCodes) {
         {{"--roms", "x", "--poke", "128=1@0"}, "a poke is ADDRESS=VALUE@TIME"},
         {{"--roms", "x", "--poke", "3=16@0"}, "a poke is ADDRESS=VALUE@TIME"},
         {{"--roms", "x", "--seconds", "-1"}, "--seconds takes a number"},
+        {{"--roms", "x", "--volume", "101"}, "--volume takes a percentage"},
     };
     for (const auto& c : usage) {
         EXPECT_EQ(run(c.args, out, err), 2) << c.message;
@@ -96,6 +97,34 @@ TEST_F(RunnerTest, ExitCodes) {
     fs::remove(folder / "cm72010.u3");
     EXPECT_EQ(run({"--roms", folder.string()}, out, err), 1);
     EXPECT_EQ(err, "quillrun: Could not find the ROM file cm72010.u3.\n");
+}
+
+TEST_F(RunnerTest, TheWavGoesThroughTheOutputStage) {
+    // At PC volume 50 the samples are 4 x 0.5 of the clock's: compare the
+    // loudest sample at two volumes.
+    auto loudest = [&](const char* volume) {
+        std::string out, err;
+        const fs::path wav = folder / "v.wav";
+        EXPECT_EQ(run({"--roms", folder.string(), "--seconds", "2", "--press", "Time@0.5",
+                       "--no-garbage", "--wav", wav.string(), "--volume", volume},
+                      out, err),
+                  0)
+            << err;
+        std::ifstream file(wav, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        int peak = 0;
+        for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+            const auto sample =
+                static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        return peak;
+    };
+    const int half = loudest("50");
+    const int quarter = loudest("25");
+    EXPECT_GT(half, 1000);
+    EXPECT_NEAR(quarter * 2, half, 2);
 }
 
 TEST_F(RunnerTest, ColdStartKeepsTheMainsOffForASecond) {

@@ -1,5 +1,6 @@
 #include "runner/runner.h"
 
+#include "audio/output_stage.h"
 #include "emu/display_reader.h"
 #include "emu/machine.h"
 #include "platform/wide_path.h"
@@ -44,6 +45,7 @@ struct Options {
     bool coldStart = false;
     bool garbage = true;
     uint32_t speechClockHz = 640000;
+    OutputStage output; // the PC's volume and the clock's slider model
     bool help = false;
 };
 
@@ -155,6 +157,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.speechClockHz = hz;
+        } else if ((arg == "--volume" || arg == "--clock-volume") && hasValue) {
+            unsigned percent = 0;
+            if (!parseUnsigned(value(), 100, percent)) {
+                problem = arg + " takes a percentage, 0 to 100";
+                return false;
+            }
+            (arg == "--volume" ? options.output.volume : options.output.clockVolume) =
+                static_cast<float>(percent) / 100.0f;
+        } else if (arg == "--hiss") {
+            options.output.hiss = true;
+        } else if (arg == "--no-make-up") {
+            options.output.makeUpVolume = false;
         } else if (arg == "--utterances") {
             options.utterances = true;
         } else if (arg == "--ram-dump") {
@@ -213,10 +227,7 @@ class WavWriter {
     void write(const float* samples, int count) {
         char bytes[2 * kBlockSamples];
         for (int i = 0; i < count; ++i) {
-            // f x 32767, clamped, truncated toward zero.
-            const float scaled = samples[i] * 32767.0f;
-            const float clamped = std::clamp(scaled, -32768.0f, 32767.0f);
-            const auto value = static_cast<int16_t>(clamped);
+            const int16_t value = toPcm16(samples[i]);
             bytes[2 * i] = static_cast<char>(value & 0xFF);
             bytes[2 * i + 1] = static_cast<char>((value >> 8) & 0xFF);
         }
@@ -275,7 +286,13 @@ std::string headlessUsage() {
            "  --press BUTTON@T       press a button for 300 ms at T seconds\n"
            "  --hold BUTTON@T:D      hold a button from T for D seconds (at least 250 ms)\n"
            "  --poke ADDRESS=VALUE@T write a RAM cell (0-127, 0x7F style allowed) at T\n"
-           "  --wav FILE             write the output to FILE: 48000 Hz, 16-bit, mono\n"
+           "  --wav FILE             write the output to FILE: 48000 Hz, 16-bit, mono,\n"
+           "                         through the output stage below\n"
+           "  --volume PERCENT       the PC volume (default 80)\n"
+           "  --clock-volume PERCENT the clock's VOLUME slider model (default 100: out of\n"
+           "                         the circuit)\n"
+           "  --no-make-up           no make-up gain for a low slider\n"
+           "  --hiss                 add the amplifier's hiss\n"
            "  --utterances           print the speech ROM address of every SPEAK\n"
            "  --ram-dump             print the clock's RAM at the end\n"
            "  --cold-start           start as the program does: one second with the mains\n"
@@ -375,6 +392,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                 machine->setButton(n, false);
             }
         }
+        options.output.process(block, kBlockSamples);
         if (reader.textChanges != textChangesSeen) {
             textChangesSeen = reader.textChanges;
             out << timeOf(machine->cycleCount - start) << " display: " << utf8(reader.displayText)
