@@ -82,6 +82,41 @@ TEST(Assembler, FarTargetsNeedLdpAndComc) {
     EXPECT_EQ(image[1], 0x80);
 }
 
+TEST(Assembler, Macros) {
+    AssembledProgram program;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(assemble(".macro JMP target\n"
+                         "        LDP \\target\n"
+                         "        BR \\target\n"
+                         ".endm\n"
+                         ".macro SKIPZ cell\n"
+                         "        TCY \\cell\n"
+                         "        MNEZ\n"
+                         "        BR nz\\@\n"
+                         "        CLA\n"
+                         "nz\\@:  TAM\n"
+                         ".endm\n"
+                         ".page 0\n"
+                         "start:  SKIPZ 3\n"
+                         "        SKIPZ 4\n"
+                         "        JMP far\n"
+                         ".page 2\n"
+                         "far:    JMP start\n",
+                         program, errors))
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(program.labels.at("start"), 0u);
+    EXPECT_EQ(program.labels.count("nz1"), 1u);
+    EXPECT_EQ(program.labels.count("nz2"), 1u);
+    EXPECT_EQ(program.image[Assembler::slotAddress(0, 10)], 0x10 | 0x4); // LDP 2
+    EXPECT_EQ(program.image[128], 0x10);                                 // LDP 0 at far
+    errors.clear();
+    EXPECT_FALSE(assemble(".macro M a\nTCY \\a\n.endm\n.page 0\nM\n", program, errors));
+    EXPECT_EQ(errors.at(0), "test.asm:5: error: macro M takes 1 arguments");
+    errors.clear();
+    EXPECT_FALSE(assemble(".macro M\nCLA\n", program, errors));
+    EXPECT_EQ(errors.at(0), "test.asm:1: error: .macro M has no .endm");
+}
+
 TEST(Assembler, ListingShowsAddressOpcodeAndSource) {
     AssembledProgram program;
     std::vector<std::string> errors;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -201,10 +202,123 @@ bool Assembler::assembleText(const std::string& fileName, const std::string& tex
     std::vector<std::string> includeStack{fileName};
     std::size_t errorsBefore = errors.size();
     readSource(fileName, text, lines, errors, includeStack);
+    std::vector<SourceLine> expanded;
+    expandMacros(lines, expanded, errors);
     if (errors.size() != errorsBefore) {
         return false;
     }
-    return assembleLines(lines, program, errors);
+    return assembleLines(expanded, program, errors);
+}
+
+// .macro NAME [PARAM, ...] ... .endm defines a macro; NAME arg, ... expands
+// it, with \PARAM replaced by the argument and \@ by a number unique to
+// the expansion (for labels inside the macro). Expanded lines keep the
+// file and line of the use. Macros may use macros defined before them.
+void Assembler::expandMacros(const std::vector<SourceLine>& lines, std::vector<SourceLine>& out,
+                             std::vector<std::string>& errors) {
+    struct Macro {
+        std::vector<std::string> params;
+        std::vector<std::string> body;
+    };
+    std::map<std::string, Macro> macros;
+    int expansions = 0;
+    std::function<void(const SourceLine&, int)> emit = [&](const SourceLine& line, int depth) {
+        const std::string code = trim(line.text.substr(0, line.text.find(';')));
+        // A label may come first; the rest may be a macro use.
+        std::string label, rest = code;
+        const std::size_t colon = code.find(':');
+        if (colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)))) {
+            label = trim(code.substr(0, colon)) + ":";
+            rest = trim(code.substr(colon + 1));
+        }
+        const std::size_t space = rest.find_first_of(" \t");
+        const std::string name = upper(rest.substr(0, space));
+        const auto found = macros.find(name);
+        if (found == macros.end()) {
+            out.push_back(line);
+            return;
+        }
+        const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        if (depth > 8) {
+            errors.push_back(where + "macro " + name + " expands into itself");
+            return;
+        }
+        std::vector<std::string> args;
+        if (space != std::string::npos) {
+            std::stringstream list(rest.substr(space));
+            std::string arg;
+            while (std::getline(list, arg, ',')) {
+                args.push_back(trim(arg));
+            }
+        }
+        const Macro& macro = found->second;
+        if (args.size() != macro.params.size()) {
+            errors.push_back(where + "macro " + name + " takes " +
+                             std::to_string(macro.params.size()) + " arguments");
+            return;
+        }
+        const std::string unique = std::to_string(++expansions);
+        if (!label.empty()) {
+            out.push_back(SourceLine{line.file, line.line, label});
+        }
+        for (const std::string& bodyLine : macro.body) {
+            std::string text = bodyLine;
+            for (std::size_t i = 0; i < args.size(); ++i) {
+                const std::string key = "\\" + macro.params[i];
+                for (std::size_t at = text.find(key); at != std::string::npos;
+                     at = text.find(key, at + args[i].size())) {
+                    text.replace(at, key.size(), args[i]);
+                }
+            }
+            for (std::size_t at = text.find("\\@"); at != std::string::npos;
+                 at = text.find("\\@", at)) {
+                text.replace(at, 2, unique);
+            }
+            emit(SourceLine{line.file, line.line, text}, depth + 1);
+        }
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const SourceLine& line = lines[i];
+        const std::string code = trim(line.text.substr(0, line.text.find(';')));
+        if (upper(code.substr(0, 6)) != ".MACRO") {
+            if (upper(code) == ".ENDM") {
+                errors.push_back(line.file + ":" + std::to_string(line.line) +
+                                 ": error: .endm without .macro");
+                continue;
+            }
+            emit(line, 0);
+            continue;
+        }
+        std::stringstream header(code.substr(6));
+        std::string name;
+        header >> name;
+        name = upper(name);
+        Macro macro;
+        std::string param;
+        std::string params;
+        std::getline(header, params);
+        std::stringstream paramList(params);
+        while (std::getline(paramList, param, ',')) {
+            if (!trim(param).empty()) {
+                macro.params.push_back(trim(param));
+            }
+        }
+        const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        if (name.empty()) {
+            errors.push_back(where + ".macro needs a name");
+        }
+        std::size_t end = i + 1;
+        while (end < lines.size() &&
+               upper(trim(lines[end].text.substr(0, lines[end].text.find(';')))) != ".ENDM") {
+            macro.body.push_back(lines[end].text);
+            ++end;
+        }
+        if (end == lines.size()) {
+            errors.push_back(where + ".macro " + name + " has no .endm");
+        }
+        macros[name] = macro;
+        i = end;
+    }
 }
 
 bool Assembler::readSource(const std::string& path, const std::string& text,

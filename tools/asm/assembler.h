@@ -8,6 +8,9 @@
 //   .include "file"        another source file, searched beside the
 //                          including file, then in the include folders
 //   .op N                  one raw opcode (0-255)
+//   .macro NAME [P, ...]   a macro up to .endm; in its body \P is the
+//   ...                    argument and \@ a number unique to each use
+//   .endm
 //   MNEMONIC [operand]     an instruction of the instruction set table
 // Operands are numbers (decimal, 0x hex, 0b binary), .equ names and
 // sums and differences of them; BR and CALL take a label, LDP a page number
@@ -65,6 +68,8 @@ class Assembler {
     bool readSource(const std::string& path, const std::string& text,
                     std::vector<SourceLine>& lines, std::vector<std::string>& errors,
                     std::vector<std::string>& includeStack);
+    void expandMacros(const std::vector<SourceLine>& lines, std::vector<SourceLine>& out,
+                      std::vector<std::string>& errors);
     bool assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
                        std::vector<std::string>& errors);
     const InstructionDef* findInstruction(const std::string& mnemonic) const;
