@@ -381,6 +381,7 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
     std::vector<Placed> placed;
     std::vector<std::pair<std::string, std::string>> pendingLabels; // name, where
     unsigned slotsUsed[kPages] = {};
+    bool pageFullReported[kPages] = {};
     int page = -1;
     bool runStarts = true;
 
@@ -479,8 +480,12 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
             continue;
         }
         if (slotsUsed[page] >= kSlotsPerPage) {
-            errors.push_back(where + "page " + std::to_string(page) +
-                             " is full: a page holds 64 instructions");
+            // Said once a page; what follows on it is not placed.
+            if (!pageFullReported[page]) {
+                errors.push_back(where + "page " + std::to_string(page) +
+                                 " is full: a page holds 64 instructions");
+                pageFullReported[page] = true;
+            }
             continue;
         }
         unsigned address = slotAddress(static_cast<unsigned>(page), slotsUsed[page]++);

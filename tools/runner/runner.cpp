@@ -1,6 +1,7 @@
 #include "runner/runner.h"
 
 #include "audio/output_stage.h"
+#include "clock/clock_memory.h"
 #include "emu/display_reader.h"
 #include "emu/machine.h"
 #include "platform/wide_path.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kOutputRate = 48000;
 constexpr uint64_t kPressSteps = 300 * Machine::kStepsPerSecond / 1000;
 constexpr uint64_t kMinimumHoldSteps = 250 * Machine::kStepsPerSecond / 1000;
 
-enum class EventKind { Press, Hold, Poke };
+enum class EventKind { Press, Hold, Poke, MainsOff, MainsOn };
 
 struct Event {
     EventKind kind;
@@ -43,6 +44,9 @@ struct Options {
     bool utterances = false;
     bool ramDump = false;
     bool coldStart = false;
+    bool pcTime = false;
+    bool haveTime = false;
+    int64_t timeMs = 0; // a clock timestamp to write at the start
     bool garbage = true;
     uint32_t speechClockHz = 640000;
     OutputStage output; // the PC's volume and the clock's slider model
@@ -125,6 +129,19 @@ bool parseEvent(EventKind kind, const std::string& text, Event& event, std::stri
     return true;
 }
 
+// YYYY-MM-DDTHH:MM:SS (a space for the T will do), as a clock timestamp.
+bool parseClockTime(const std::string& text, int64_t& ms) {
+    CalendarTime time{};
+    char separator = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d%c", &time.year, &time.month, &time.day,
+                    &separator, &time.hour, &time.minute, &time.second, &rest) != 7 ||
+        (separator != 'T' && separator != ' ')) {
+        return false;
+    }
+    return msFromCalendar(time, ms);
+}
+
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -175,6 +192,23 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.ramDump = true;
         } else if (arg == "--cold-start") {
             options.coldStart = true;
+        } else if ((arg == "--mains-off" || arg == "--mains-on") && hasValue) {
+            event.kind = arg == "--mains-off" ? EventKind::MainsOff : EventKind::MainsOn;
+            double at = 0;
+            if (!parseSeconds(value(), at)) {
+                problem = arg + " takes a time in seconds";
+                return false;
+            }
+            event.atStep = stepsOf(at);
+            options.events.push_back(event);
+        } else if (arg == "--time" && hasValue) {
+            if (!parseClockTime(value(), options.timeMs)) {
+                problem = "--time takes a date and time: 2026-12-31T23:59:50";
+                return false;
+            }
+            options.haveTime = true;
+        } else if (arg == "--pc-time") {
+            options.pcTime = true;
         } else if (arg == "--no-garbage") {
             options.garbage = false;
         } else {
@@ -296,7 +330,12 @@ std::string headlessUsage() {
            "  --utterances           print the speech ROM address of every SPEAK\n"
            "  --ram-dump             print the clock's RAM at the end\n"
            "  --cold-start           start as the program does: one second with the mains\n"
-           "                         off, then the mains on\n"
+           "                         off, then the time written, then the mains on\n"
+           "  --time DATE-TIME       write this time into the clock at the start, as\n"
+           "                         2026-12-31T23:59:50\n"
+           "  --pc-time              write the PC's local time into the clock at the start\n"
+           "  --mains-off T          the mains fail at T seconds\n"
+           "  --mains-on T           the mains come back at T seconds\n"
            "  --no-garbage           no power-up garbage from the speech chip\n"
            "  --speech-clock HZ      speech chip clock (default 640000)\n"
            "  --help                 this text\n"
@@ -353,6 +392,18 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         machine->reset();
     }
     bool mainsPending = options.coldStart;
+    auto writeStartTime = [&] {
+        if (options.haveTime || options.pcTime) {
+            // The clock's time as it is when the mains come on (or now).
+            const int64_t elapsedMs = static_cast<int64_t>((machine->cycleCount - start) * 1000 /
+                                                           Machine::kStepsPerSecond);
+            writeClockTime(machine->core.ram,
+                           (options.pcTime ? clockNowMs() : options.timeMs + elapsedMs));
+        }
+    };
+    if (!options.coldStart) {
+        writeStartTime();
+    }
     uint64_t releaseAt[kClockButtonCount] = {};
     int32_t textChangesSeen = 0;
     float block[kBlockSamples];
@@ -360,6 +411,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     while (machine->cycleCount < end) {
         const uint64_t now = machine->cycleCount - start;
         if (mainsPending && machine->cycleCount >= mainsOnAt) {
+            writeStartTime(); // as the program puts the time back after its cold start
             machine->setMainsPower(true);
             mainsPending = false;
         }
@@ -368,6 +420,11 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                 continue;
             }
             switch (event.kind) {
+            case EventKind::MainsOff:
+            case EventKind::MainsOn:
+                machine->setMainsPower(event.kind == EventKind::MainsOn);
+                event.done = true;
+                break;
             case EventKind::Poke:
                 machine->core.ram[event.address] = static_cast<unsigned char>(event.value);
                 event.done = true;

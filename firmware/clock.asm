@@ -1,0 +1,734 @@
+; The open VoxClock 3 firmware.
+;
+; It keeps time from the 60 Hz mains on K8 (from counting its own loops
+; while the mains are off), multiplexes the four digits and the lamps,
+; scans the keys, and speaks through the speech chip's word table. It keeps
+; time and date in the RAM cells the host reads and writes:
+;
+;   0x00 sixtieths 0-9   0x01 sixths 0-5   0x02/03 seconds   0x04/05 minutes
+;   0x06/07 hours 1-12   0x0A flags: 1 half second, 2 alarm 2 on,
+;   4 alarm 1 on, 8 PM   0x54/55 day   0x56/57 month
+;   0x6F power: 8 mains off, plus 3 time confirmed
+;
+; The main loop: the lit digit goes dark, K8 is read and a rising edge
+; counts a sixtieth of a second, the speech chip is served while no key
+; column is selected, one key column and column R8 are read, and the next
+; digit is lit, where it stays until the loop comes round again.
+;
+; A branch or call is taken only with status 1 (see macros.inc).
+
+        .include "macros.inc"
+        .include "words.inc"
+
+; The firmware's own cells.
+        .equ KPREV, 8           ; file 0: K8 at the last look, 0 or 1
+        .equ DIGIT, 9           ; file 0: the digit lit now, 0-3
+        .equ SINCE, 11          ; file 0: loops since the last rising edge of K8
+        .equ KNOW, 12           ; file 0: K as last read with no column selected
+        .equ MAINS, 13          ; file 0: 0 off; 1-14 sixths since they came on
+                                ; (the chip is reset at 8); 15 on and settled
+        .equ FLAGS, 10          ; file 0: 1 half second, 2 AL2, 4 AL1, 8 PM
+        .equ OFFTICK, 0         ; file 3: loops toward the next sixtieth, mains off
+        .equ KEYS, 0            ; file 1: 0-3 key columns R0-R3, 4 column R8
+        .equ PHRASE, 3          ; file 4: 0 nothing, 1 the time, 2 the date
+        .equ STEP, 4            ; file 4: the phrase's next word
+        .equ WORDHI, 5          ; file 4: word to say: table index, high nibble
+        .equ WORDLO, 6          ; file 4: and low nibble
+        .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
+        .equ TEMP, 8            ; file 4: scratch
+        .equ TEMP2, 9           ; file 4: scratch
+
+; Speech chip commands on CTL.
+        .equ CMD_RESET, 0
+        .equ CMD_LOAD, 2
+        .equ CMD_READBIT, 8
+        .equ CMD_SPEAK, 10
+        .equ CMD_BRANCH, 12
+        .equ CMD_TALK, 14
+
+        .equ BLANK, 10          ; the output PLA shows nothing for 10
+        .equ PDC, 7             ; R7: speech chip strobe
+        .equ LAMPS, 6           ; R6: PM on digit 0, colon on 1, AL1 on 3
+        .equ AL2LINE, 5         ; R5: AL2 on digit 3
+        .equ KEYCOL5, 8         ; R8: key column 5
+
+; ------------------------------------------------------------------ reset
+
+        .page 15
+reset:  LDX 0
+        SET KPREV, 0
+        TCMIY 0                 ; DIGIT
+        SET SINCE, 0
+        TCMIY 0                 ; KNOW
+        TCMIY 0                 ; MAINS: off until K8 is seen
+        LDX 1
+        TCY 0
+clear1: TCMIY 0                 ; key images
+        YNEC 0
+        BR clear1
+        LDX 4
+        SET PHRASE, 0
+        TCMIY 0                 ; STEP
+        SET SPEAKING, 0
+        AT 3, OFFTICK
+        TCMIY 0
+        JMP loop
+
+; A to the speech chip: CTL = A, then a PDC pulse. A is never 7, so YNEA
+; with Y 7 sets SL, which passes A straight to O0-O3. Leaves X 0 (SETR and
+; RSTR reach R0-R10 only with X below 4).
+send:   LDX 0                   ; R lines need X below 4
+        TCY PDC
+        YNEA
+        TDO
+        SETR
+        RSTR
+        RETN
+
+; ------------------------------------------------------ main loop: K8
+
+        .page 0
+loop:   LDX 0                   ; every digit dark, with the lamp lines
+        TCY 0
+        RSTR
+        TCY 1
+        RSTR
+        TCY 2
+        RSTR
+        TCY 3
+        RSTR
+        TCY LAMPS
+        RSTR
+        TCY AL2LINE
+        RSTR
+        TCY 0                   ; SL = 0 (Y = A): segments, all dark, so
+        CLA                     ; that CTL bit 0 (segment a) stays off K4
+        YNEA
+        LDA BLANK
+        TDO
+        TCY KNOW                ; K with no column selected: K8, chip bit
+        TKA
+        TAM
+        TBIT1 3
+        BR k8high
+        SET KPREV, 0            ; K8 low
+        BR nedge                ; TCMIY leaves status 1
+k8high: TCY KPREV
+        MNEZ
+        BR nedge                ; high before too: no edge
+        TCMIY 1
+        SET SINCE, 0            ; a rising edge: the mains are on
+        BNE MAINS, 0, tick0
+        SET MAINS, 1            ; they just came on: count sixths to the reset
+tick0:  JMP tick
+nedge:  TCY SINCE               ; no edge: have the mains gone?
+        IMAC
+        BR mgone                ; 16 loops (about 50 ms) without an edge
+        TAM
+        BNE MAINS, 0, speech0   ; on: carry on
+        JMP offtime             ; off: count loops for the time
+mgone:  SET MAINS, 0
+        JMP offtime
+speech0: FJMP speech
+
+; ----------------------------------------------- time without the mains
+
+        .page 1
+offtime: AT 6, 15               ; 0x6F: 8 mains off, plus 3
+        LDA 11
+        TAM
+        AT 3, OFFTICK           ; a sixtieth every few loops
+        IMAC
+        TAM
+        AC1AC 15 - OFFLOOPS
+        BR offtk
+        FJMP speech
+offtk:  CLA
+        TAM
+        JMP tick
+        .equ OFFLOOPS, 9        ; loops to a sixtieth with the display dark
+
+; ------------------------------------------------------------- the tick
+
+        .page 2
+tick:   LDX 0                   ; a sixtieth of a second
+        TCY 0
+        IMAC
+        TAM
+        AC1AC 5                 ; ten sixtieths make a sixth
+        BR sixth
+        FJMP speech
+sixth:  TCY 0
+        TCMIY 0                 ; sixtieths 0
+        IMAC                    ; sixths (Y is 1)
+        TAM
+        AC1AC 9                 ; six sixths make a second
+        BR second
+        BGE 1, 3, halfoff       ; the half-second bit: on for sixths 0-2
+        TCY FLAGS
+        SBIT 0
+        JMP mainsc
+halfoff: TCY FLAGS
+        RBIT 0
+        JMP mainsc
+second: TCY 1
+        TCMIY 0                 ; sixths 0
+        TCY FLAGS
+        SBIT 0                  ; the first half of the second
+        TCY 2
+        IMAC
+        TAM
+        AC1AC 5                 ; seconds units
+        BR sec10
+        JMP mainsc
+sec10:  TCY 2
+        TCMIY 0
+        IMAC                    ; seconds tens (Y is 3)
+        TAM
+        AC1AC 9
+        BR minute
+        JMP mainsc
+minute: TCY 3
+        TCMIY 0
+        JMP minute1
+
+; The mains have been on for some sixths: at the eighth the speech chip
+; gets its RESET (its power-up noise comes then); from the fifteenth the
+; keys are served.
+        .page 3
+mainsc: LDX 0
+        BNE MAINS, 0, mains1
+        FJMP speech             ; mains off
+mains1: AT 6, 15                ; 0x6F: mains on, time confirmed
+        LDA 3
+        TAM
+        LDX 0
+        BNE 0, 0, mains3        ; count only at a sixth
+        BNE MAINS, 15, mains2   ; 15: on and settled
+        FJMP speech
+mains2: TCY MAINS
+        IMAC
+        TAM
+        BNE MAINS, 8, mains3    ; the eighth sixth: reset the chip
+        CLA
+        JSR send                ; RESET
+mains3: FJMP speech
+
+; ------------------------------------------------ minutes, hours, days
+
+        .page 4
+minute1: LDX 0
+        TCY 4
+        IMAC
+        TAM
+        AC1AC 5
+        BR min10
+        JMP mainsc
+min10:  TCY 4
+        TCMIY 0
+        IMAC                    ; minutes tens (Y is 5)
+        TAM
+        AC1AC 9
+        BR hour
+        JMP mainsc
+hour:   TCY 5
+        TCMIY 0
+        IMAC                    ; hours units (Y is 6)
+        TAM
+        BNE 7, 0, hour1x        ; hours 10-12 before
+        BGE 6, 10, hour10       ; 9 -> 10
+        JMP mainsc
+hour10: TCY 6
+        TCMIY 0
+        TCMIY 1                 ; tens 1
+        JMP mainsc
+hour1x: BGE 6, 3, hour13        ; 12 -> 13 is 1
+        BNE 6, 2, hourok        ; 10 -> 11
+        TCY FLAGS               ; 11 -> 12: AM and PM turn over
+        TBIT1 3
+        BR hmid
+        SBIT 3                  ; noon
+hourok: JMP mainsc
+hmid:   RBIT 3                  ; midnight: a new day
+        JMP day
+hour13: TCY 6
+        TCMIY 1
+        TCMIY 0                 ; tens 0
+        JMP mainsc
+
+; A new day; past the month's last day, a new month. February has 28 days:
+; the clock knows no year.
+        .page 5
+day:    LDX 5
+        TCY 4
+        IMAC                    ; day units
+        TAM
+        AC1AC 5
+        BR day10
+        JMP mlen
+day10:  TCY 4
+        TCMIY 0
+        IMAC                    ; day tens (Y is 5)
+        TAM
+        JMP mlen
+
+        .page 6
+mlen:   LDX 5
+        BNE 7, 0, mlong0        ; October to December: 31, 30, 31
+        BNE 6, 2, mnot2
+        BGE 5, 3, newmon0       ; February: the 29th is the 1st
+        BNE 5, 2, mdone
+        BGE 4, 9, newmon0
+mdone:  JMP mainsc
+mnot2:  JMP mnot2a
+mlong0: JMP mlong
+newmon0: JMP month
+
+        .page 13
+mnot2a: LDX 5
+        BNE 6, 4, mnot4         ; April, June, September: 30
+m30:    BGE 5, 4, newmon
+        BNE 5, 3, mdone1
+        BGE 4, 1, newmon
+        JMP mainsc
+mnot4:  BNE 6, 6, mnot6
+        JMP m30
+mnot6:  BNE 6, 9, m31
+        JMP m30
+mlong:  BNE 6, 1, m31           ; November: 30
+        JMP m30
+m31:    BGE 5, 4, newmon
+        BNE 5, 3, mdone1
+        BGE 4, 2, newmon
+mdone1: JMP mainsc
+newmon: JMP month
+
+        .page 7
+month:  LDX 5
+        TCY 4
+        TCMIY 1                 ; the 1st
+        TCMIY 0
+        IMAC                    ; month units (Y is 6)
+        TAM
+        BNE 7, 0, mon1x
+        BGE 6, 10, mon10        ; September -> October
+        JMP mainsc
+mon10:  TCY 6
+        TCMIY 0
+        TCMIY 1
+        JMP mainsc
+mon1x:  BGE 6, 3, newyear       ; December -> January
+        JMP mainsc
+newyear: TCY 6
+        TCMIY 1
+        TCMIY 0
+        JMP mainsc
+
+; ------------------------------------------------------------- speech
+
+; Serves the speech chip while no key column is selected: asks whether the
+; word being spoken has ended, and starts the next word of the phrase.
+        .page 16
+speech: LDX 4
+        BNE SPEAKING, 0, spoll
+        BNE PHRASE, 0, snext
+        FJMP scan
+spoll:  LDA CMD_TALK
+        JSR send1                ; TEST TALK: the chip answers after the next strobe
+        CLA
+        JSR send1
+        LDX 4
+        TCY TEMP
+        TKA                     ; K4: talking
+        TAM
+        CLA
+        JSR send1                ; back to taking commands
+        LDX 4
+        TCY TEMP
+        TBIT1 2
+        BR stalk
+        SET SPEAKING, 0         ; the word ended
+stalk:  FJMP scan
+snext:  JMP phrase              ; the phrase's next word, into WORDHI/WORDLO
+
+; A to the speech chip, as send does in chapter 0.
+send1:  LDX 0
+        TCY PDC
+        YNEA
+        TDO
+        SETR
+        RSTR
+        RETN
+
+; Sends the word in WORDHI/WORDLO: its table entry is at 2 x its index.
+        .page 17
+sayword: LDA CMD_READBIT        ; the ROM has been read: the first nibble counts
+        JSR send1
+        LDA CMD_LOAD
+        JSR send1
+        LDX 4
+        TCY WORDLO
+        TMA
+        AMAAC                   ; nibble 0: 2 x lo
+        JSR send1
+        LDA CMD_LOAD
+        JSR send1
+        LDX 4
+        TCY WORDHI
+        TMA
+        AMAAC                   ; nibble 1: 2 x hi, plus 1 when lo is 8 or more
+        TCY TEMP
+        TAM
+        TCY WORDLO
+        TBIT1 3
+        BR say1
+        TCY TEMP
+        TMA
+        BR say2                 ; TMA leaves status 1
+say1:   TCY TEMP
+        IMAC
+say2:   JSR send1
+        JMP sayend
+
+        .page 18
+sayend: LDA CMD_LOAD
+        JSR send1
+        CLA
+        JSR send1
+        LDA CMD_LOAD
+        JSR send1
+        CLA
+        JSR send1
+        LDA CMD_LOAD
+        JSR send1
+        CLA
+        JSR send1
+        LDA CMD_BRANCH          ; READ AND BRANCH: the address of the word
+        JSR send1
+        LDA CMD_SPEAK
+        JSR send1
+        AT 4, SPEAKING
+        TCMIY 1
+        AT 4, STEP
+        IMAC
+        TAM
+        FJMP scan
+
+; ------------------------------------------------------------ phrases
+
+; The next word of the phrase into WORDHI/WORDLO, then sayword; or, at the
+; phrase's end, no phrase. Word indexes are those of words.inc.
+        .page 19
+phrase: LDX 4
+        BNE PHRASE, 1, pdate0
+        JMP ptime
+pdate0: JMP pdate
+ptime:  LDX 4
+        BNE STEP, 0, pt1        ; the time: "it is" ...
+        SAY 1, WORD_IT_IS - 16
+        JMP sayword
+pt1:    BNE STEP, 1, pt2        ; ... the hour ...
+        LDX 0
+        BNE 7, 0, pth1
+        TCY 6
+        DMAN                    ; 1-9: units - 1
+        SAYA 0
+        JMP sayword
+pth1:   TCY 6
+        TMA
+        AC1AC 8                 ; 10-12: 9 + units
+        SAYA 0
+        JMP sayword
+pt2:    JMP pt2a
+
+        .page 20
+pt2a:   LDX 4
+        BNE STEP, 2, pt30       ; ... the minutes ...
+        LDX 0
+        BNE 5, 0, pt2t
+        BNE 4, 0, pt2oh
+        SAY 1, WORD_OCLOCK - 16
+        SET STEP, 3             ; no second word
+        JMP sayword
+pt2oh:  SAY 1, WORD_OH - 16
+        JMP sayword
+pt2t:   BNE 5, 1, pt2tens
+        TCY 4
+        TMA
+        AC1AC 8                 ; ten to nineteen: 9 + units
+        BR pt2hi
+        SAYA 0
+        SET STEP, 3
+        JMP sayword
+pt2hi:  SAYA 1                  ; 16 and more
+        SET STEP, 3
+        JMP sayword
+pt2tens: TCY 5
+        TMA
+        AC1AC 0                 ; twenty to fifty: 17 + tens
+        SAYA 1
+        JMP sayword
+pt30:   JMP pt3
+
+        .page 23
+pt3:    LDX 4
+        BNE STEP, 3, pt4
+        LDX 0
+        BNE 4, 0, pt3u
+        LDX 4                   ; no units word
+        SET STEP, 4
+        JMP phrase
+pt3u:   TCY 4
+        DMAN
+        SAYA 0
+        JMP sayword
+pt4:    BNE STEP, 4, pend       ; ... and a m or p m
+        LDX 0
+        TCY FLAGS
+        TBIT1 3
+        BR ptpm
+        SAY 1, WORD_AM - 16
+        JMP sayword
+ptpm:   SAY 1, WORD_PM - 16
+        JMP sayword
+pend:   SET PHRASE, 0
+        FJMP scan
+
+        .page 21
+pdate:  LDX 4
+        BNE PHRASE, 2, dend0    ; the date: the month ...
+        BNE STEP, 0, pd1
+        LDX 5
+        BNE 7, 0, pdm1
+        TCY 6
+        TMA
+        AC1AC 10                ; January to April: 27 + month
+        BR pdm2
+        SAYA 1
+        JMP sayword
+pdm2:   SAYA 2                  ; May to September
+        JMP sayword
+pdm1:   TCY 6
+        TMA
+        AC1AC 4                 ; October to December: 32 + units + 5 - 5
+        SAYA 2
+        JMP sayword
+pd1:    JMP pd1a
+dend0:  JMP dend
+
+        .page 22
+pd1a:   LDX 4
+        BNE STEP, 1, pd20       ; ... and the day
+        LDX 5
+        BNE 5, 0, pd1t
+        TCY 4
+        DMAN                    ; 1-9
+        SAYA 0
+        SET STEP, 2
+        JMP sayword
+pd1t:   BNE 5, 1, pd1x
+        TCY 4
+        TMA
+        AC1AC 8                 ; 10-19
+        BR pd1hi
+        SAYA 0
+        SET STEP, 2
+        JMP sayword
+pd1hi:  SAYA 1
+        SET STEP, 2
+        JMP sayword
+pd1x:   TCY 5
+        TMA
+        AC1AC 0                 ; twenty, thirty
+        SAYA 1
+        JMP sayword
+pd20:   JMP pd2
+
+        .page 24
+pd2:    LDX 4
+        BNE STEP, 2, dend
+        LDX 5
+        BNE 4, 0, pd2u
+        JMP dend
+pd2u:   TCY 4
+        DMAN
+        SAYA 0
+        JMP sayword
+dend:   LDX 4
+        SET PHRASE, 0
+        FJMP scan
+
+; ---------------------------------------------- keys and the display
+
+; Reads key column DIGIT and column R8 with the segments dark, then lights
+; digit DIGIT unless the mains are off.
+        .page 8
+scan:   TCY 0                   ; SL = 0: segments, dark
+        CLA
+        YNEA
+        LDA BLANK
+        TDO
+        LDX 0
+        TCY DIGIT
+        TMY
+        SETR                    ; column DIGIT
+        TKA
+        LDX 1
+        TAM                     ; its image: cell DIGIT of file 1
+        RSTR
+        TCY KEYCOL5
+        SETR
+        TKA
+        TCY 4
+        TAM                     ; column R8: cell 4
+        TCY KEYCOL5
+        RSTR
+        LDX 0
+        BNE MAINS, 0, display
+        JMP keys                ; mains off: dark
+display: JMP display1
+
+        .page 9
+display1: LDX 0
+        BNE DIGIT, 1, dnot1
+        TCY 6                   ; digit 1: hours units, and the colon,
+        TMA                     ; blinking with the half second
+        TDO
+        TCY 1
+        SETR
+        TCY FLAGS
+        TBIT1 0
+        BR colon
+        JMP keys
+colon:  TCY LAMPS
+        SETR
+        JMP keys
+dnot1:  BNE DIGIT, 2, dnot2
+        TCY 5                   ; digit 2: minutes tens
+        TMA
+        TDO
+        TCY 2
+        SETR
+        JMP keys
+dnot2:  BNE DIGIT, 3, dnot3
+        TCY 4                   ; digit 3: minutes units, AL1 and AL2
+        TMA
+        TDO
+        TCY 3
+        SETR
+        TCY FLAGS
+        TBIT1 2
+        BR al1
+al2chk: TCY FLAGS
+        TBIT1 1
+        BR al2
+        JMP keys
+al1:    TCY LAMPS
+        SETR
+        BR al2chk
+al2:    TCY AL2LINE
+        SETR
+        JMP keys
+dnot3:  JMP digit0
+
+        .page 10
+digit0: LDX 0                   ; digit 0: hours tens, dark when 0; PM
+        TCY 7
+        MNEZ
+        BR d0one
+        LDA BLANK
+        TDO
+        BR d0lit
+d0one:  TCY 7
+        TMA
+        TDO
+d0lit:  TCY 0
+        SETR
+        TCY FLAGS
+        TBIT1 3
+        BR pm
+        JMP keys
+pm:     TCY LAMPS
+        SETR
+        JMP keys
+
+; Once every round of the four digits, when every column is fresh: act on
+; keys that are down now and were down the round before (debounced), once
+; a press, and not while the clock talks.
+        .page 11
+keys:   LDX 0
+        BNE DIGIT, 3, knext0
+        BNE MAINS, 15, kcopy0   ; not before the speech chip is ready
+        LDX 4
+        BNE PHRASE, 0, kcopy0
+        LDX 1
+        TCY 0                   ; Time: column 0, K1
+        TBIT1 0
+        BR ktdown
+        TCY 13
+        RBIT 0                  ; up: ready for the next press
+        BR kdate
+ktdown: TCY 8
+        TBIT1 0
+        BR ktstab
+        JMP kdate
+ktstab: TCY 13
+        TBIT1 0
+        BR kdate                ; already answered
+        SBIT 0
+        LDX 4
+        SET PHRASE, 1
+        TCMIY 0                 ; STEP
+        JMP kcopy
+kdate:  TCY 0                   ; Snooze/Date: column 0, K2
+        TBIT1 1
+        BR kddown
+        TCY 13
+        RBIT 1
+        BR kcopy0
+kddown: TCY 8
+        TBIT1 1
+        BR kdstab
+        JMP kcopy
+kdstab: TCY 13
+        TBIT1 1
+        BR kcopy0
+        SBIT 1
+        LDX 4
+        SET PHRASE, 2
+        TCMIY 0
+kcopy0: JMP kcopy
+knext0: JMP knext
+
+        .page 12
+kcopy:  LDX 1                   ; this round becomes the round before
+        TCY 0
+        TMA
+        TCY 8
+        TAM
+        TCY 1
+        TMA
+        TCY 9
+        TAM
+        TCY 2
+        TMA
+        TCY 10
+        TAM
+        TCY 3
+        TMA
+        TCY 11
+        TAM
+        TCY 4
+        TMA
+        TCY 12
+        TAM
+knext:  LDX 0                   ; the next digit
+        TCY DIGIT
+        IMAC
+        TAM
+        AC1AC 11
+        BR kwrap
+        JMP loop
+kwrap:  TCY DIGIT
+        TCMIY 0
+        JMP loop

@@ -1,0 +1,215 @@
+// The open clock firmware, run through the headless runner on the built
+// ROM set, scenario by scenario in emulated time.
+#include "runner/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+struct ClockRun {
+    std::string out;
+    std::vector<std::pair<double, std::string>> display; // time, text
+    std::vector<std::pair<double, unsigned>> utterances; // time, speech ROM address
+    std::vector<int> ram;                                // 128 cells
+};
+
+ClockRun runClock(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--roms", QUILL_ROMS_DIR, "--no-garbage"});
+    std::ostringstream out, err;
+    ClockRun run;
+    EXPECT_EQ(runHeadless(args, out, err), 0) << err.str();
+    run.out = out.str();
+    std::istringstream lines(run.out);
+    std::string line;
+    const std::regex display(R"(^([0-9.]+) display: (.*)$)");
+    const std::regex speech(R"(^([0-9.]+) speech: 0x([0-9A-F]+)$)");
+    const std::regex ram(R"(^X[0-7]:((?: [0-9A-F]){16})$)");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, match, display)) {
+            run.display.emplace_back(std::stod(match[1]), match[2]);
+        } else if (std::regex_match(line, match, speech)) {
+            run.utterances.emplace_back(std::stod(match[1]), std::stoul(match[2], nullptr, 16));
+        } else if (std::regex_match(line, match, ram)) {
+            std::istringstream cells(match[1]);
+            std::string cell;
+            while (cells >> cell) {
+                run.ram.push_back(std::stoi(cell, nullptr, 16));
+            }
+        }
+    }
+    return run;
+}
+
+// Where each word of the open speech ROM starts, by its symbol.
+std::map<std::string, unsigned> wordAddresses() {
+    std::ifstream file(QUILL_SOURCE_DIR "/firmware/words.inc");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string symbols = text.str();
+    std::map<std::string, unsigned> addresses;
+    const std::regex line(R"(\.equ WORD_(\w+) +\d+ ; 0x[0-9A-F]+ 0x([0-9A-F]+))");
+    for (auto it = std::sregex_iterator(symbols.begin(), symbols.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        addresses[(*it)[1]] = static_cast<unsigned>(std::stoul((*it)[2], nullptr, 16));
+    }
+    return addresses;
+}
+
+std::vector<std::string> wordsSpoken(const ClockRun& run) {
+    std::map<unsigned, std::string> names;
+    for (const auto& [name, address] : wordAddresses()) {
+        names[address] = name;
+    }
+    std::vector<std::string> words;
+    for (const auto& [time, address] : run.utterances) {
+        words.push_back(names.count(address) ? names[address] : "?");
+    }
+    return words;
+}
+
+std::string lastDisplay(const ClockRun& run) {
+    return run.display.empty() ? "" : run.display.back().second;
+}
+
+int decimal(const ClockRun& run, int unitsCell) {
+    return run.ram.at(static_cast<std::size_t>(unitsCell + 1)) * 10 +
+           run.ram.at(static_cast<std::size_t>(unitsCell));
+}
+
+TEST(OpenFirmware, DisplayFollowsTheTime) {
+    const struct {
+        const char* start;
+        const char* before;
+        const char* after;
+        int month, day;
+    } cases[] = {
+        {"2026-03-04T07:05:55", "7:05", "7:06", 3, 4},
+        {"2026-03-04T10:59:55", "10:59", "11:00", 3, 4},
+        {"2026-03-04T11:59:55", "11:59", "12:00 PM", 3, 4},
+        {"2026-03-04T19:05:55", "7:05 PM", "7:06 PM", 3, 4},
+        {"2026-03-04T23:59:55", "11:59 PM", "12:00", 3, 5},
+        {"2026-01-31T23:59:55", "11:59 PM", "12:00", 2, 1},
+        {"2026-02-28T23:59:55", "11:59 PM", "12:00", 3, 1},
+        {"2026-04-30T23:59:55", "11:59 PM", "12:00", 5, 1},
+        {"2026-12-31T23:59:55", "11:59 PM", "12:00", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const ClockRun run = runClock({"--time", c.start, "--seconds", "7", "--ram-dump"});
+        ASSERT_GE(run.display.size(), 2u) << c.start << "\n" << run.out;
+        EXPECT_EQ(run.display[0].second, c.before) << c.start;
+        EXPECT_EQ(lastDisplay(run), c.after) << c.start;
+        // The new minute shows within a second of coming.
+        EXPECT_GT(run.display.back().first, 5.0) << c.start;
+        EXPECT_LT(run.display.back().first, 6.0) << c.start;
+        ASSERT_EQ(run.ram.size(), 128u);
+        EXPECT_EQ(decimal(run, 0x56), c.month) << c.start;
+        EXPECT_EQ(decimal(run, 0x54), c.day) << c.start;
+        EXPECT_EQ(decimal(run, 0x02), 2) << c.start; // seconds
+    }
+}
+
+TEST(OpenFirmware, TimeAndDateAreSpoken) {
+    const struct {
+        const char* start;
+        const char* button;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"2026-12-16T19:05:00", "Time@3", {"IT_IS", "SEVEN", "OH", "FIVE", "PM"}},
+        {"2026-12-16T07:00:00", "Time@3", {"IT_IS", "SEVEN", "OCLOCK", "AM"}},
+        {"2026-12-16T00:45:00", "Time@3", {"IT_IS", "TWELVE", "FORTY", "FIVE", "AM"}},
+        {"2026-12-16T12:17:00", "Time@3", {"IT_IS", "TWELVE", "SEVENTEEN", "PM"}},
+        {"2026-12-16T10:30:00", "Time@3", {"IT_IS", "TEN", "THIRTY", "AM"}},
+        {"2026-12-16T08:00:00", "SnoozeDate@3", {"DECEMBER", "SIXTEEN"}},
+        {"2026-05-01T08:00:00", "SnoozeDate@3", {"MAY", "ONE"}},
+        {"2026-04-23T08:00:00", "SnoozeDate@3", {"APRIL", "TWENTY", "THREE"}},
+        {"2026-10-30T08:00:00", "SnoozeDate@3", {"OCTOBER", "THIRTY"}},
+    };
+    for (const auto& c : cases) {
+        // Keys count from about 2.5 s after the mains came on, once the
+        // speech chip has been reset.
+        const ClockRun run =
+            runClock({"--time", c.start, "--seconds", "8", "--press", c.button, "--utterances"});
+        EXPECT_EQ(wordsSpoken(run), c.words) << c.start << " " << c.button;
+        ASSERT_FALSE(run.utterances.empty());
+        EXPECT_GE(run.utterances[0].first, 3.0);
+        EXPECT_LT(run.utterances[0].first, 3.2); // answered at once
+    }
+}
+
+TEST(OpenFirmware, TheSpokenTimeIsHeard) {
+    const std::string wav = testing::TempDir() + "quill_firmware_time.wav";
+    runClock(
+        {"--time", "2026-12-16T19:05:00", "--seconds", "6", "--press", "Time@3", "--wav", wav});
+    std::ifstream file(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 6u * 96000u);
+    int loudest = 0;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 4000);
+    std::remove(wav.c_str());
+}
+
+TEST(OpenFirmware, WithoutMainsTheClockKeepsTimeInTheDark) {
+    const ClockRun run = runClock({"--time", "2026-12-16T08:00:00", "--seconds", "23",
+                                   "--mains-off", "2", "--mains-on", "22", "--ram-dump"});
+    ASSERT_GE(run.display.size(), 2u) << run.out;
+    EXPECT_EQ(run.display[0].second, "8:00");
+    // Dark from about 1.5 s after the mains went (the colon goes first).
+    const auto blank = std::find_if(run.display.begin(), run.display.end(), [](const auto& shown) {
+        return shown.second == "Display blank";
+    });
+    ASSERT_NE(blank, run.display.end()) << run.out;
+    EXPECT_GT(blank->first, 3.0);
+    EXPECT_LT(blank->first, 5.0);
+    EXPECT_EQ(lastDisplay(run), "8:00"); // back with the mains
+    ASSERT_EQ(run.ram.size(), 128u);
+    const int seconds = decimal(run, 0x02);
+    EXPECT_GE(seconds, 20);
+    EXPECT_LE(seconds, 26);
+    EXPECT_EQ(run.ram[0x6F], 3);
+
+    const ClockRun dark = runClock(
+        {"--time", "2026-12-16T08:00:00", "--seconds", "4", "--mains-off", "1", "--ram-dump"});
+    ASSERT_EQ(dark.ram.size(), 128u);
+    EXPECT_EQ(dark.ram[0x6F], 8 + 3);
+}
+
+TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
+    // One second without mains, then the mains: about a second later the
+    // firmware resets the speech chip, which answers with its power-up noise.
+    const std::string wav = testing::TempDir() + "quill_firmware_garbage.wav";
+    std::ostringstream out, err;
+    ASSERT_EQ(runHeadless({"--roms", QUILL_ROMS_DIR, "--cold-start", "--time",
+                           "2026-12-16T08:00:00", "--seconds", "4", "--wav", wav},
+                          out, err),
+              0)
+        << err.str();
+    std::ifstream file(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto loudestBetween = [&](double from, double to) {
+        int loudest = 0;
+        for (std::size_t i = 44 + 2 * static_cast<std::size_t>(from * 48000);
+             i + 1 < bytes.size() && i < 44 + 2 * static_cast<std::size_t>(to * 48000); i += 2) {
+            const auto sample =
+                static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        }
+        return loudest;
+    };
+    EXPECT_LT(loudestBetween(0.0, 1.9), 100);
+    EXPECT_GT(loudestBetween(1.9, 2.6), 1000); // the noise burst
+    std::remove(wav.c_str());
+}
+
+} // namespace
