@@ -37,6 +37,13 @@
         .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
         .equ TEMP, 8            ; file 4: scratch
         .equ TEMP2, 9           ; file 4: scratch
+        .equ BEEPT, 15          ; file 1: the beeper line's state
+        .equ SNOOZE1, 11        ; file 2 (0x2B): alarm 1 snoozed, minutes to go
+        .equ CHIMEBEEP, 12      ; file 2 (0x2C): seconds of chime to go
+        .equ SNOOZE2, 11        ; file 3 (0x3B): alarm 2 snoozed, minutes to go
+        .equ EVENTS, 1          ; file 3 (0x31): 1 a minute passed, 2 a second
+        .equ SNOOZEMIN, 9       ; minutes of a snooze
+        .equ BEEPERLINE, 10     ; R10
 
 ; Speech chip commands on CTL.
         .equ CMD_RESET, 0
@@ -71,6 +78,23 @@ clear1: TCMIY 0                 ; key images
         TCMIY 0                 ; STEP
         SET SPEAKING, 0
         AT 3, OFFTICK
+        TCMIY 0
+        TCMIY 0                 ; EVENTS
+        JMP reset2
+
+; The alarm sequencer starts quiet.
+reset2: AT 7, 15
+        TCMIY 0                 ; 0x7F: nothing sounding
+        AT 2, SNOOZE1
+        TCMIY 0
+        TCMIY 0                 ; CHIMEBEEP
+        AT 3, SNOOZE2
+        TCMIY 0
+        AT 7, 7
+        TCMIY 0                 ; alarm 2: minutes left
+        TCMIY 0
+        TCY 11
+        TCMIY 0                 ; alarm 1: minutes left
         TCMIY 0
         JMP loop
 
@@ -164,17 +188,22 @@ sixth:  TCY 0
         TAM
         AC1AC 9                 ; six sixths make a second
         BR second
-        BGE 1, 3, halfoff       ; the half-second bit: on for sixths 0-2
+        BNE 1, 3, nothalf       ; sixth 3: the second half
         TCY FLAGS
-        SBIT 0
-        JMP mainsc
-halfoff: TCY FLAGS
         RBIT 0
-        JMP mainsc
-second: TCY 1
+        AT 1, 5                 ; held keys repeat every half second
+        TCMIY 1
+nothalf: JMP mainsc
+second: AT 1, 5                 ; held keys repeat
+        TCMIY 1
+        LDX 0
+        TCY 1
         TCMIY 0                 ; sixths 0
         TCY FLAGS
         SBIT 0                  ; the first half of the second
+        AT 3, EVENTS
+        SBIT 1                  ; a second passed
+        LDX 0
         TCY 2
         IMAC
         TAM
@@ -217,7 +246,9 @@ mains3: FJMP speech
 ; ------------------------------------------------ minutes, hours, days
 
         .page 4
-minute1: LDX 0
+minute1: AT 3, 1                ; a minute passed: the alarms look
+        TCMIY 1
+        LDX 0
         TCY 4
         IMAC
         TAM
@@ -496,7 +527,7 @@ pend:   SET PHRASE, 0
 
         .page 21
 pdate:  LDX 4
-        BNE PHRASE, 2, dend0    ; the date: the month ...
+        BNE PHRASE, 2, pmore0   ; the date: the month ...
         BNE STEP, 0, pd1
         LDX 5
         BNE 7, 0, pdm1
@@ -514,7 +545,7 @@ pdm1:   TCY 6
         SAYA 2
         JMP sayword
 pd1:    JMP pd1a
-dend0:  JMP dend
+pmore0: JMP pmore
 
         .page 22
 pd1a:   LDX 4
@@ -660,75 +691,23 @@ keys:   LDX 0
         BNE DIGIT, 3, knext0
         BNE MAINS, 15, kcopy0   ; not before the speech chip is ready
         LDX 4
-        BNE PHRASE, 0, kcopy0
-        LDX 1
-        TCY 0                   ; Time: column 0, K1
-        TBIT1 0
-        BR ktdown
-        TCY 13
-        RBIT 0                  ; up: ready for the next press
-        BR kdate
-ktdown: TCY 8
-        TBIT1 0
-        BR ktstab
-        JMP kdate
-ktstab: TCY 13
-        TBIT1 0
-        BR kdate                ; already answered
-        SBIT 0
-        LDX 4
-        SET PHRASE, 1
-        TCMIY 0                 ; STEP
-        JMP kcopy
-kdate:  TCY 0                   ; Snooze/Date: column 0, K2
-        TBIT1 1
-        BR kddown
-        TCY 13
-        RBIT 1
-        BR kcopy0
-kddown: TCY 8
-        TBIT1 1
-        BR kdstab
-        JMP kcopy
-kdstab: TCY 13
-        TBIT1 1
-        BR kcopy0
-        SBIT 1
-        LDX 4
-        SET PHRASE, 2
-        TCMIY 0
+        BNE PHRASE, 0, kcopy0   ; nor while the clock talks
+        FJMP keys1
 kcopy0: JMP kcopy
 knext0: JMP knext
 
         .page 12
-kcopy:  LDX 1                   ; this round becomes the round before
-        TCY 0
-        TMA
-        TCY 8
-        TAM
-        TCY 1
-        TMA
-        TCY 9
-        TAM
-        TCY 2
-        TMA
-        TCY 10
-        TAM
-        TCY 3
-        TMA
-        TCY 11
-        TAM
-        TCY 4
-        TMA
-        TCY 12
-        TAM
+kcopy:
 knext:  LDX 0                   ; the next digit
         TCY DIGIT
         IMAC
         TAM
         AC1AC 11
         BR kwrap
-        JMP loop
+        JMP beep
 kwrap:  TCY DIGIT
         TCMIY 0
-        JMP loop
+        JMP beep
+
+        .include "keys.asm"
+        .include "alarms.asm"

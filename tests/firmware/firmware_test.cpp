@@ -8,14 +8,16 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
 struct ClockRun {
     std::string out;
-    std::vector<std::pair<double, std::string>> display; // time, text
-    std::vector<std::pair<double, unsigned>> utterances; // time, speech ROM address
-    std::vector<int> ram;                                // 128 cells
+    std::vector<std::tuple<double, unsigned, unsigned>> cells; // time, address, value
+    std::vector<std::pair<double, std::string>> display;       // time, text
+    std::vector<std::pair<double, unsigned>> utterances;       // time, speech ROM address
+    std::vector<int> ram;                                      // 128 cells
 };
 
 ClockRun runClock(std::vector<std::string> args) {
@@ -29,12 +31,17 @@ ClockRun runClock(std::vector<std::string> args) {
     const std::regex display(R"(^([0-9.]+) display: (.*)$)");
     const std::regex speech(R"(^([0-9.]+) speech: 0x([0-9A-F]+)$)");
     const std::regex ram(R"(^X[0-7]:((?: [0-9A-F]){16})$)");
+    const std::regex cell(R"(^([0-9.]+) ram ([0-9A-F]{2}): ([0-9A-F])$)");
     std::smatch match;
     while (std::getline(lines, line)) {
         if (std::regex_match(line, match, display)) {
             run.display.emplace_back(std::stod(match[1]), match[2]);
         } else if (std::regex_match(line, match, speech)) {
             run.utterances.emplace_back(std::stod(match[1]), std::stoul(match[2], nullptr, 16));
+        } else if (std::regex_match(line, match, cell)) {
+            run.cells.emplace_back(std::stod(match[1]),
+                                   static_cast<unsigned>(std::stoul(match[2], nullptr, 16)),
+                                   static_cast<unsigned>(std::stoul(match[3], nullptr, 16)));
         } else if (std::regex_match(line, match, ram)) {
             std::istringstream cells(match[1]);
             std::string cell;
@@ -71,6 +78,17 @@ std::vector<std::string> wordsSpoken(const ClockRun& run) {
         words.push_back(names.count(address) ? names[address] : "?");
     }
     return words;
+}
+
+// The values a watched cell took, with their times, after its first report.
+std::vector<std::pair<double, unsigned>> changes(const ClockRun& run, unsigned address) {
+    std::vector<std::pair<double, unsigned>> values;
+    for (const auto& [time, at, value] : run.cells) {
+        if (at == address && time > 0.02) {
+            values.emplace_back(time, value);
+        }
+    }
+    return values;
 }
 
 std::string lastDisplay(const ClockRun& run) {
@@ -210,6 +228,114 @@ TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     EXPECT_LT(loudestBetween(0.0, 1.9), 100);
     EXPECT_GT(loudestBetween(1.9, 2.6), 1000); // the noise burst
     std::remove(wav.c_str());
+}
+
+TEST(OpenFirmware, AnAlarmRingsSnoozesRingsAgainAndStops) {
+    const ClockRun run = runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30",
+                                   "--seconds", "700", "--watch", "0x7F", "--utterances", "--press",
+                                   "SnoozeDate@16", "--press", "Alarm1OnOff@620"});
+    const auto sounding = changes(run, 0x7F);
+    ASSERT_EQ(sounding.size(), 4u) << run.out;
+    EXPECT_NEAR(sounding[0].first, 10.0, 0.05); // 07:30:00
+    EXPECT_EQ(sounding[0].second, 8u);          // alarm 1
+    EXPECT_NEAR(sounding[1].first, 16.0, 0.1);  // snoozed
+    EXPECT_EQ(sounding[1].second, 0u);
+    EXPECT_NEAR(sounding[2].first, 550.0, 0.05); // nine minutes on the clock later
+    EXPECT_EQ(sounding[2].second, 8u);
+    EXPECT_NEAR(sounding[3].first, 620.0, 0.1); // stopped with its On/Off button
+    EXPECT_EQ(sounding[3].second, 0u);
+    // It says the time as it starts.
+    const auto words = wordsSpoken(run);
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 4),
+              (std::vector<std::string>{"IT_IS", "SEVEN", "THIRTY", "AM"}));
+}
+
+TEST(OpenFirmware, AnAlarmGivesUpAfterAnHourAndTheOtherTakesOver) {
+    const ClockRun alone = runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30",
+                                     "--seconds", "3620", "--watch", "0x7F"});
+    const auto sounding = changes(alone, 0x7F);
+    ASSERT_EQ(sounding.size(), 2u) << alone.out;
+    EXPECT_NEAR(sounding[1].first, 3610.0, 0.05);
+    EXPECT_EQ(sounding[1].second, 0u);
+
+    const ClockRun both = runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30",
+                                    "--alarm", "2@07:45", "--seconds", "920", "--watch", "0x7F"});
+    const auto takeover = changes(both, 0x7F);
+    ASSERT_EQ(takeover.size(), 2u) << both.out;
+    EXPECT_EQ(takeover[0].second, 8u);
+    EXPECT_NEAR(takeover[1].first, 910.0, 0.05);
+    EXPECT_EQ(takeover[1].second, 1u); // alarm 2
+}
+
+TEST(OpenFirmware, TheBeeperSoundsInTheFirstHalfOfEachSecond) {
+    const std::string wav = testing::TempDir() + "quill_firmware_alarm.wav";
+    runClock(
+        {"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--seconds", "8", "--wav", wav});
+    std::ifstream file(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto loudest = [&](double from, double to) {
+        int peak = 0;
+        for (std::size_t i = 44 + 2 * static_cast<std::size_t>(from * 48000);
+             i + 1 < bytes.size() && i < 44 + 2 * static_cast<std::size_t>(to * 48000); i += 2) {
+            const auto sample =
+                static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        return peak;
+    };
+    EXPECT_LT(loudest(0.5, 1.9), 100);     // before the alarm
+    EXPECT_GT(loudest(6.05, 6.45), 20000); // the beeper, after the spoken time
+    EXPECT_LT(loudest(6.55, 6.95), 100);   // the second half of the second
+    std::remove(wav.c_str());
+}
+
+TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "16", "--watch", "0x0E", "--watch",
+                  "0x0F", "--utterances", "--press", "Alarm2OnOff@3", "--press", "Alarm2OnOff@5",
+                  "--press", "Chime@8", "--hold", "Announce@11:1.2", "--ram-dump"});
+    const auto words = wordsSpoken(run);
+    ASSERT_GE(words.size(), 8u) << run.out;
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 8),
+              (std::vector<std::string>{"ALARM", "ON", "ALARM", "OFF", "CHIME", "EVERY", "FIFTEEN",
+                                        "MINUTES"}));
+    EXPECT_EQ(changes(run, 0x0E).size(), 1u);
+    EXPECT_EQ(changes(run, 0x0E)[0].second, 1u);
+    // Held, Announce steps again every half second once the clock has
+    // finished speaking.
+    ASSERT_GE(changes(run, 0x0F).size(), 1u);
+    EXPECT_EQ(run.ram.at(0x0A) & 2, 0);
+}
+
+TEST(OpenFirmware, ChimeAndAnnounceOnTheQuarterHour) {
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "16", "--poke", "0x0E=1@0",
+                  "--poke", "0x0F=1@0", "--watch", "0x2C", "--utterances"});
+    const auto chime = changes(run, 0x2C);
+    ASSERT_FALSE(chime.empty()) << run.out;
+    EXPECT_NEAR(chime[0].first, 10.0, 0.05);
+    EXPECT_EQ(chime[0].second, 2u); // two seconds of beeping
+    EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "FIFTEEN", "AM"}));
+}
+
+// Two emulated hours with both alarms on: each rings once, the clock keeps
+// the mains' time to the second, and the run loop allocates nothing more.
+TEST(OpenFirmwareSoak, TwoHoursWithBothAlarms) {
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T06:59:50", "--alarm", "1@07:00", "--alarm", "2@08:00",
+                  "--seconds", "7200", "--watch", "0x7F", "--press", "Alarm1OnOff@70", "--press",
+                  "Alarm2OnOff@3670", "--press", "Alarm2OnOff@3700", "--ram-dump"});
+    const auto sounding = changes(run, 0x7F);
+    ASSERT_EQ(sounding.size(), 4u) << run.out;
+    EXPECT_NEAR(sounding[0].first, 10.0, 0.05);
+    EXPECT_NEAR(sounding[2].first, 3610.0, 0.05);
+    // 06:59:50 + 7200 s = 08:59:50, to the second.
+    ASSERT_EQ(run.ram.size(), 128u);
+    EXPECT_EQ(decimal(run, 0x06), 8);
+    EXPECT_EQ(decimal(run, 0x04), 59);
+    EXPECT_EQ(decimal(run, 0x02), 50);
 }
 
 } // namespace

@@ -148,6 +148,30 @@ bool evaluate(const std::string& expression, const std::map<std::string, long>& 
     return true;
 }
 
+// Instructions from the line at `first` up to the next .section or .page.
+template <typename Lines> std::size_t sectionSize(const Lines& lines, std::size_t first) {
+    std::size_t count = 0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::string code = trim(lines[i].text.substr(0, lines[i].text.find(';')));
+        for (std::size_t colon = code.find(':');
+             colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)));
+             colon = code.find(':')) {
+            code = trim(code.substr(colon + 1));
+        }
+        if (code.empty()) {
+            continue;
+        }
+        const std::string word = upper(code.substr(0, code.find_first_of(" \t")));
+        if (word == ".SECTION" || word == ".PAGE") {
+            break;
+        }
+        if (word[0] != '.' || word == ".OP") {
+            ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 // One instruction as placed in pass one, encoded in pass two.
@@ -418,6 +442,33 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
         std::string directive = upper(word);
         std::string message;
         long value = 0;
+        if (directive == ".SECTION") {
+            // The code up to the next .section or .page goes whole onto the
+            // first page of the chapter with room for it, so that its own
+            // branches need no LDP.
+            if (!evaluate(operand, symbols, value, message)) {
+                errors.push_back(where + message);
+            } else if (value != 0 && value != 1) {
+                errors.push_back(where + ".section takes a chapter, 0 or 1");
+            } else {
+                const std::size_t size = sectionSize(lines, static_cast<std::size_t>(&line - lines.data()) + 1);
+                page = -1;
+                for (unsigned p = static_cast<unsigned>(value) * kPagesPerChapter;
+                     p < (static_cast<unsigned>(value) + 1) * kPagesPerChapter; ++p) {
+                    if (slotsUsed[p] + size <= kSlotsPerPage) {
+                        page = static_cast<int>(p);
+                        break;
+                    }
+                }
+                if (page < 0) {
+                    errors.push_back(where + "no page of chapter " + std::to_string(value) +
+                                     " has room for the " + std::to_string(size) +
+                                     " instructions of this section");
+                }
+            }
+            runStarts = true;
+            continue;
+        }
         if (directive == ".PAGE") {
             if (!evaluate(operand, symbols, value, message)) {
                 errors.push_back(where + message);

@@ -4,6 +4,9 @@
 //   label:                 a label names the next instruction
 //   .page N                place what follows on page N (0-31; 16-31 are
 //                          chapter 1); a page can be reopened later
+//   .section C             place what follows, up to the next .section or
+//                          .page, whole on the first page of chapter C with
+//                          room for it
 //   .equ NAME value        a named constant
 //   .include "file"        another source file, searched beside the
 //                          including file, then in the include folders

@@ -45,6 +45,8 @@ struct Options {
     bool ramDump = false;
     bool coldStart = false;
     bool pcTime = false;
+    std::vector<std::pair<int, AlarmSetting>> alarms; // written at the start
+    std::vector<unsigned> watched;                    // cells reported on change
     bool haveTime = false;
     int64_t timeMs = 0; // a clock timestamp to write at the start
     bool garbage = true;
@@ -207,6 +209,23 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.haveTime = true;
+        } else if (arg == "--alarm" && hasValue) {
+            const std::string& text = value();
+            int number = 0, hour = 0, minute = 0;
+            char end = 0;
+            if (std::sscanf(text.c_str(), "%d@%d:%d%c", &number, &hour, &minute, &end) != 3 ||
+                number < 1 || number > 2 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+                problem = "--alarm takes the alarm and its time: 1@07:30";
+                return false;
+            }
+            options.alarms.emplace_back(number, AlarmSetting{hour, minute, true});
+        } else if (arg == "--watch" && hasValue) {
+            unsigned address = 0;
+            if (!parseUnsigned(value(), 127, address)) {
+                problem = "--watch takes a RAM address, 0-127";
+                return false;
+            }
+            options.watched.push_back(address);
         } else if (arg == "--pc-time") {
             options.pcTime = true;
         } else if (arg == "--no-garbage") {
@@ -334,6 +353,8 @@ std::string headlessUsage() {
            "  --time DATE-TIME       write this time into the clock at the start, as\n"
            "                         2026-12-31T23:59:50\n"
            "  --pc-time              write the PC's local time into the clock at the start\n"
+           "  --alarm N@HH:MM        set alarm N (1 or 2) to that time, on, at the start\n"
+           "  --watch ADDRESS        print a RAM cell whenever it changes\n"
            "  --mains-off T          the mains fail at T seconds\n"
            "  --mains-on T           the mains come back at T seconds\n"
            "  --no-garbage           no power-up garbage from the speech chip\n"
@@ -400,12 +421,16 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             writeClockTime(machine->core.ram,
                            (options.pcTime ? clockNowMs() : options.timeMs + elapsedMs));
         }
+        for (const auto& [number, alarm] : options.alarms) {
+            writeClockAlarm(machine->core.ram, number, alarm);
+        }
     };
     if (!options.coldStart) {
         writeStartTime();
     }
     uint64_t releaseAt[kClockButtonCount] = {};
     int32_t textChangesSeen = 0;
+    std::vector<unsigned char> watchedValues(options.watched.size(), 0xFF);
     float block[kBlockSamples];
 
     while (machine->cycleCount < end) {
@@ -450,6 +475,15 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             }
         }
         options.output.process(block, kBlockSamples);
+        for (std::size_t w = 0; w < options.watched.size(); ++w) {
+            const unsigned char cell = machine->core.ram[options.watched[w]];
+            if (cell != watchedValues[w]) {
+                watchedValues[w] = cell;
+                char text[32];
+                std::snprintf(text, sizeof text, " ram %02X: %X", options.watched[w], cell);
+                out << timeOf(machine->cycleCount - start) << text << "\n";
+            }
+        }
         if (reader.textChanges != textChangesSeen) {
             textChangesSeen = reader.textChanges;
             out << timeOf(machine->cycleCount - start) << " display: " << utf8(reader.displayText)
