@@ -34,7 +34,10 @@ bhi:    RBIT 0
         LDX 0
         TCY BEEPERLINE
         RSTR
-alarms: AT 3, EVENTS            ; a second passed: the chime's length
+alarms: JMP alarms1
+
+        .section 0
+alarms1: AT 3, EVENTS           ; a second passed: the chime's length
         TBIT1 1
         BR asec
         TBIT1 0                 ; a minute passed: the alarms
@@ -44,9 +47,9 @@ asec:   RBIT 1
         AT 2, CHIMEBEEP
         DMAN
         BR asec1
-        JMP alarms
+        JMP alarms1
 asec1:  TAM
-        JMP alarms
+        JMP alarms1
 amin:   RBIT 0
         JMP alarm1m
 
@@ -277,7 +280,7 @@ snzend: AT 7, SOUNDING
         FJMP kcopy
 
 ; Alarm 1 On/Off: its on bit turns over; ringing or snoozed, it stops.
-        .section 1
+        .section 0
 alarm1oo: LDX 0
         TCY FLAGS
         TBIT1 2
@@ -297,9 +300,9 @@ a1s2:   AT 2, SNOOZE1
         AT 7, LEFT1
         TCMIY 0
         TCMIY 0
-        FJMP kcopy
+        JMP kcopy
 
-        .section 1
+        .section 0
 alarm2oo: LDX 0
         TCY FLAGS
         TBIT1 1
@@ -318,13 +321,11 @@ a2s2:   AT 3, SNOOZE2
         AT 7, LEFT2
         TCMIY 0
         TCMIY 0
-        FJMP kcopy
+        JMP kcopy
 
 ; ------------------------------------------- phrases of the settings
 
-; 3 "alarm on", 4 "alarm off", 5 "chime ...", 6 "announce ..." with the
-; interval: "off", "every fifteen minutes", "every thirty minutes",
-; "every hour".
+; 3 "alarm on", 4 "alarm off".
         .section 1
 pmore:  LDX 4
         BNE PHRASE, 3, pm4
@@ -341,53 +342,6 @@ pm4:    BNE PHRASE, 4, pm5
 pm4b:   BNE STEP, 1, pmend
         SAY 2, WORD_OFF - 32
         JMP sayword
-pm5:    JMP pm5a
+pm5:    JMP pmend
 pmend:  SET PHRASE, 0
-        FJMP scan
-
-        .section 1
-pm5a:   LDX 4
-        BNE STEP, 0, pm5b
-        BNE PHRASE, 5, pm5ann
-        SAY 2, WORD_CHIME - 32
-        JMP sayword
-pm5ann: SAY 2, WORD_ANNOUNCE - 32
-        JMP sayword
-pm5b:   JMP pinter
-
-        .section 1
-pinter: BNE PHRASE, 5, pia      ; the interval into TEMP
-        AT 0, 14
-        TMA
-        BR pis
-pia:    AT 0, 15
-        TMA
-pis:    LDX 4
-        TCY TEMP
-        TAM
-        BNE STEP, 1, pi2
-        BNE TEMP, 0, pievery
-        SAY 2, WORD_OFF - 32
-        SET STEP, 3             ; the end follows
-        JMP sayword
-pievery: SAY 2, WORD_EVERY - 32
-        JMP sayword
-pi2:    JMP pi2a
-
-        .section 1
-pi2a:   LDX 4
-        BNE STEP, 2, pi3
-        BNE TEMP, 1, pi2b
-        SAY 0, WORD_FIFTEEN
-        JMP sayword
-pi2b:   BNE TEMP, 2, pi2c
-        SAY 1, WORD_THIRTY - 16
-        JMP sayword
-pi2c:   SAY 2, WORD_HOUR - 32
-        SET STEP, 3
-        JMP sayword
-pi3:    BNE STEP, 3, piend
-        SAY 2, WORD_MINUTES - 32
-        JMP sayword
-piend:  SET PHRASE, 0
         FJMP scan

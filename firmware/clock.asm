@@ -85,6 +85,8 @@ clear1: TCMIY 0                 ; key images
 ; The alarm sequencer starts quiet.
 reset2: AT 7, 15
         TCMIY 0                 ; 0x7F: nothing sounding
+        AT 5, 10
+        TCMIY 0                 ; 0x5A: no PM lamp with the date
         AT 2, SNOOZE1
         TCMIY 0
         TCMIY 0                 ; CHIMEBEEP
@@ -191,11 +193,16 @@ sixth:  TCY 0
         BNE 1, 3, nothalf       ; sixth 3: the second half
         TCY FLAGS
         RBIT 0
-        AT 1, 5                 ; held keys repeat every half second
-        TCMIY 1
+        AT 1, 5                 ; held keys repeat: count half seconds
+        IMAC
+        BR nothalf              ; (at most 15)
+        TAM
 nothalf: JMP mainsc
 second: AT 1, 5                 ; held keys repeat
-        TCMIY 1
+        IMAC
+        BR second1
+        TAM
+second1: LDX 0
         LDX 0
         TCY 1
         TCMIY 0                 ; sixths 0
@@ -620,66 +627,89 @@ scan:   TCY 0                   ; SL = 0: segments, dark
 display: JMP display1
 
         .page 9
+; The digit's value is cell 7 - DIGIT (hours tens on digit 0 ... minutes
+; units on digit 3) of the file shown: the time (file 0), alarm 1 (file
+; 2) or 2 (file 3) while Set Alarm 1 or 2 is held, month and day (file 5)
+; while Set Calendar is held. Digit 0 is dark for a 0. TBIT1, TCY and LDX
+; leave A alone, which carries the cell through the choice of the file.
 display1: LDX 0
-        BNE DIGIT, 1, dnot1
-        TCY 6                   ; digit 1: hours units, and the colon,
-        TMA                     ; blinking with the half second
-        TDO
-        TCY 1
+        TCY DIGIT
+        TMA
+        CPAIZ
+        AC1AC 6                 ; A = 7 - DIGIT
+        LDX 1
+        TCY 2
+        TBIT1 1
+        BR dfa1                 ; Set Alarm 1 held
+        TBIT1 0
+        BR dfa2                 ; Set Alarm 2 held
+        TCY 4
+        TBIT1 2
+        BR dfcal                ; Set Calendar held
+        TAY
+        LDX 0
+        TMA
+        BR dshow
+dfa1:   TAY
+        LDX 2
+        TMA
+        BR dshow
+dfa2:   TAY
+        LDX 3
+        TMA
+        BR dshow
+dfcal:  TAY
+        LDX 5
+        TMA
+dshow:  YNEC 7
+        BR dlit                 ; digits 1-3
+        MNEZ
+        BR dlit
+        CLA                     ; digit 0 with a 0: dark
+        AC1AC BLANK - 1
+dlit:   TDO
+        YNEC 7
+        BR dsel
+        TCY 10                  ; digit 0: PM from the file shown
+        TBIT1 3
+        BR dpm
+dsel:   LDX 0
+        TCY DIGIT
+        TMY
         SETR
+        JMP dlamps
+dpm:    LDX 0
+        TCY DIGIT
+        TMY
+        SETR
+        TCY LAMPS
+        SETR
+        JMP keys
+
+        .section 0
+; The colon on digit 1 with the half second; AL1 and AL2 on digit 3.
+dlamps: YNEC 1
+        BR dl3
         TCY FLAGS
         TBIT1 0
-        BR colon
+        BR dcolon
         JMP keys
-colon:  TCY LAMPS
+dcolon: TCY LAMPS
         SETR
         JMP keys
-dnot1:  BNE DIGIT, 2, dnot2
-        TCY 5                   ; digit 2: minutes tens
-        TMA
-        TDO
-        TCY 2
-        SETR
-        JMP keys
-dnot2:  BNE DIGIT, 3, dnot3
-        TCY 4                   ; digit 3: minutes units, AL1 and AL2
-        TMA
-        TDO
-        TCY 3
-        SETR
+dl3:    YNEC 3
+        BR dlend
         TCY FLAGS
         TBIT1 2
-        BR al1
-al2chk: TCY FLAGS
+        BR dal1
+dal2chk: TCY FLAGS
         TBIT1 1
-        BR al2
-        JMP keys
-al1:    TCY LAMPS
+        BR dal2
+dlend:  JMP keys
+dal1:   TCY LAMPS
         SETR
-        BR al2chk
-al2:    TCY AL2LINE
-        SETR
-        JMP keys
-dnot3:  JMP digit0
-
-        .page 10
-digit0: LDX 0                   ; digit 0: hours tens, dark when 0; PM
-        TCY 7
-        MNEZ
-        BR d0one
-        LDA BLANK
-        TDO
-        BR d0lit
-d0one:  TCY 7
-        TMA
-        TDO
-d0lit:  TCY 0
-        SETR
-        TCY FLAGS
-        TBIT1 3
-        BR pm
-        JMP keys
-pm:     TCY LAMPS
+        BR dal2chk
+dal2:   TCY AL2LINE
         SETR
         JMP keys
 
@@ -709,5 +739,6 @@ kwrap:  TCY DIGIT
         TCMIY 0
         JMP beep
 
-        .include "keys.asm"
         .include "alarms.asm"
+        .include "keys.asm"
+        .include "setting.asm"

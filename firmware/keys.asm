@@ -1,13 +1,14 @@
 ; ------------------------------------------------------------------- keys
 
 ; Once a round the first key down becomes a code: 1 Time, 2 Snooze/Date,
-; 3 Alarm 2 On/Off, 4 Alarm 1 On/Off, 5 Announce, 6 Chime, 0 none. A code
-; that is the same two rounds running is acted on once; Announce and Chime
-; again every half second while held.
+; 3 Alarm 2 On/Off, 4 Alarm 1 On/Off, 5 Announce, 6 Chime, 7 Minute
+; Reverse, 8 Minute Forward, 9 Hour Reverse, 10 Hour Forward, 0 none. A
+; code that is the same two rounds running is acted on once; codes 5 and
+; up again every half second while held.
         .equ CODE, 6            ; file 1: this round's key code
         .equ PREV, 13           ; file 1: the round before's
         .equ HANDLED, 14        ; file 1: the code acted on
-        .equ REPEATOK, 5        ; file 1: 1 at each half second
+        .equ REPEATOK, 5        ; file 1: half seconds since the key last acted
 
         .section 1
 keys1:  LDX 1
@@ -26,26 +27,43 @@ keys1:  LDX 1
         TCY 2
         TBIT1 2
         BR kc6
+        TCY 3
+        TBIT1 0
+        BR kc7
+        TBIT1 1
+        BR kc8
+        TCY 4
+        TBIT1 0
+        BR kc9
+        TBIT1 1
+        BR kc10
         CLA
-        BR kcode
-kc1:    TCY 1
-        TYA
-        BR kcode
+        JMP kcode
+kc1:    TCY 1                   ; TCY leaves status 1
+        BR kcy
 kc2:    TCY 2
-        TYA
-        BR kcode
+        BR kcy
 kc3:    TCY 3
-        TYA
-        BR kcode
+        BR kcy
 kc4:    TCY 4
-        TYA
-        BR kcode
+        BR kcy
 kc5:    TCY 5
-        TYA
-        BR kcode
+        BR kcy
 kc6:    TCY 6
-        TYA
-kcode:  TCY CODE
+        BR kcy
+kc7:    TCY 7
+        BR kcy
+kc8:    TCY 8
+        BR kcy
+kc9:    TCY 9
+        BR kcy
+kc10:   TCY 10
+kcy:    TYA
+        JMP kcode
+
+        .section 1
+kcode:  LDX 1
+        TCY CODE
         TAM
         TCY PREV
         MNEA
@@ -68,22 +86,25 @@ kact:   JMP kact1
         .section 1
 krep:   LDX 1
         TCY REPEATOK
-        MNEZ
-        BR krep1
+        TMA
+        AC1AC 13                ; two half seconds: the first repeat comes after
+        BR krep1                ; half a second to one second, the next every half
         FJMP kcopy
-krep1:  TCMIY 0
+krep1:  TCMIY 1
         TCY CODE
         TMA
-        AC1AC 10                ; codes 5 and 6 repeat
+        AC1AC 10                ; codes 5 and up repeat
         BR krep2
         FJMP kcopy
 krep2:  TCY CODE
         TMA
-        JMP kact1
+        JMP kact2
 
         .section 1
 kact1:  LDX 1
-        TCY HANDLED
+        TCY REPEATOK
+        TCMIY 0                 ; a new press: the first repeat waits
+kact2:  TCY HANDLED
         TAM
         TAY
         YNEC 1
@@ -100,16 +121,19 @@ kd2:    YNEC 2
 ksnz:   JMP snooze
 kd3:    YNEC 3
         BR kd4
-        JMP alarm2oo
+        FJMP alarm2oo
 kd4:    YNEC 4
         BR kd5
-        JMP alarm1oo
+        FJMP alarm1oo
 kd5:    YNEC 5
-        BR kchime0
-        JMP kann
-kchime0: JMP kchime
+        BR kd6
+        FJMP kann
+kd6:    YNEC 6
+        BR kset0
+        FJMP kchime
+kset0:  JMP kset
 
-        .section 1
+        .section 0
 kann:   AT 0, 15                ; Announce: off, every 15, 30 minutes, hourly
         IMAC
         TAM
@@ -118,18 +142,15 @@ kann:   AT 0, 15                ; Announce: off, every 15, 30 minutes, hourly
         BR kan1                 ; (never: AC1AC left status 0)
 kan0:   TCY 15
         TCMIY 0
-kan1:   PHRASE 6
-        FJMP kcopy
+kan1:   JMP kcopy
 
-        .section 1
+        .section 0
 kchime: AT 0, 14                ; Chime, likewise
         IMAC
         TAM
         AC1AC 11
         BR kch0
-        PHRASE 5
-        FJMP kcopy
+        JMP kcopy
 kch0:   TCY 14
         TCMIY 0
-        PHRASE 5
-        FJMP kcopy
+        JMP kcopy

@@ -297,15 +297,15 @@ TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
                   "0x0F", "--utterances", "--press", "Alarm2OnOff@3", "--press", "Alarm2OnOff@5",
                   "--press", "Chime@8", "--hold", "Announce@11:1.2", "--ram-dump"});
     const auto words = wordsSpoken(run);
-    ASSERT_GE(words.size(), 8u) << run.out;
-    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 8),
-              (std::vector<std::string>{"ALARM", "ON", "ALARM", "OFF", "CHIME", "EVERY", "FIFTEEN",
-                                        "MINUTES"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"ALARM", "ON", "ALARM", "OFF"})) << run.out;
     EXPECT_EQ(changes(run, 0x0E).size(), 1u);
     EXPECT_EQ(changes(run, 0x0E)[0].second, 1u);
-    // Held, Announce steps again every half second once the clock has
-    // finished speaking.
-    ASSERT_GE(changes(run, 0x0F).size(), 1u);
+    // Held for 1.2 s, Announce steps at once and again every half second.
+    const auto announce = changes(run, 0x0F);
+    ASSERT_GE(announce.size(), 2u) << run.out;
+    EXPECT_LE(announce.size(), 3u);
+    EXPECT_EQ(announce[0].second, 1u);
+    EXPECT_EQ(announce[1].second, 2u);
     EXPECT_EQ(run.ram.at(0x0A) & 2, 0);
 }
 
@@ -318,6 +318,68 @@ TEST(OpenFirmware, ChimeAndAnnounceOnTheQuarterHour) {
     EXPECT_NEAR(chime[0].first, 10.0, 0.05);
     EXPECT_EQ(chime[0].second, 2u); // two seconds of beeping
     EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "FIFTEEN", "AM"}));
+}
+
+TEST(OpenFirmware, SettingTheTimeTheDateAndAnAlarm) {
+    const int kPm = -1; // the PM bit of cell 0x0A
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        std::vector<std::pair<int, int>> cells; // address, value
+    } cases[] = {
+        {"Set Time with Hour Forward three times: three hours on",
+         {"--hold", "SetTime@3:3", "--press", "HourForward@3.5", "--press", "HourForward@4.2",
+          "--press", "HourForward@4.9"},
+         {{0x06, 0}, {0x07, 1}, {0x04, 5}, {kPm, 0}}},
+        {"11 AM to 12 PM turns PM on",
+         {"--hold", "SetTime@3:4", "--press", "HourForward@3.5", "--press", "HourForward@4.2",
+          "--press", "HourForward@4.9", "--press", "HourForward@5.6", "--press", "HourForward@6.3"},
+         {{0x06, 2}, {0x07, 1}, {kPm, 8}}},
+        {"Set Time with Minute Reverse: the minutes back, the seconds to 0",
+         {"--hold", "SetTime@3:2", "--press", "MinuteReverse@3.5"},
+         {{0x04, 4}, {0x05, 0}, {0x03, 0}}}, // 4 s after the seconds went to 0
+        {"Set Calendar: Hour Forward the month, Minute Reverse the day",
+         {"--hold", "SetCalendar@3:3", "--press", "HourForward@3.5", "--press",
+          "MinuteReverse@4.2"},
+         {{0x56, 1}, {0x57, 0}, {0x54, 5}, {0x55, 1}}},
+        {"Set Alarm 1: the hour back round 1 to 12, the set flag cleared",
+         {"--hold", "SetAlarm1@3:3", "--press", "HourReverse@3.5", "--press", "MinuteForward@4.2"},
+         {{0x24, 1}, {0x25, 3}, {0x26, 2}, {0x27, 1}, {0x28, 0}, {0x2A, 5}}},
+        {"Set Alarm 2: Minute Forward round 59 to 0",
+         {"--hold", "SetAlarm2@3:3", "--press", "MinuteForward@3.5"},
+         {{0x34, 0}, {0x35, 0}, {0x36, 9}, {0x37, 0}, {0x38, 0}, {0x3A, 3 + 8}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--time",    "2026-12-16T07:05:30",
+                                         "--alarm",   "1@01:30",
+                                         "--alarm",   "2@21:59",
+                                         "--poke",    "0x28=7@0",
+                                         "--poke",    "0x38=7@0",
+                                         "--seconds", "8",
+                                         "--ram-dump"};
+        args.insert(args.end(), c.keys.begin(), c.keys.end());
+        const ClockRun run = runClock(args);
+        ASSERT_EQ(run.ram.size(), 128u) << c.name;
+        for (const auto& [address, value] : c.cells) {
+            const int cell =
+                address == kPm ? (run.ram[0x0A] & 8) : run.ram[static_cast<std::size_t>(address)];
+            EXPECT_EQ(cell, value) << c.name << ": cell " << address;
+        }
+    }
+}
+
+TEST(OpenFirmware, SetAlarmAndSetCalendarShowWhatTheySet) {
+    const ClockRun run = runClock({"--time", "2026-12-16T19:05:50", "--alarm", "1@06:30", "--alarm",
+                                   "2@21:45", "--seconds", "11", "--hold", "SetAlarm1@3:1",
+                                   "--hold", "SetAlarm2@5:1", "--hold", "SetCalendar@7:1"});
+    std::vector<std::string> texts;
+    for (const auto& [time, text] : run.display) {
+        texts.push_back(text);
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"7:05 PM, AL1, AL2", "6:30, AL1, AL2", "7:05 PM, AL1, AL2",
+                                        "9:45 PM, AL1, AL2", "7:05 PM, AL1, AL2", "12:16, AL1, AL2",
+                                        "7:05 PM, AL1, AL2", "7:06 PM, AL1, AL2"}));
 }
 
 // Two emulated hours with both alarms on: each rings once, the clock keeps

@@ -172,6 +172,71 @@ template <typename Lines> std::size_t sectionSize(const Lines& lines, std::size_
     return count;
 }
 
+// Places every .section before the instructions are placed: the pages the
+// .page code fills are counted first, then the sections go, largest first,
+// each onto the page of its chapter where it leaves the least room (best
+// fit). Returns the page of each .section line by its index; -1 where none
+// fits (or the chapter is not 0 or 1).
+template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines& lines) {
+    unsigned used[kPages] = {};
+    struct Section {
+        std::size_t line;
+        int chapter;
+        std::size_t size;
+    };
+    std::vector<Section> sections;
+    int page = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string code = trim(lines[i].text.substr(0, lines[i].text.find(';')));
+        for (std::size_t colon = code.find(':');
+             colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)));
+             colon = code.find(':')) {
+            code = trim(code.substr(colon + 1));
+        }
+        if (code.empty()) {
+            continue;
+        }
+        const std::size_t space = code.find_first_of(" \t");
+        const std::string word = upper(code.substr(0, space));
+        const std::string operand = space == std::string::npos ? "" : trim(code.substr(space));
+        if (word == ".SECTION") {
+            sections.push_back(Section{i,
+                                       operand == "1"   ? 1
+                                       : operand == "0" ? 0
+                                                        : -1,
+                                       sectionSize(lines, i + 1)});
+            page = -1;
+        } else if (word == ".PAGE") {
+            char* end = nullptr;
+            const long value = std::strtol(operand.c_str(), &end, 0);
+            page = end && *end == '\0' && value >= 0 && value < static_cast<long>(kPages)
+                       ? static_cast<int>(value)
+                       : -1;
+        } else if ((word[0] != '.' || word == ".OP") && page >= 0) {
+            ++used[page];
+        }
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section& a, const Section& b) { return a.size > b.size; });
+    std::map<std::size_t, int> placement;
+    for (const Section& section : sections) {
+        int best = -1;
+        if (section.chapter >= 0) {
+            for (unsigned p = static_cast<unsigned>(section.chapter) * kPagesPerChapter;
+                 p < static_cast<unsigned>(section.chapter + 1) * kPagesPerChapter; ++p) {
+                if (used[p] + section.size <= kSlotsPerPage && (best < 0 || used[p] > used[best])) {
+                    best = static_cast<int>(p);
+                }
+            }
+        }
+        if (best >= 0) {
+            used[best] += static_cast<unsigned>(section.size);
+        }
+        placement[section.line] = best;
+    }
+    return placement;
+}
+
 } // namespace
 
 // One instruction as placed in pass one, encoded in pass two.
@@ -397,6 +462,10 @@ bool Assembler::readSource(const std::string& path, const std::string& text,
     return true;
 }
 
+std::map<std::size_t, int> Assembler::placeSections(const std::vector<SourceLine>& lines) {
+    return placeSectionsIn(lines);
+}
+
 bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
                               std::vector<std::string>& errors) {
     std::size_t errorsBefore = errors.size();
@@ -408,6 +477,7 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
     bool pageFullReported[kPages] = {};
     int page = -1;
     bool runStarts = true;
+    const std::map<std::size_t, int> sectionPages = placeSections(lines);
 
     // Pass one: place every instruction, bind labels and constants.
     for (const SourceLine& line : lines) {
@@ -451,18 +521,13 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
             } else if (value != 0 && value != 1) {
                 errors.push_back(where + ".section takes a chapter, 0 or 1");
             } else {
-                const std::size_t size = sectionSize(lines, static_cast<std::size_t>(&line - lines.data()) + 1);
-                page = -1;
-                for (unsigned p = static_cast<unsigned>(value) * kPagesPerChapter;
-                     p < (static_cast<unsigned>(value) + 1) * kPagesPerChapter; ++p) {
-                    if (slotsUsed[p] + size <= kSlotsPerPage) {
-                        page = static_cast<int>(p);
-                        break;
-                    }
-                }
+                const std::size_t at = static_cast<std::size_t>(&line - lines.data());
+                const auto found = sectionPages.find(at);
+                page = found == sectionPages.end() ? -1 : found->second;
                 if (page < 0) {
                     errors.push_back(where + "no page of chapter " + std::to_string(value) +
-                                     " has room for the " + std::to_string(size) +
+                                     " has room for the " +
+                                     std::to_string(sectionSize(lines, at + 1)) +
                                      " instructions of this section");
                 }
             }

@@ -5,8 +5,9 @@
 //   .page N                place what follows on page N (0-31; 16-31 are
 //                          chapter 1); a page can be reopened later
 //   .section C             place what follows, up to the next .section or
-//                          .page, whole on the first page of chapter C with
-//                          room for it
+//                          .page, whole on one page of chapter C: after the
+//                          .page code, sections go largest first onto the
+//                          page where they leave the least room
 //   .equ NAME value        a named constant
 //   .include "file"        another source file, searched beside the
 //                          including file, then in the include folders
@@ -71,6 +72,7 @@ class Assembler {
     bool readSource(const std::string& path, const std::string& text,
                     std::vector<SourceLine>& lines, std::vector<std::string>& errors,
                     std::vector<std::string>& includeStack);
+    std::map<std::size_t, int> placeSections(const std::vector<SourceLine>& lines);
     void expandMacros(const std::vector<SourceLine>& lines, std::vector<SourceLine>& out,
                       std::vector<std::string>& errors);
     bool assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
