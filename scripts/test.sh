@@ -12,8 +12,9 @@ echo "== native tests"
 echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=ON > /dev/null
 cmake --build build/asan -j2
+# The two-hour soak runs natively only: under the sanitizers it takes minutes.
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest -j2 --output-on-failure)
+    ctest -j2 --output-on-failure -E Soak)
 
 echo "== the audio engine's threads under ThreadSanitizer"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_TSAN=ON > /dev/null

@@ -2,10 +2,17 @@
 // ROM set, scenario by scenario in emulated time.
 #include "runner/runner.h"
 
+#include "clock/clock_memory.h"
+#include "emu/display_reader.h"
+#include "emu/machine.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <tuple>
@@ -398,6 +405,32 @@ TEST(OpenFirmwareSoak, TwoHoursWithBothAlarms) {
     EXPECT_EQ(decimal(run, 0x06), 8);
     EXPECT_EQ(decimal(run, 0x04), 59);
     EXPECT_EQ(decimal(run, 0x02), 50);
+}
+
+TEST(OpenFirmwareSoak, TheBoardAllocatesNothingWhileItRuns) {
+    // An hour of the open firmware with an alarm ringing, then another: the
+    // heap holds the same after the second as after the first.
+    auto machine = std::make_unique<VClock3::Machine>();
+    DisplayReader reader;
+    std::string error;
+    ASSERT_TRUE(machine->loadRomSet(std::filesystem::path(QUILL_ROMS_DIR).wstring(), error))
+        << error;
+    machine->onDisplay = [&reader](const VClock3::Display& frame) { reader.onFrame(frame); };
+    int64_t start = 0;
+    msFromCalendar(CalendarTime{2026, 12, 16, 6, 59, 0, 0}, start);
+    writeClockTime(machine->core.ram, start);
+    writeClockAlarm(machine->core.ram, 1, AlarmSetting{7, 0, true});
+    std::vector<float> block(480);
+    auto hour = [&] {
+        for (int i = 0; i < 360000; ++i) {
+            machine->run(block.data(), 480);
+        }
+    };
+    hour();
+    const auto after1 = mallinfo2().uordblks;
+    hour();
+    const auto after2 = mallinfo2().uordblks;
+    EXPECT_EQ(after2, after1);
 }
 
 } // namespace
