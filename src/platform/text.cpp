@@ -91,6 +91,19 @@ std::string utf8FromUtf16(const std::u16string& utf16) {
     return out;
 }
 
+std::string utf8FromWide(const std::wstring& wide) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
+    } else {
+        std::string out;
+        for (wchar_t ch : wide) {
+            const auto code = static_cast<char32_t>(ch);
+            appendUtf8(out, code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code);
+        }
+        return out;
+    }
+}
+
 std::wstring wideFromUtf16(const std::u16string& utf16) {
     if constexpr (sizeof(wchar_t) == 2) {
         return std::wstring(utf16.begin(), utf16.end());

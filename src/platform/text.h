@@ -11,4 +11,6 @@ std::u16string utf16FromUtf8(const std::string& utf8);
 std::string utf8FromUtf16(const std::u16string& utf16);
 
 std::wstring wideFromUtf16(const std::u16string& utf16);
+// A wide string of UTF-32 (other systems) or UTF-16 (Windows) as UTF-8.
+std::string utf8FromWide(const std::wstring& wide);
 std::u16string utf16FromWide(const std::wstring& wide);

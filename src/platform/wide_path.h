@@ -8,34 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/text.h"
+
 inline std::filesystem::path pathFromWide(const std::wstring& wide) {
 #ifdef _WIN32
     return std::filesystem::path(wide);
 #else
-    std::string utf8;
-    utf8.reserve(wide.size());
-    for (wchar_t ch : wide) {
-        auto code = static_cast<unsigned long>(ch);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (code >> 18));
-            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return std::filesystem::path(utf8);
+    return std::filesystem::path(utf8FromWide(wide));
 #endif
 }
 

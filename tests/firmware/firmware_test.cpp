@@ -98,6 +98,30 @@ std::vector<std::pair<double, unsigned>> changes(const ClockRun& run, unsigned a
     return values;
 }
 
+// A 48000 Hz 16-bit mono WAV file the runner wrote, as samples; the file
+// is removed.
+std::vector<int16_t> readWavSamples(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        samples.push_back(static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                               (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    std::remove(path.c_str());
+    return samples;
+}
+
+// The loudest sample between two times in seconds.
+int loudest(const std::vector<int16_t>& samples, double from, double to) {
+    int peak = 0;
+    for (std::size_t i = static_cast<std::size_t>(from * 48000);
+         i < samples.size() && i < static_cast<std::size_t>(to * 48000); ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    }
+    return peak;
+}
+
 std::string lastDisplay(const ClockRun& run) {
     return run.display.empty() ? "" : run.display.back().second;
 }
@@ -171,17 +195,9 @@ TEST(OpenFirmware, TheSpokenTimeIsHeard) {
     const std::string wav = testing::TempDir() + "quill_firmware_time.wav";
     runClock(
         {"--time", "2026-12-16T19:05:00", "--seconds", "6", "--press", "Time@3", "--wav", wav});
-    std::ifstream file(wav, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), 44u + 6u * 96000u);
-    int loudest = 0;
-    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-        const auto sample = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-    }
-    EXPECT_GT(loudest, 4000);
-    std::remove(wav.c_str());
+    const std::vector<int16_t> samples = readWavSamples(wav);
+    ASSERT_EQ(samples.size(), 6u * 48000u);
+    EXPECT_GT(loudest(samples, 0, 6), 4000);
 }
 
 TEST(OpenFirmware, WithoutMainsTheClockKeepsTimeInTheDark) {
@@ -219,22 +235,9 @@ TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
                           out, err),
               0)
         << err.str();
-    std::ifstream file(wav, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto loudestBetween = [&](double from, double to) {
-        int loudest = 0;
-        for (std::size_t i = 44 + 2 * static_cast<std::size_t>(from * 48000);
-             i + 1 < bytes.size() && i < 44 + 2 * static_cast<std::size_t>(to * 48000); i += 2) {
-            const auto sample =
-                static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-        }
-        return loudest;
-    };
-    EXPECT_LT(loudestBetween(0.0, 1.9), 100);
-    EXPECT_GT(loudestBetween(1.9, 2.6), 1000); // the noise burst
-    std::remove(wav.c_str());
+    const std::vector<int16_t> samples = readWavSamples(wav);
+    EXPECT_LT(loudest(samples, 0.0, 1.9), 100);
+    EXPECT_GT(loudest(samples, 1.9, 2.6), 1000); // the noise burst
 }
 
 TEST(OpenFirmware, AnAlarmRingsSnoozesRingsAgainAndStops) {
@@ -279,23 +282,10 @@ TEST(OpenFirmware, TheBeeperSoundsInTheFirstHalfOfEachSecond) {
     const std::string wav = testing::TempDir() + "quill_firmware_alarm.wav";
     runClock(
         {"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--seconds", "8", "--wav", wav});
-    std::ifstream file(wav, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto loudest = [&](double from, double to) {
-        int peak = 0;
-        for (std::size_t i = 44 + 2 * static_cast<std::size_t>(from * 48000);
-             i + 1 < bytes.size() && i < 44 + 2 * static_cast<std::size_t>(to * 48000); i += 2) {
-            const auto sample =
-                static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-            peak = std::max(peak, std::abs(static_cast<int>(sample)));
-        }
-        return peak;
-    };
-    EXPECT_LT(loudest(0.5, 1.9), 100);     // before the alarm
-    EXPECT_GT(loudest(6.05, 6.45), 20000); // the beeper, after the spoken time
-    EXPECT_LT(loudest(6.55, 6.95), 100);   // the second half of the second
-    std::remove(wav.c_str());
+    const std::vector<int16_t> samples = readWavSamples(wav);
+    EXPECT_LT(loudest(samples, 0.5, 1.9), 100);     // before the alarm
+    EXPECT_GT(loudest(samples, 6.05, 6.45), 20000); // the beeper, after the spoken time
+    EXPECT_LT(loudest(samples, 6.55, 6.95), 100);   // the second half of the second
 }
 
 TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {

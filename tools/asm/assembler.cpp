@@ -148,16 +148,22 @@ bool evaluate(const std::string& expression, const std::map<std::string, long>& 
     return true;
 }
 
+// A line without its comment and its leading labels.
+std::string statementOf(const std::string& line) {
+    std::string code = trim(line.substr(0, line.find(';')));
+    for (std::size_t colon = code.find(':');
+         colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)));
+         colon = code.find(':')) {
+        code = trim(code.substr(colon + 1));
+    }
+    return code;
+}
+
 // Instructions from the line at `first` up to the next .section or .page.
 template <typename Lines> std::size_t sectionSize(const Lines& lines, std::size_t first) {
     std::size_t count = 0;
     for (std::size_t i = first; i < lines.size(); ++i) {
-        std::string code = trim(lines[i].text.substr(0, lines[i].text.find(';')));
-        for (std::size_t colon = code.find(':');
-             colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)));
-             colon = code.find(':')) {
-            code = trim(code.substr(colon + 1));
-        }
+        const std::string code = statementOf(lines[i].text);
         if (code.empty()) {
             continue;
         }
@@ -187,12 +193,7 @@ template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines
     std::vector<Section> sections;
     int page = -1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string code = trim(lines[i].text.substr(0, lines[i].text.find(';')));
-        for (std::size_t colon = code.find(':');
-             colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)));
-             colon = code.find(':')) {
-            code = trim(code.substr(colon + 1));
-        }
+        const std::string code = statementOf(lines[i].text);
         if (code.empty()) {
             continue;
         }

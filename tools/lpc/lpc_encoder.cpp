@@ -30,6 +30,18 @@ double sampleAt(const std::vector<float>& samples, long index) {
                : 0.0;
 }
 
+// One step of the step-up recursion: the predictor of order i from that of
+// order i - 1 and the i-th reflection coefficient.
+void stepUp(std::array<double, 11>& a, int i, double ki) {
+    std::array<double, 11> next = a;
+    for (int j = 1; j < i; ++j) {
+        next[static_cast<std::size_t>(j)] =
+            a[static_cast<std::size_t>(j)] + ki * a[static_cast<std::size_t>(i - j)];
+    }
+    next[static_cast<std::size_t>(i)] = ki;
+    a = next;
+}
+
 // Levinson-Durbin on r[0..order]: reflection coefficients for
 // A(z) = 1 + sum a_j z^-j.
 std::array<double, 10> reflectionCoefficients(const std::vector<double>& r, int order) {
@@ -43,13 +55,7 @@ std::array<double, 10> reflectionCoefficients(const std::vector<double>& r, int 
             acc += a[static_cast<std::size_t>(j)] * r[static_cast<std::size_t>(i - j)];
         }
         const double ki = std::clamp(-acc / error, -0.999, 0.999);
-        std::array<double, 11> next = a;
-        for (int j = 1; j < i; ++j) {
-            next[static_cast<std::size_t>(j)] =
-                a[static_cast<std::size_t>(j)] + ki * a[static_cast<std::size_t>(i - j)];
-        }
-        next[static_cast<std::size_t>(i)] = ki;
-        a = next;
+        stepUp(a, i, ki);
         error *= 1.0 - ki * ki;
         k[static_cast<std::size_t>(i - 1)] = ki;
     }
@@ -235,14 +241,7 @@ std::array<double, 32> spectrumDb(const std::array<double, 10>& k) {
     std::array<double, 11> a{};
     a[0] = 1.0;
     for (int i = 1; i <= 10; ++i) {
-        const double ki = k[static_cast<std::size_t>(i - 1)];
-        std::array<double, 11> next = a;
-        for (int j = 1; j < i; ++j) {
-            next[static_cast<std::size_t>(j)] =
-                a[static_cast<std::size_t>(j)] + ki * a[static_cast<std::size_t>(i - j)];
-        }
-        next[static_cast<std::size_t>(i)] = ki;
-        a = next;
+        stepUp(a, i, k[static_cast<std::size_t>(i - 1)]);
     }
     std::array<double, 32> db{};
     for (int f = 0; f < 32; ++f) {
