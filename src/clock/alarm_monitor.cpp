@@ -1,0 +1,98 @@
+#include "clock/alarm_monitor.h"
+
+AlarmMonitorState alarmMonitorState;
+
+namespace {
+
+std::u16string alarmText(int alarm) {
+    return u"Alarm " + std::u16string(1, u'0' + alarm);
+}
+
+} // namespace
+
+int ringingAlarm(unsigned char cell) {
+    if ((cell & 15) == 0) {
+        return 0;
+    }
+    return (cell & 8) ? 1 : 2;
+}
+
+void noteAlarmButtons(AlarmMonitorState& state, uint32_t buttons, uint64_t now) {
+    if (buttons & (1u << kSnoozeLine)) {
+        state.lastSnoozeDown = now;
+    }
+    if (buttons & ((1u << kAlarm2OnOffLine) | (1u << kAlarm1OnOffLine))) {
+        state.lastAlarmOffDown = now;
+    }
+}
+
+bool reEnableStoppedAlarm(AlarmMonitorState& state, ClockRam& ram, uint64_t now) {
+    if ((state.pendingReEnable != 1 && state.pendingReEnable != 2) || now < state.reEnableDue) {
+        return false;
+    }
+    const int base = state.pendingReEnable == 1 ? ClockCell::kAlarm1 : ClockCell::kAlarm2;
+    AlarmSetting alarm;
+    alarm.minute = (ram[base + 1] & 15) * 10 + (ram[base] & 15);
+    alarm.hour =
+        ((ram[base + 6] & 8) ? 12 : 0) + ((ram[base + 3] & 15) * 10 + (ram[base + 2] & 15)) % 12;
+    alarm.on = true;
+    writeClockAlarm(ram, state.pendingReEnable, alarm);
+    state.pendingReEnable = 0;
+    return true;
+}
+
+std::u16string alarmMonitorStep(AlarmMonitorState& state, int current, uint64_t now,
+                                bool syncPaused) {
+    if (current == state.lastRinging) {
+        return std::u16string();
+    }
+    const int n = current;
+    const int p = state.lastRinging;
+    std::u16string message;
+    if (n != 0) {
+        if (p != 0) {
+            message = alarmText(n) + u" has taken over from alarm " + std::u16string(1, u'0' + p) +
+                      u". Alt+O stops it, Alt+D snoozes.";
+        } else if (n == state.snoozedAlarm) {
+            message = alarmText(n) + u" is ringing again. Alt+O stops it, Alt+D snoozes.";
+        } else {
+            message = alarmText(n) + u" is ringing. Alt+O stops it, Alt+D snoozes.";
+        }
+        state.snoozedAlarm = 0;
+    } else if (now - state.lastSnoozeDown < kRecentPressMs) {
+        state.snoozedAlarm = p;
+        message = alarmText(p) + u" snoozed. Alt+O cancels it.";
+    } else if (state.stopRequested || syncPaused || now - state.lastAlarmOffDown < kRecentPressMs) {
+        message = alarmText(p) + u" stopped.";
+    } else {
+        message = alarmText(p) + u" gave up after ringing for an hour.";
+    }
+    state.stopRequested = false;
+    state.lastRinging = n;
+    return message;
+}
+
+StopAlarmDecision stopAlarmDecision(AlarmMonitorState& state, unsigned char soundingCell,
+                                    uint64_t now) {
+    StopAlarmDecision decision;
+    int alarm = ringingAlarm(soundingCell);
+    bool wasSnoozed = false;
+    if (alarm == 0) {
+        alarm = state.snoozedAlarm;
+        wasSnoozed = true;
+        if (alarm == 0) {
+            decision.message = u"No alarm is ringing or snoozed.";
+            return decision;
+        }
+    }
+    decision.alarm = alarm;
+    decision.buttonLine = alarm == 1 ? kAlarm1OnOffLine : kAlarm2OnOffLine;
+    state.pendingReEnable = alarm;
+    state.reEnableDue = now + kReEnableDelayMs;
+    state.snoozedAlarm = 0;
+    state.stopRequested = true;
+    if (wasSnoozed) {
+        decision.message = u"Snoozed alarm " + std::u16string(1, u'0' + alarm) + u" cancelled.";
+    }
+    return decision;
+}
