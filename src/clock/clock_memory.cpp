@@ -222,6 +222,15 @@ void writeClockAlarm(ClockRam& ram, int alarm, const AlarmSetting& setting) {
         setting.on ? (ram[ClockCell::kTimeFlags] | onBit) : (ram[ClockCell::kTimeFlags] & ~onBit));
 }
 
+AlarmSetting readClockAlarm(const ClockRam& ram, int alarm) {
+    const int base = alarm == 1 ? ClockCell::kAlarm1 : ClockCell::kAlarm2;
+    AlarmSetting setting;
+    setting.minute = readDecimal(ram, base);
+    setting.hour = ((ram[base + 6] & kPmBit) ? 12 : 0) + readDecimal(ram, base + 2) % 12;
+    setting.on = (ram[ClockCell::kTimeFlags] & (alarm == 1 ? kAlarm1OnBit : kAlarm2OnBit)) != 0;
+    return setting;
+}
+
 void putBackTimeAndSettings(AudioEngine& engine, const Settings& record, int64_t nowMs) {
     std::lock_guard<std::mutex> guard(engine.mutex);
     ClockRam& ram = engine.machine.core.ram;

@@ -73,6 +73,8 @@ int64_t clockNowMs();
 void writeClockTime(ClockRam& ram, int64_t localMs);
 bool readClockTime(const ClockRam& ram, int64_t referenceMs, int64_t& localMs);
 void writeClockAlarm(ClockRam& ram, int alarm, const AlarmSetting& setting);
+// Alarm 1 or 2 as the clock holds it: minutes, hours with PM, on bit.
+AlarmSetting readClockAlarm(const ClockRam& ram, int alarm);
 
 // Both alarms, chime, announce and then the time (PC time plus the offset)
 // into the clock. Takes the engine's mutex.

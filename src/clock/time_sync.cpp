@@ -28,13 +28,15 @@ int64_t absolute(int64_t value) {
     return value < 0 ? -value : value;
 }
 
-AlarmSetting readAlarm(const ClockRam& ram, int base, unsigned char onBit) {
-    AlarmSetting alarm;
-    alarm.minute = (ram[base + 1] & 15) * 10 + (ram[base] & 15);
-    alarm.hour =
-        ((ram[base + 6] & 8) ? 12 : 0) + ((ram[base + 3] & 15) * 10 + (ram[base + 2] & 15)) % 12;
-    alarm.on = (ram[ClockCell::kTimeFlags] & onBit) != 0;
-    return alarm;
+// Copies the alarm into the three settings fields when it differs.
+bool follow(const AlarmSetting& alarm, int32_t& hour, int32_t& minute, bool& on) {
+    if (alarm.hour == hour && alarm.minute == minute && alarm.on == on) {
+        return false;
+    }
+    hour = alarm.hour;
+    minute = alarm.minute;
+    on = alarm.on;
+    return true;
 }
 
 } // namespace
@@ -79,8 +81,8 @@ ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& r
 
 ClockReadout readClockSettings(const ClockRam& ram) {
     ClockReadout readout;
-    readout.alarm1 = readAlarm(ram, ClockCell::kAlarm1, kAlarm1OnBit);
-    readout.alarm2 = readAlarm(ram, ClockCell::kAlarm2, kAlarm2OnBit);
+    readout.alarm1 = readClockAlarm(ram, 1);
+    readout.alarm2 = readClockAlarm(ram, 2);
     readout.chime = ram[ClockCell::kChime] & 3;
     readout.announce = ram[ClockCell::kAnnounce] & 3;
     readout.sounding = ram[ClockCell::kAlarmSounding];
@@ -91,22 +93,10 @@ FollowResult followClockSettings(const ClockReadout& readout, Settings& settings
                                  bool followChimes) {
     FollowResult result;
     if (followAlarms) {
-        const AlarmSetting& a1 = readout.alarm1;
-        if (a1.hour != settings.alarm1_hour || a1.minute != settings.alarm1_minute ||
-            a1.on != settings.alarm1_on) {
-            settings.alarm1_hour = a1.hour;
-            settings.alarm1_minute = a1.minute;
-            settings.alarm1_on = a1.on;
-            result.alarm1Changed = true;
-        }
-        const AlarmSetting& a2 = readout.alarm2;
-        if (a2.hour != settings.alarm2_hour || a2.minute != settings.alarm2_minute ||
-            a2.on != settings.alarm2_on) {
-            settings.alarm2_hour = a2.hour;
-            settings.alarm2_minute = a2.minute;
-            settings.alarm2_on = a2.on;
-            result.alarm2Changed = true;
-        }
+        result.alarm1Changed = follow(readout.alarm1, settings.alarm1_hour, settings.alarm1_minute,
+                                      settings.alarm1_on);
+        result.alarm2Changed = follow(readout.alarm2, settings.alarm2_hour, settings.alarm2_minute,
+                                      settings.alarm2_on);
     }
     if (followChimes &&
         (readout.chime != settings.chime || readout.announce != settings.announce)) {

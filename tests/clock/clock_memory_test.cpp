@@ -3,17 +3,13 @@
 #include "audio/audio_engine.h"
 #include "settings/settings.h"
 
+#include "support/calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-int64_t at(int year, int month, int day, int hour, int minute, int second, int ms) {
-    int64_t result = 0;
-    EXPECT_TRUE(msFromCalendar(CalendarTime{year, month, day, hour, minute, second, ms}, result));
-    return result;
-}
 
 TEST(ClockMemory, CalendarFollowsTheWindowsConversion) {
     EXPECT_EQ(at(1601, 1, 1, 0, 0, 0, 0), 0);

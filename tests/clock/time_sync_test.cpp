@@ -2,15 +2,11 @@
 
 #include "settings/settings.h"
 
+#include "support/calendar.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-int64_t at(int year, int month, int day, int hour, int minute, int second, int ms) {
-    int64_t result = 0;
-    EXPECT_TRUE(msFromCalendar(CalendarTime{year, month, day, hour, minute, second, ms}, result));
-    return result;
-}
 
 TEST(TimeSync, FormatClockTime) {
     EXPECT_EQ(formatClockTime(0, 5), u"12:05 AM");
