@@ -1,8 +1,7 @@
 // Speed of the microcontroller core on an assembled loop of ordinary
 // instructions: RAM arithmetic, a K read, R line changes and branches.
-#include "asm/assembler.h"
-#include "asm/pla_generator.h"
 #include "emu/tms1100_core.h"
+#include "support/open_rom_set.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,22 +34,13 @@ Tms1100Core& loopCore() {
     static Tms1100Core core;
     static bool built = false;
     if (!built) {
-        std::vector<InstructionDef> defs;
-        std::string error;
-        parseInstructionSet(builtInInstructionSetText(), defs, error);
-        Assembler assembler(defs);
+        RomSet set;
         AssembledProgram program;
-        std::vector<std::string> errors;
-        if (!assembler.assembleText("loop.asm", kLoop, program, errors)) {
-            std::fprintf(stderr, "%s\n", errors.at(0).c_str());
+        std::string error;
+        if (!openRomSet(kLoop, openMicroPlaText(), set, program, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
-        RomSet set;
-        set.programRom = program.image;
-        std::string pla = generateMicroPla(defs);
-        set.microPla.assign(pla.begin(), pla.end());
-        parsePla(set.microPla, 8, 16, set.microTerms);
-        set.outputTerms.push_back(PlaTerm{0, 0, 0});
         core.install(set);
         core.buildDecodeTables();
         static unsigned sink = 0;

@@ -277,7 +277,7 @@ snz1:   AT 2, SNOOZE1
         TCMIY SNOOZEMIN
 snzend: AT 7, SOUNDING
         TCMIY 0
-        FJMP kcopy
+        FJMP knext
 
 ; Alarm 1 On/Off: its on bit turns over; ringing or snoozed, it stops.
         .section 0
@@ -300,7 +300,7 @@ a1s2:   AT 2, SNOOZE1
         AT 7, LEFT1
         TCMIY 0
         TCMIY 0
-        JMP kcopy
+        JMP knext
 
         .section 0
 alarm2oo: LDX 0
@@ -321,7 +321,7 @@ a2s2:   AT 3, SNOOZE2
         AT 7, LEFT2
         TCMIY 0
         TCMIY 0
-        JMP kcopy
+        JMP knext
 
 ; ------------------------------------------- phrases of the settings
 

@@ -29,14 +29,12 @@
                                 ; (the chip is reset at 8); 15 on and settled
         .equ FLAGS, 10          ; file 0: 1 half second, 2 AL2, 4 AL1, 8 PM
         .equ OFFTICK, 0         ; file 3: loops toward the next sixtieth, mains off
-        .equ KEYS, 0            ; file 1: 0-3 key columns R0-R3, 4 column R8
         .equ PHRASE, 3          ; file 4: 0 nothing, 1 the time, 2 the date
         .equ STEP, 4            ; file 4: the phrase's next word
         .equ WORDHI, 5          ; file 4: word to say: table index, high nibble
         .equ WORDLO, 6          ; file 4: and low nibble
         .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
         .equ TEMP, 8            ; file 4: scratch
-        .equ TEMP2, 9           ; file 4: scratch
         .equ BEEPT, 15          ; file 1: the beeper line's state
         .equ SNOOZE1, 11        ; file 2 (0x2B): alarm 1 snoozed, minutes to go
         .equ CHIMEBEEP, 12      ; file 2 (0x2C): seconds of chime to go
@@ -719,15 +717,13 @@ dal2:   TCY AL2LINE
         .page 11
 keys:   LDX 0
         BNE DIGIT, 3, knext0
-        BNE MAINS, 15, kcopy0   ; not before the speech chip is ready
+        BNE MAINS, 15, knext0   ; not before the speech chip is ready
         LDX 4
-        BNE PHRASE, 0, kcopy0   ; nor while the clock talks
+        BNE PHRASE, 0, knext0   ; nor while the clock talks
         FJMP keys1
-kcopy0: JMP kcopy
 knext0: JMP knext
 
         .page 12
-kcopy:
 knext:  LDX 0                   ; the next digit
         TCY DIGIT
         IMAC

@@ -79,7 +79,7 @@ kchg:   TAM                     ; remember it for the next round
         BR kdone
         TCY HANDLED             ; all keys up: the next press counts
         TAM
-kdone:  FJMP kcopy
+kdone:  FJMP knext
 krep0:  JMP krep
 kact:   JMP kact1
 
@@ -89,13 +89,13 @@ krep:   LDX 1
         TMA
         AC1AC 13                ; two half seconds: the first repeat comes after
         BR krep1                ; half a second to one second, the next every half
-        FJMP kcopy
+        FJMP knext
 krep1:  TCMIY 1
         TCY CODE
         TMA
         AC1AC 10                ; codes 5 and up repeat
         BR krep2
-        FJMP kcopy
+        FJMP knext
 krep2:  TCY CODE
         TMA
         JMP kact2
@@ -110,14 +110,14 @@ kact2:  TCY HANDLED
         YNEC 1
         BR kd2
         PHRASE 1                ; Time: the time
-        FJMP kcopy
+        FJMP knext
 kd2:    YNEC 2
         BR kd3
         AT 7, 15                ; Snooze/Date: snooze a sounding alarm ...
         MNEZ
         BR ksnz
         PHRASE 2                ; ... or the date
-        FJMP kcopy
+        FJMP knext
 ksnz:   JMP snooze
 kd3:    YNEC 3
         BR kd4
@@ -142,7 +142,7 @@ kann:   AT 0, 15                ; Announce: off, every 15, 30 minutes, hourly
         BR kan1                 ; (never: AC1AC left status 0)
 kan0:   TCY 15
         TCMIY 0
-kan1:   JMP kcopy
+kan1:   JMP knext
 
         .section 0
 kchime: AT 0, 14                ; Chime, likewise
@@ -150,7 +150,7 @@ kchime: AT 0, 14                ; Chime, likewise
         TAM
         AC1AC 11
         BR kch0
-        JMP kcopy
+        JMP knext
 kch0:   TCY 14
         TCMIY 0
-        JMP kcopy
+        JMP knext

@@ -19,7 +19,7 @@ kset:   TYA
         BR ksA1                 ; Set Alarm 1
         TBIT1 0
         BR ksA2                 ; Set Alarm 2
-        FJMP kcopy
+        FJMP knext
 ksT:    LDX 0
         JMP tstep
 ksA1:   LDX 2
@@ -64,10 +64,10 @@ mstep:  TCY 4
         AC1AC 7                 ; carry for 8
         BR mup
         JSR down59
-        FJMP kcopy
+        FJMP knext
 mup:    TCY 4
         JSR up59
-        FJMP kcopy
+        FJMP knext
 
 ; Hours of file X: code 10 up, 9 down; AM and PM turn over (cell 10, 8)
 ; between 11 and 12.
@@ -84,16 +84,16 @@ hup:    TCY 6
         BNE 7, 1, hdone
         BNE 6, 2, hdone
         JMP pmturn
-hdone:  FJMP kcopy
+hdone:  FJMP knext
 
         .section 1
 pmturn: TCY 10
         TBIT1 3
         BR pmoff
         SBIT 3
-        FJMP kcopy
+        FJMP knext
 pmoff:  RBIT 3
-        FJMP kcopy
+        FJMP knext
 
 ; Subroutines on the two-digit number in file X, units at Y, tens at Y+1.
 ; They keep X, so the caller's file is the one changed. (No JMP in a
@@ -176,20 +176,20 @@ cstep:  TAY
         BR cs1
         TCY 6
         JSR down12
-        FJMP kcopy
+        FJMP knext
 cs1:    YNEC 10
         BR cs2
         TCY 6
         JSR up12
-        FJMP kcopy
+        FJMP knext
 cs2:    YNEC 7
         BR cs3
         TCY 4
         JSR down31
-        FJMP kcopy
+        FJMP knext
 cs3:    TCY 4
         JSR up31
-        FJMP kcopy
+        FJMP knext
 
 ; One up, 31 round to 1; one down, 1 round to 31 (days, whatever the month
 ; while setting: the month's end corrects it at midnight).

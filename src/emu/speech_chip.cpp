@@ -27,12 +27,10 @@ const std::array<std::array<int16_t, 32>, 10> SpeechChip::kCoefficientTable = {{
 
 const std::array<uint8_t, 10> SpeechChip::kCoefficientBits = {5, 5, 4, 4, 4, 4, 4, 3, 3, 3};
 
-namespace {
+const std::array<int8_t, 51> SpeechChip::kChirp = {0,  3,  15, 40, 76, 108, 113, 80, 37, 38, 76,
+                                                   68, 26, 50, 59, 19, 55,  26,  37, 31, 29};
 
-// Voiced excitation by pitchCounter; entries 21-50 are 0 and anything past
-// 50 gives 0 as well.
-constexpr int8_t kChirp[51] = {0,  3,  15, 40, 76, 108, 113, 80, 37, 38, 76,
-                               68, 26, 50, 59, 19, 55,  26,  37, 31, 29};
+namespace {
 
 constexpr uint8_t kInterpolationShift[8] = {0, 3, 3, 3, 2, 2, 1, 1};
 
@@ -72,6 +70,10 @@ uint32_t xorshift32(uint32_t& state) {
 }
 
 } // namespace
+
+uint16_t SpeechChip::noiseAfterSample(uint16_t noise) {
+    return kNoise.after20[noise & 0x1FFF];
+}
 
 int32_t SpeechChip::mul(int32_t a, int32_t b) {
     return (wrapSigned(a, 10) * wrapSigned(b, 15)) >> 9;
@@ -326,7 +328,7 @@ int16_t SpeechChip::nextSample() {
     } else {
         excitation = pitchCounter < 51 ? kChirp[pitchCounter] : 0;
     }
-    noise = kNoise.after20[noise & 0x1FFF];
+    noise = noiseAfterSample(noise);
     const int16_t sample = outputValue(filter());
 
     advanceTiming(true);

@@ -98,6 +98,10 @@ class SpeechChip {
     static const std::array<int16_t, 32> kPitchTable;
     static const std::array<std::array<int16_t, 32>, 10> kCoefficientTable;
     static const std::array<uint8_t, 10> kCoefficientBits;
+    // Voiced excitation by pitchCounter (entries 21-50 are 0; past 50, 0).
+    static const std::array<int8_t, 51> kChirp;
+    // The noise register after the twenty clocks of one sample.
+    static uint16_t noiseAfterSample(uint16_t noise);
 
     // The filter's fixed-point product and the 8-bit output, as the chip
     // forms them.

@@ -198,7 +198,7 @@ void Tms1100Core::branch() {
 // operations and the R, O, X, page buffer and chapter buffer changes.
 void Tms1100Core::slowPhase2(unsigned status) {
     const Decoded& d = decoded_[current_];
-    const uint32_t fixed = current_ == kEmptyOp ? 0 : fixedOps[current_];
+    const uint32_t fixed = fixedOps[opcode]; // the empty opcode never gets here
     int write = -1;
     if (d.flags & kWrites) {
         write = static_cast<int>((a & d.writeA) | (cki_ & d.writeCki));

@@ -1,5 +1,5 @@
 #include "emu/machine.h"
-#include "support/open_core.h"
+#include "support/open_rom_set.h"
 #include "support/speech_fixture.h"
 
 #include <gtest/gtest.h>
@@ -176,18 +176,10 @@ TEST(Machine, BeeperMix) {
     for (int i = 0; i < 32; ++i) {
         program += "SETR\nRSTR\n";
     }
-    Assembler assembler = makeOpenAssembler();
-    AssembledProgram assembled;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(assembler.assembleText("beep.asm", program, assembled, errors));
     RomSet romSet;
-    romSet.programRom = assembled.image;
-    std::string micro = openMicroPlaText();
-    std::string output = echoOutputPlaText();
-    ASSERT_TRUE(
-        parsePla(std::vector<unsigned char>(micro.begin(), micro.end()), 8, 16, romSet.microTerms));
-    ASSERT_TRUE(parsePla(std::vector<unsigned char>(output.begin(), output.end()), 5, 8,
-                         romSet.outputTerms));
+    AssembledProgram assembled;
+    std::string error;
+    ASSERT_TRUE(openRomSet(program, openMicroPlaText(), romSet, assembled, error)) << error;
     m.core.install(romSet);
     m.core.buildDecodeTables();
     m.core.y = 10;

@@ -7,6 +7,21 @@
         .equ PDC, 7             ; R7: speech chip strobe
         .equ COLON, 6           ; R6: display line, the colon on digit 1
 
+; A command or nibble n (1-15) to the speech chip; SEND0 sends 0. TDO
+; leaves status 1 for the call.
+.macro SEND n
+        CLA
+        AC1AC \n - 1
+        TDO
+        CALL send
+.endm
+
+.macro SEND0
+        CLA
+        TDO
+        CALL send
+.endm
+
         .page 15
 start:  LDX 0
 loop:   TCY 0
@@ -60,46 +75,17 @@ speak:  TCY 0
         CLA
         AC1AC 0         ; A = 1
         YNEA            ; Y != A: SL = 1, A onto CTL
-        CLA
-        AC1AC 1         ; LOAD ADDRESS
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA             ; nibble 0 (bits 0-3; dropped before the ROM is first read)
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        AC1AC 1         ; LOAD ADDRESS
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        AC1AC 0         ; nibble 1: bits 4-7
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        AC1AC 1
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA             ; nibble 0
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        AC1AC 1
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        AC1AC 1
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
-        CLA
-        AC1AC 9         ; SPEAK
-        TDO             ; A onto CTL; status 1 for the call
-        CALL send
+        SEND 2          ; LOAD ADDRESS
+        SEND0           ; nibble 0 (bits 0-3; dropped before the ROM is first read)
+        SEND 2
+        SEND 1          ; nibble 1: bits 4-7
+        SEND 2
+        SEND0           ; nibbles 2-4: 0
+        SEND 2
+        SEND0
+        SEND 2
+        SEND0
+        SEND 10         ; SPEAK
         TCY 0
         SETR            ; column 0 again, to see Time let go
 held:   TKA

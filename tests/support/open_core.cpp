@@ -1,33 +1,8 @@
 #include "support/open_core.h"
 
-#include "asm/pla_generator.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-std::string openMicroPlaText() {
-    std::vector<InstructionDef> defs;
-    std::string error;
-    EXPECT_TRUE(parseInstructionSet(builtInInstructionSetText(), defs, error)) << error;
-    return generateMicroPla(defs);
-}
-
-std::string echoOutputPlaText() {
-    std::string text = ".i 5\n.o 8\n";
-    for (unsigned input = 0; input < 32; ++input) {
-        for (int bit = 0; bit < 5; ++bit) {
-            text += ((input >> bit) & 1) ? '1' : '0';
-        }
-        text += ' ';
-        unsigned outputs = input | 0xA0;
-        for (int bit = 0; bit < 8; ++bit) {
-            text += ((outputs >> bit) & 1) ? '1' : '0';
-        }
-        text += '\n';
-    }
-    return text;
-}
 
 OpenCore::OpenCore() {
     core.readK = [this] {
@@ -43,22 +18,12 @@ bool OpenCore::load(const std::string& source) {
 }
 
 bool OpenCore::load(const std::string& source, const std::string& microPlaText) {
-    Assembler assembler = makeOpenAssembler();
-    std::vector<std::string> errors;
-    if (!assembler.assembleText("test.asm", source, program, errors)) {
-        for (const std::string& error : errors) {
-            ADD_FAILURE() << error;
-        }
+    RomSet romSet;
+    std::string error;
+    if (!openRomSet(source, microPlaText, romSet, program, error)) {
+        ADD_FAILURE() << error;
         return false;
     }
-    RomSet romSet;
-    romSet.programRom = program.image;
-    const std::string& micro = microPlaText;
-    std::string output = echoOutputPlaText();
-    romSet.microPla.assign(micro.begin(), micro.end());
-    romSet.outputPla.assign(output.begin(), output.end());
-    EXPECT_TRUE(parsePla(romSet.microPla, 8, 16, romSet.microTerms));
-    EXPECT_TRUE(parsePla(romSet.outputPla, 5, 8, romSet.outputTerms));
     core.install(romSet);
     core.buildDecodeTables();
     core.reset();

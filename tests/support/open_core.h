@@ -2,17 +2,11 @@
 // with its K lines, R lines and O lines recorded.
 #pragma once
 
-#include "asm/assembler.h"
 #include "emu/tms1100_core.h"
+#include "support/open_rom_set.h"
 
 #include <string>
 #include <vector>
-
-// The open microinstruction PLA, generated from the built-in table.
-std::string openMicroPlaText();
-
-// A test output PLA: O0-O4 = A and SL, O5-O7 = 0b101 so a wrong width shows.
-std::string echoOutputPlaText();
 
 struct OpenCore {
     Tms1100Core core;

@@ -411,7 +411,7 @@ void Assembler::expandMacros(const std::vector<SourceLine>& lines, std::vector<S
     }
 }
 
-bool Assembler::readSource(const std::string& path, const std::string& text,
+void Assembler::readSource(const std::string& path, const std::string& text,
                            std::vector<SourceLine>& lines, std::vector<std::string>& errors,
                            std::vector<std::string>& includeStack) {
     std::istringstream stream(text);
@@ -460,7 +460,6 @@ bool Assembler::readSource(const std::string& path, const std::string& text,
         readSource(includedPath, includedText, lines, errors, includeStack);
         includeStack.pop_back();
     }
-    return true;
 }
 
 std::map<std::size_t, int> Assembler::placeSections(const std::vector<SourceLine>& lines) {

@@ -69,7 +69,7 @@ class Assembler {
     std::vector<InstructionDef> instructionSet_;
     std::array<InstructionDef, 256> rawOpcodes_;
 
-    bool readSource(const std::string& path, const std::string& text,
+    void readSource(const std::string& path, const std::string& text,
                     std::vector<SourceLine>& lines, std::vector<std::string>& errors,
                     std::vector<std::string>& includeStack);
     std::map<std::size_t, int> placeSections(const std::vector<SourceLine>& lines);

@@ -4,6 +4,12 @@
 
 #include <cstdio>
 
+void appendPlaBits(std::string& text, unsigned value, int count) {
+    for (int bit = 0; bit < count; ++bit) {
+        text += ((value >> bit) & 1) ? '1' : '0';
+    }
+}
+
 std::string generateMicroPla(const std::vector<InstructionDef>& instructionSet) {
     std::string text;
     text += "# Microinstruction PLA of the open ROM set, generated from\n";
@@ -19,13 +25,9 @@ std::string generateMicroPla(const std::vector<InstructionDef>& instructionSet) 
             std::snprintf(comment, sizeof comment, "# %02X %s\n", opcode, def.mnemonic.c_str());
             text += comment;
             uint32_t raw = def.microOps ^ Tms1100Core::kActiveLowColumns;
-            for (int bit = 0; bit < 8; ++bit) {
-                text += ((opcode >> bit) & 1) ? '1' : '0';
-            }
+            appendPlaBits(text, opcode, 8);
             text += ' ';
-            for (int column = 0; column < 16; ++column) {
-                text += ((raw >> column) & 1) ? '1' : '0';
-            }
+            appendPlaBits(text, raw, 16);
             text += '\n';
         }
     }
@@ -45,13 +47,9 @@ std::string generateOutputPla() {
     for (unsigned input = 0; input < 32; ++input) {
         const unsigned a = input & 15;
         const unsigned outputs = (input & 16) ? a : kSegments[a];
-        for (int bit = 0; bit < 5; ++bit) {
-            text += ((input >> bit) & 1) ? '1' : '0';
-        }
+        appendPlaBits(text, input, 5);
         text += ' ';
-        for (int bit = 0; bit < 8; ++bit) {
-            text += ((outputs >> bit) & 1) ? '1' : '0';
-        }
+        appendPlaBits(text, outputs, 8);
         text += '\n';
     }
     text += ".e\n";

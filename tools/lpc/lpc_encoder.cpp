@@ -199,22 +199,17 @@ std::array<double, 10> coefficientsOf(const std::array<uint8_t, 10>& codes, int 
 double unitOutputRms(const std::array<double, 10>& k, bool voiced, int period) {
     std::array<double, 11> u{};
     std::array<double, 10> x{};
-    uint32_t noise = 0x1FFF;
+    uint16_t noise = 0x1FFF;
     double sum = 0;
     const int samples = 600;
     for (int n = 0; n < samples; ++n) {
         double excitation;
         if (voiced) {
             const int phase = n % std::max(period, 1);
-            static const int chirp[21] = {0,  3,  15, 40, 76, 108, 113, 80, 37, 38, 76,
-                                          68, 26, 50, 59, 19, 55,  26,  37, 31, 29};
-            excitation = phase < 21 ? chirp[phase] : 0;
+            excitation = SpeechChip::kChirp[static_cast<std::size_t>(std::min(phase, 50))];
         } else {
             excitation = (noise & 1) ? -64 : 64;
-            for (int i = 0; i < 20; ++i) {
-                const unsigned bit = (noise ^ (noise >> 2) ^ (noise >> 3) ^ (noise >> 12)) & 1u;
-                noise = ((noise << 1) | bit) & 0x1FFF;
-            }
+            noise = SpeechChip::noiseAfterSample(noise);
         }
         u[10] = excitation / 8.0;
         for (int i = 9; i >= 0; --i) {

@@ -4,6 +4,7 @@
 #include "clock/clock_memory.h"
 #include "emu/display_reader.h"
 #include "emu/machine.h"
+#include "platform/text.h"
 #include "platform/wide_path.h"
 
 #include <algorithm>
@@ -252,23 +253,6 @@ std::string timeOf(uint64_t steps) {
     return text;
 }
 
-std::string utf8(const std::u16string& text) {
-    std::string result;
-    for (char16_t ch : text) {
-        if (ch < 0x80) {
-            result += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            result += static_cast<char>(0xC0 | (ch >> 6));
-            result += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            result += static_cast<char>(0xE0 | (ch >> 12));
-            result += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return result;
-}
-
 // 48000 Hz, 16-bit, mono; the sizes are filled in when it is closed.
 class WavWriter {
   public:
@@ -486,8 +470,8 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         if (reader.textChanges != textChangesSeen) {
             textChangesSeen = reader.textChanges;
-            out << timeOf(machine->cycleCount - start) << " display: " << utf8(reader.displayText)
-                << "\n";
+            out << timeOf(machine->cycleCount - start)
+                << " display: " << utf8FromUtf16(reader.displayText) << "\n";
         }
         if (!options.wavPath.empty()) {
             wav.write(block, kBlockSamples);
