@@ -1,0 +1,212 @@
+// The entry point and the one user-interface thread: single instance, the
+// clock brought up in its fixed order, the windows, and the message loop
+// with F1 for help and F6 / Shift+F6 between the windows.
+#include "audio/audio_engine.h"
+#include "clock/clock_memory.h"
+#include "settings/settings.h"
+#include "ui/main_layout.h"
+#include "ui/main_window.h"
+#include "ui/other_windows.h"
+#include "ui/rom_folder.h"
+#include "ui/tray.h"
+#include "ui/ui_state.h"
+
+#include <commctrl.h>
+#include <initguid.h>
+#include <objbase.h>
+#include <oleacc.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+void registerWindowClass(const wchar_t* name, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = uiState.instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);
+}
+
+void prepareProcess(HINSTANCE instance) {
+    uiState.instance = instance;
+    SetProcessDPIAware();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices,
+                                reinterpret_cast<void**>(&uiState.accProps)))) {
+        uiState.accProps = nullptr;
+    }
+
+    HDC screen = GetDC(nullptr);
+    uiState.screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (uiState.screenDpi <= 0) {
+        uiState.screenDpi = 96;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics; // with the padded border: 504 bytes
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
+    uiState.uiFont = CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// Brings the clock up: sound settings, speech clock, a second with the
+// mains off, the time and settings written in, mains on, the audio thread.
+void startClock() {
+    applySoundSettings();
+    audioEngine.machine.setSpeechClock(static_cast<uint32_t>(settings.speech_clock_khz) * 1000u);
+    audioEngine.coldStart();
+    putBackTimeAndSettings();
+    {
+        std::lock_guard<std::mutex> guard(audioEngine.mutex);
+        audioEngine.machine.setMainsPower(true);
+    }
+    audioEngine.start();
+}
+
+void warnIfSettingsUnwritable(bool trayStart) {
+    const std::u16string path = settingsFilePath();
+    if (path.empty() || settings.save()) {
+        return;
+    }
+    const std::u16string text =
+        u"Quillomat keeps its settings in settings.json next to Quillomat.exe, but it can't "
+        u"write to that folder:\n\n" +
+        path +
+        u"\n\nSettings won't be saved. Move Quillomat to a folder you can write to, such as one "
+        u"in your Documents.";
+    MessageBoxW(trayStart ? nullptr : uiState.mainWindow, wide(text), L"Quillomat",
+                MB_OK | MB_ICONWARNING);
+}
+
+std::u16string firstStatus(bool trayFallback) {
+    if (!audioEngine.soundDeviceOpen) {
+        return u"No sound device could be opened. The clock is running silently.";
+    }
+    if (trayFallback) {
+        return u"The system tray isn't available, so Quillomat started with its window showing.";
+    }
+    if (settings.follow_pc_clock) {
+        return u"Ready. Following the PC clock.";
+    }
+    return u"Ready. The clock keeps its own time.";
+}
+
+void cycleWindows() {
+    HWND windows[4] = {uiState.mainWindow, uiState.buttonsWindow, uiState.experimentsWindow,
+                       uiState.helpWindow};
+    HWND active = GetActiveWindow();
+    int current = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (windows[i] && windows[i] == active) {
+            current = i;
+        }
+    }
+    const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? 3 : 1;
+    for (int k = 1; k <= 3; ++k) {
+        HWND candidate = windows[(current + k * step) % 4];
+        if (candidate && IsWindowVisible(candidate)) {
+            if (IsIconic(candidate)) {
+                ShowWindow(candidate, SW_RESTORE);
+            }
+            SetForegroundWindow(candidate);
+            return;
+        }
+    }
+}
+
+void runMessageLoop(HACCEL accelerators) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_KEYDOWN && message.wParam == VK_F6) {
+            cycleWindows();
+            continue;
+        }
+        if (TranslateAcceleratorW(uiState.mainWindow, accelerators, &message)) {
+            continue;
+        }
+        bool taken = false;
+        for (HWND window : {uiState.helpWindow, uiState.buttonsWindow, uiState.experimentsWindow,
+                            uiState.mainWindow}) {
+            if (window && IsDialogMessageW(window, &message)) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    prepareProcess(instance);
+
+    HANDLE singleInstance = CreateMutexW(nullptr, TRUE, L"Quillomat.SingleInstance");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (HWND running = FindWindowW(L"QuillomatMain", nullptr)) {
+            AllowSetForegroundWindow(ASFW_ANY);
+            PostMessageW(running, WM_SHOW_INSTANCE, 0, 0);
+        }
+        return 0;
+    }
+
+    settings.load();
+    if (!findAndLoadRoms()) {
+        return 1;
+    }
+    startClock();
+
+    registerWindowClass(L"QuillomatMain", mainWindowProc);
+    registerSecondaryWindowClasses();
+    createCenteredWindow(L"QuillomatMain", L"Quillomat - VoxClock 3", kMainClientWidth,
+                         kMainClientHeight, nullptr, kMainStyle);
+
+    uiState.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    addTrayIcon();
+    const bool trayStart = settings.start_in_system_tray;
+    for (int attempt = 0; trayStart && !uiState.trayIconShown && attempt < 20; ++attempt) {
+        if (addTrayIcon()) {
+            break;
+        }
+        Sleep(500);
+    }
+    HWND display = GetDlgItem(uiState.mainWindow, IDC_DISPLAY);
+    if (trayStart && uiState.trayIconShown) {
+        uiState.mainFocus = display;
+    } else {
+        ShowWindow(uiState.mainWindow, showCommand);
+        UpdateWindow(uiState.mainWindow);
+        SetFocus(display);
+    }
+    const bool trayFallback = trayStart && !uiState.trayIconShown;
+
+    warnIfSettingsUnwritable(trayStart);
+    setStatus(firstStatus(trayFallback));
+
+    ACCEL help{FVIRTKEY, VK_F1, IDC_OPEN_HELP};
+    HACCEL accelerators = CreateAcceleratorTableW(&help, 1);
+    runMessageLoop(accelerators);
+
+    audioEngine.stop();
+    settings.save();
+    DestroyAcceleratorTable(accelerators);
+    if (uiState.accProps) {
+        uiState.accProps->Release();
+        uiState.accProps = nullptr;
+    }
+    CoUninitialize();
+    CloseHandle(singleInstance);
+    return 0;
+}

@@ -1,0 +1,391 @@
+#include "ui/main_window.h"
+
+#include "audio/audio_engine.h"
+#include "clock/alarm_monitor.h"
+#include "clock/clock_memory.h"
+#include "clock/time_sync.h"
+#include "emu/machine.h"
+#include "settings/settings.h"
+#include "ui/clock_tick.h"
+#include "ui/main_layout.h"
+#include "ui/other_windows.h"
+#include "ui/tray.h"
+
+#include <commctrl.h>
+#include <mutex>
+
+std::array<unsigned char, 128> shownRamValues{};
+
+namespace {
+
+std::vector<std::u16string> listItems(ListItems items) {
+    switch (items) {
+    case ListItems::Hours:
+        return numberStrings(1, 12, false);
+    case ListItems::Minutes:
+        return numberStrings(0, 59, true);
+    case ListItems::AmPm:
+        return {u"AM", u"PM"};
+    case ListItems::Months:
+        return {std::begin(kMonthNames), std::end(kMonthNames)};
+    case ListItems::Days:
+        return numberStrings(1, 31, false);
+    case ListItems::Intervals:
+        return {kIntervalChoices.begin(), kIntervalChoices.end()};
+    case ListItems::None:
+        break;
+    }
+    return {};
+}
+
+HWND createFromSpec(HWND window, const ControlSpec& spec) {
+    switch (spec.kind) {
+    case ControlKind::Label:
+        return createControl(window, L"STATIC", wide(spec.text), SS_NOTIFY, spec.x, spec.y, spec.w,
+                             spec.h, -1, 0);
+    case ControlKind::PushButton:
+        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_PUSHBUTTON, spec.x,
+                             spec.y, spec.w, spec.h, spec.id, 0);
+    case ControlKind::CheckBox:
+        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_AUTOCHECKBOX,
+                             spec.x, spec.y, spec.w, spec.h, spec.id, 0);
+    case ControlKind::List:
+        return createComboBox(window, spec.id, spec.x, spec.y, spec.w, listItems(spec.items));
+    case ControlKind::ReadOnlyField:
+        return createControl(window, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
+                             spec.x, spec.y, spec.w, spec.h, spec.id, WS_EX_CLIENTEDGE);
+    case ControlKind::Slider:
+        return createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS, spec.x, spec.y,
+                             spec.w, spec.h, spec.id, 0);
+    }
+    return nullptr;
+}
+
+// Speak time and Speak date / snooze: the button is pressed in any case;
+// the message only warns that a talking clock ignores it.
+void pressSpeakButton(ClockButton button) {
+    std::lock_guard<std::mutex> guard(audioEngine.mutex);
+    const bool sounding = (audioEngine.machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
+    if (audioEngine.machine.talking && !(button == ClockButton::SnoozeDate && sounding)) {
+        setStatus(u"The clock is talking, so it ignores buttons. Try again when it stops.");
+    }
+    audioEngine.pressButton(static_cast<int>(button), 300);
+}
+
+void alarmStatusMessage(int alarm) {
+    const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
+    std::u16string text = u"Alarm " + std::u16string(1, static_cast<char16_t>(u'0' + alarm));
+    if (on) {
+        const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
+        const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
+        text += u" on, " + formatClockTime(hour, minute) + u".";
+    } else {
+        text += u" off.";
+    }
+    setStatus(text);
+}
+
+void storeInterval(int id) {
+    const int index = comboSelection(uiState.mainWindow, id);
+    if (index < 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(audioEngine.mutex);
+    if (id == IDC_CHIME) {
+        settings.chime = index;
+        audioEngine.machine.core.ram[ClockCell::kChime] = static_cast<unsigned char>(index & 3);
+    } else {
+        settings.announce = index;
+        audioEngine.machine.core.ram[ClockCell::kAnnounce] = static_cast<unsigned char>(index & 3);
+    }
+    settings.save();
+}
+
+void volumeChanged(HWND slider, int scrollCode) {
+    const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+    settings.volume = position;
+    {
+        std::lock_guard<std::mutex> guard(audioEngine.mutex);
+        audioEngine.outputStage.volume = static_cast<float>(position) / 100.0f;
+    }
+    if (scrollCode == TB_THUMBPOSITION || scrollCode == TB_ENDTRACK) {
+        settings.save();
+    }
+}
+
+void closeWithConfirmation(HWND window) {
+    std::u16string subject;
+    if (settings.alarm1_on) {
+        subject = u"Alarm 1";
+    }
+    if (settings.alarm2_on) {
+        subject += subject.empty() ? u"Alarm 2" : u" and alarm 2";
+    }
+    if (subject.empty()) {
+        DestroyWindow(window);
+        return;
+    }
+    const std::u16string question =
+        subject + u" will not ring while Quillomat is closed. Close anyway?";
+    if (MessageBoxW(window, wide(question), L"Quillomat",
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SETFOREGROUND) == IDYES) {
+        DestroyWindow(window);
+    }
+}
+
+void powerBack(HWND window) {
+    KillTimer(window, TIMER_POWER_BACK);
+    if (settings.backup_battery == 2) {
+        {
+            std::lock_guard<std::mutex> guard(audioEngine.mutex);
+            audioEngine.machine.core.ram.fill(0);
+            audioEngine.releaseAllButtons();
+            audioEngine.machine.setMainsPower(true);
+            audioEngine.machine.reset();
+        }
+        shownRamValues.fill(0xFF);
+        setStatus(u"Mains power is back. With no backup battery the clock forgot everything. Put "
+                  u"back time and settings, or close Experiments, to restore them.");
+    } else {
+        {
+            std::lock_guard<std::mutex> guard(audioEngine.mutex);
+            audioEngine.machine.setMainsPower(true);
+        }
+        setStatus(u"Mains power is back.");
+    }
+}
+
+void putBackAfterReset(HWND window) {
+    KillTimer(window, TIMER_PUT_BACK);
+    putBackTimeAndSettings();
+    shownRamValues.fill(0xFF);
+    setStatus(u"Time and settings put back after the reset.");
+}
+
+bool isAlarmField(int id, int& alarm) {
+    if (id >= IDC_ALARM1_HOUR && id <= IDC_ALARM1_AMPM) {
+        alarm = 1;
+        return true;
+    }
+    if (id >= IDC_ALARM2_HOUR && id <= IDC_ALARM2_AMPM) {
+        alarm = 2;
+        return true;
+    }
+    return false;
+}
+
+// WM_COMMAND; false sends the message on to the default procedure.
+bool onCommand(HWND window, int id, int code) {
+    int alarm = 0;
+    if (isAlarmField(id, alarm)) {
+        if (code == CBN_SELCHANGE) {
+            alarmControlsToSettings(alarm);
+        }
+        return true;
+    }
+    if (id >= IDC_HOUR && id <= IDC_DAY) {
+        if (code == CBN_SELCHANGE) {
+            timeSyncState.fieldsEdited = true;
+        }
+        return true;
+    }
+    switch (id) {
+    case IDCANCEL:
+    case IDC_TO_TRAY:
+        hideToTray();
+        return true;
+    case IDC_SPEAK_TIME:
+        pressSpeakButton(ClockButton::Time);
+        return true;
+    case IDC_SPEAK_DATE:
+        pressSpeakButton(ClockButton::SnoozeDate);
+        return true;
+    case IDC_STOP_ALARM:
+        stopAlarm();
+        return true;
+    case IDC_SET_TIME:
+        setTimeAndDate();
+        return true;
+    case IDC_FOLLOW_PC:
+        if (code == BN_CLICKED) {
+            setFollowPcClock(isChecked(window, IDC_FOLLOW_PC));
+        }
+        return true;
+    case IDC_ALARM1_ON:
+    case IDC_ALARM2_ON:
+        if (code == BN_CLICKED) {
+            alarm = id == IDC_ALARM1_ON ? 1 : 2;
+            alarmControlsToSettings(alarm);
+            alarmStatusMessage(alarm);
+        }
+        return true;
+    case IDC_CHIME:
+    case IDC_ANNOUNCE:
+        if (code == CBN_SELCHANGE) {
+            storeInterval(id);
+        }
+        return true;
+    case IDC_CLOCK_BUTTONS:
+        openClockButtonsWindow();
+        return true;
+    case IDC_OPEN_HELP:
+        openHelpWindow();
+        return true;
+    case IDC_EXPERIMENTS:
+        openExperimentsWindow();
+        return true;
+    case IDC_START_IN_TRAY:
+        if (code == BN_CLICKED) {
+            settings.start_in_system_tray = isChecked(window, IDC_START_IN_TRAY);
+            settings.save();
+        }
+        return true;
+    case IDM_SPEAK_TIME:
+        SendMessageW(window, WM_COMMAND, IDC_SPEAK_TIME, 0);
+        return true;
+    case IDM_SPEAK_DATE:
+        SendMessageW(window, WM_COMMAND, IDC_SPEAK_DATE, 0);
+        return true;
+    case IDM_SHOW_WINDOW:
+        showMainWindow();
+        return true;
+    case IDM_EXIT:
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void createMainControls(HWND window) {
+    for (const ControlSpec& spec : kMainControls) {
+        HWND control = createFromSpec(window, spec);
+        if (spec.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
+            CheckDlgButton(window, IDC_START_IN_TRAY, BST_CHECKED);
+        } else if (spec.id == IDC_STATUS) {
+            markPoliteLiveRegion(control);
+        } else if (spec.id == IDC_VOLUME) {
+            SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+            SendMessageW(control, TBM_SETPAGESIZE, 0, 10);
+            SendMessageW(control, TBM_SETLINESIZE, 0, 5);
+        }
+    }
+    alarmSettingsToControls(1);
+    alarmSettingsToControls(2);
+    selectIfDifferent(window, IDC_CHIME, settings.chime);
+    selectIfDifferent(window, IDC_ANNOUNCE, settings.announce);
+    checkIfDifferent(window, IDC_FOLLOW_PC, settings.follow_pc_clock);
+    SendDlgItemMessageW(window, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
+}
+
+void alarmSettingsToControls(int alarm) {
+    HWND window = uiState.mainWindow;
+    const int base = alarmBaseId(alarm);
+    const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
+    const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
+    const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
+    selectIfDifferent(window, base, hour % 12 == 0 ? 11 : hour % 12 - 1);
+    selectIfDifferent(window, base + 1, minute);
+    selectIfDifferent(window, base + 2, hour > 11 ? 1 : 0);
+    checkIfDifferent(window, base + 3, on);
+}
+
+void alarmControlsToSettings(int alarm) {
+    HWND window = uiState.mainWindow;
+    const int base = alarmBaseId(alarm);
+    const int hourIndex = comboSelection(window, base);
+    const int minute = comboSelection(window, base + 1);
+    const int pm = comboSelection(window, base + 2);
+    const bool on = isChecked(window, base + 3);
+    AlarmSetting setting{(pm == 1 ? 12 : 0) + (hourIndex + 1) % 12, minute < 0 ? 0 : minute, on};
+    if (alarm == 1) {
+        settings.alarm1_hour = setting.hour;
+        settings.alarm1_minute = setting.minute;
+        settings.alarm1_on = setting.on;
+    } else {
+        settings.alarm2_hour = setting.hour;
+        settings.alarm2_minute = setting.minute;
+        settings.alarm2_on = setting.on;
+    }
+    {
+        std::lock_guard<std::mutex> guard(audioEngine.mutex);
+        writeClockAlarm(audioEngine.machine.core.ram, alarm, setting);
+    }
+    settings.save();
+}
+
+void hideToTray() {
+    if (uiState.trayIconShown || addTrayIcon()) {
+        for (HWND other : {uiState.buttonsWindow, uiState.experimentsWindow, uiState.helpWindow}) {
+            if (other) {
+                ShowWindow(other, SW_HIDE);
+            }
+        }
+        ShowWindow(uiState.mainWindow, SW_HIDE);
+        return;
+    }
+    ShowWindow(uiState.mainWindow, SW_MINIMIZE);
+    setStatus(u"The system tray isn't available, so the window was minimized to the taskbar "
+              u"instead.");
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        uiState.mainWindow = window;
+        createMainControls(window);
+        refreshTimeFields(true);
+        SetTimer(window, TIMER_TICK, kTickMs, nullptr);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            rememberFocus(window, uiState.mainFocus);
+        } else {
+            restoreFocus(uiState.mainFocus);
+        }
+        return 0;
+    case WM_CLOSE:
+        closeWithConfirmation(window);
+        return 0;
+    case WM_DESTROY:
+        removeTrayIcon();
+        KillTimer(window, TIMER_TICK);
+        settings.save();
+        PostQuitMessage(0);
+        return 0;
+    case WM_TIMER:
+        if (wParam == TIMER_TICK) {
+            clockTick();
+        } else if (wParam == TIMER_POWER_BACK) {
+            powerBack(window);
+        } else if (wParam == TIMER_PUT_BACK) {
+            putBackAfterReset(window);
+        }
+        return 0;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_VOLUME)) {
+            volumeChanged(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+        }
+        return 0;
+    case WM_COMMAND:
+        if (onCommand(window, LOWORD(wParam), HIWORD(wParam))) {
+            return 0;
+        }
+        break;
+    case WM_TRAYICON:
+        onTrayIcon(wParam, lParam);
+        return 0;
+    case WM_SHOW_INSTANCE:
+        showMainWindow();
+        return 0;
+    default:
+        if (message != 0 && message == uiState.taskbarCreatedMessage) {
+            addTrayIcon();
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
