@@ -374,6 +374,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         }
         break;
+    case WM_NEXTDLGCTL:
+        nextDialogControl(window, wParam, lParam);
+        return 0;
     case WM_TRAYICON:
         onTrayIcon(wParam, lParam);
         return 0;

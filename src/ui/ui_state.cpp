@@ -145,6 +145,18 @@ void restoreFocus(HWND focus) {
     }
 }
 
+void nextDialogControl(HWND window, WPARAM wParam, LPARAM lParam) {
+    HWND target = nullptr;
+    if (LOWORD(lParam) != 0) {
+        target = reinterpret_cast<HWND>(wParam);
+    } else {
+        target = GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+    }
+    if (target && IsChild(window, target)) {
+        SetFocus(target);
+    }
+}
+
 uint64_t tickCountMs() {
     return GetTickCount64();
 }

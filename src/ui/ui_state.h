@@ -77,4 +77,9 @@ std::u16string controlText(HWND control);
 void rememberFocus(HWND window, HWND& focus);
 void restoreFocus(HWND focus);
 
+// WM_NEXTDLGCTL for a plain window driven by IsDialogMessage: the dialog
+// manager sends it when a label's access key moves the focus on to the
+// control after the label, and only dialog boxes answer it by themselves.
+void nextDialogControl(HWND window, WPARAM wParam, LPARAM lParam);
+
 uint64_t tickCountMs();
