@@ -67,6 +67,7 @@ void AudioEngine::start() {
         return;
     }
     running = true;
+    soundDeviceTried = false;
     thread = std::thread([this] { threadMain(); });
 }
 
@@ -103,10 +104,12 @@ void AudioEngine::threadMain() {
     SoundOutput output;
     if (!output.open()) {
         soundDeviceOpen = false;
+        soundDeviceTried = true;
         silentLoop();
         return;
     }
     soundDeviceOpen = true;
+    soundDeviceTried = true;
     {
         std::lock_guard<std::mutex> guard(mutex);
         machine.setOutputRate(kSampleRate);

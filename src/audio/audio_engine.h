@@ -35,6 +35,9 @@ class AudioEngine {
     std::thread thread;
     std::atomic<bool> running{false};
     std::atomic<bool> soundDeviceOpen{false};
+    // The audio thread has tried to open the device (soundDeviceOpen tells
+    // how that went).
+    std::atomic<bool> soundDeviceTried{false};
     std::array<uint64_t, kClockButtonCount> releaseAt{};
     std::array<uint64_t, kClockButtonCount> heldSince{};
     uint32_t heldMask = 0;

@@ -88,6 +88,10 @@ void warnIfSettingsUnwritable(bool trayStart) {
 }
 
 std::u16string firstStatus(bool trayFallback) {
+    // A device that takes a moment to open is not a missing device.
+    for (int waited = 0; !audioEngine.soundDeviceTried && waited < 3000; waited += 20) {
+        Sleep(20);
+    }
     if (!audioEngine.soundDeviceOpen) {
         return u"No sound device could be opened. The clock is running silently.";
     }
