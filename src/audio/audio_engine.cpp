@@ -16,6 +16,7 @@ void AudioEngine::pressButton(int index, int ms) {
         return;
     }
     machine.setButton(static_cast<unsigned>(index), true);
+    pressedSinceSeen |= 1u << index;
     releaseAt[index] =
         static_cast<uint64_t>(ms) * VClock3::Machine::kStepsPerSecond / 1000 + machine.cycleCount;
 }
@@ -27,6 +28,7 @@ void AudioEngine::holdButton(int index, bool held) {
     releaseAt[index] = 0;
     if (held) {
         heldMask |= 1u << index;
+        pressedSinceSeen |= 1u << index;
         heldSince[index] = machine.cycleCount;
         machine.setButton(static_cast<unsigned>(index), true);
         return;
@@ -46,6 +48,12 @@ void AudioEngine::releaseAllButtons() {
     releaseAt.fill(0);
     heldMask = 0;
     machine.buttons = 0;
+}
+
+uint32_t AudioEngine::buttonsSeen() {
+    const uint32_t seen = machine.buttons | pressedSinceSeen;
+    pressedSinceSeen = 0;
+    return seen;
 }
 
 void AudioEngine::renderBlock(float* out, int count) {

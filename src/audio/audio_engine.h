@@ -41,6 +41,8 @@ class AudioEngine {
     std::array<uint64_t, kClockButtonCount> releaseAt{};
     std::array<uint64_t, kClockButtonCount> heldSince{};
     uint32_t heldMask = 0;
+    // Lines pressed or held since buttonsSeen last looked.
+    uint32_t pressedSinceSeen = 0;
 
     // For tests: sees every block the audio thread hands to the device, as
     // 16-bit samples, on the audio thread. Set before start.
@@ -58,6 +60,10 @@ class AudioEngine {
     void pressButton(int index, int ms);
     void holdButton(int index, bool held);
     void releaseAllButtons();
+    // The lines down now and those pressed since the last call, so that a
+    // press the audio thread has already let go of is still seen once by
+    // the user-interface thread's periodic look. The caller holds the mutex.
+    uint32_t buttonsSeen();
 
     // Runs the clock for count samples, lets go of buttons whose time has
     // come and passes the block through the output stage. Takes the mutex.

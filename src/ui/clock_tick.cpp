@@ -42,7 +42,7 @@ void clockTick() {
         if (counter != lastDisplayCounter) {
             displayCopy = audioEngine.displayReader.displayText;
         }
-        const uint32_t mask = audioEngine.machine.buttons;
+        const uint32_t mask = audioEngine.buttonsSeen();
         ClockRam& ram = audioEngine.machine.core.ram;
         resync = resyncOrAdopt(timeSyncState, settings, ram, mask, now, clockNowMs());
         reEnableStoppedAlarm(alarmMonitorState, ram, now);
@@ -137,14 +137,6 @@ void refreshTimeFields(bool force) {
     if (focused && IsChild(window, focused)) {
         const int id = GetDlgCtrlID(focused);
         editing = id >= IDC_HOUR && id <= IDC_DAY;
-    }
-    // The focus of an open drop-down list is its own child.
-    if (!editing && focused) {
-        HWND parent = GetParent(focused);
-        if (parent && IsChild(window, parent)) {
-            const int id = GetDlgCtrlID(parent);
-            editing = id >= IDC_HOUR && id <= IDC_DAY;
-        }
     }
     TimeFields fields{};
     if (!timeFieldsToShow(timeSyncState, settings.offset_seconds * 1000 + clockNowMs(), force,

@@ -93,6 +93,28 @@ TEST(AudioEngine, HoldUpOnAButtonNeverHeldComesUpAtOnce) {
     EXPECT_FALSE(engine->machine.buttons & (1u << 3));
 }
 
+// A press the audio thread lets go of before the user-interface thread
+// looks is still seen, once.
+TEST(AudioEngine, ButtonsSeenKeepsAPressUntilLookedAt) {
+    auto engine = std::make_unique<AudioEngine>();
+    const unsigned snooze = 1u << static_cast<int>(ClockButton::SnoozeDate);
+    const unsigned setTime = 1u << static_cast<int>(ClockButton::SetTime);
+    {
+        std::lock_guard<std::mutex> guard(engine->mutex);
+        engine->pressButton(static_cast<int>(ClockButton::SnoozeDate), 300);
+        engine->holdButton(static_cast<int>(ClockButton::SetTime), true);
+        engine->holdButton(static_cast<int>(ClockButton::SetTime), false);
+    }
+    renderUntil(*engine, 400 * kStepsPerMs);
+    std::lock_guard<std::mutex> guard(engine->mutex);
+    EXPECT_EQ(engine->machine.buttons, 0u);
+    EXPECT_EQ(engine->buttonsSeen(), snooze | setTime);
+    EXPECT_EQ(engine->buttonsSeen(), 0u);
+    engine->holdButton(static_cast<int>(ClockButton::Chime), true);
+    EXPECT_EQ(engine->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime));
+    EXPECT_EQ(engine->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime)) << "still held";
+}
+
 TEST(AudioEngine, StartAndStopTwiceWithoutASoundDevice) {
     auto engine = std::make_unique<AudioEngine>();
     engine->start();
