@@ -173,7 +173,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     startClock();
 
     registerWindowClass(L"QuillomatMain", mainWindowProc);
-    registerSecondaryWindowClasses();
+    registerWindowClass(L"QuillomatButtons", buttonsWindowProc);
+    registerWindowClass(L"QuillomatHelp", helpWindowProc);
+    registerWindowClass(L"QuillomatExperiments", experimentsWindowProc);
     createCenteredWindow(L"QuillomatMain", L"Quillomat - VoxClock 3", kMainClientWidth,
                          kMainClientHeight, nullptr, kMainStyle);
 

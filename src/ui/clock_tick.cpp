@@ -8,6 +8,7 @@
 #include "ui/main_layout.h"
 #include "ui/main_window.h"
 #include "ui/other_windows.h"
+#include "ui/secondary_layout.h"
 #include "ui/tray.h"
 
 #include <mutex>
@@ -15,6 +16,15 @@
 namespace {
 
 int lastDisplayCounter = -1;
+
+// The display text into a secondary window's display field, spoken.
+void showDisplayIn(HWND window, int id, const std::u16string& text) {
+    if (window) {
+        HWND field = GetDlgItem(window, id);
+        SetWindowTextW(field, wide(text));
+        announceLiveRegion(field);
+    }
+}
 
 void adoptedClockTime() {
     checkIfDifferent(uiState.mainWindow, IDC_FOLLOW_PC, false);
@@ -53,7 +63,8 @@ void clockTick() {
     if (!displayCopy.empty() || counter != lastDisplayCounter) {
         lastDisplayCounter = counter;
         setControlText(uiState.mainWindow, IDC_DISPLAY, displayCopy);
-        showDisplayInSecondaryWindows(displayCopy);
+        showDisplayIn(uiState.buttonsWindow, IDC_BUTTONS_DISPLAY, displayCopy);
+        showDisplayIn(uiState.experimentsWindow, IDC_EXP_DISPLAY, displayCopy);
     }
     if (resync == ResyncResult::Adopted) {
         adoptedClockTime();

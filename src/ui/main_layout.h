@@ -46,10 +46,30 @@ enum MenuId : int {
     IDM_EXIT = 503,
 };
 
-enum class ControlKind { Label, PushButton, CheckBox, List, ReadOnlyField, Slider };
+enum class ControlKind {
+    Label,
+    PushButton,
+    CheckBox,
+    List,
+    ReadOnlyField,
+    Slider,
+    NumberField, // an edit field for digits, with an up-down control after it
+    RamList,     // the list view of the clock's memory cells
+};
 
 // What a list holds; the selected index's meaning goes with it.
-enum class ListItems { None, Hours, Minutes, AmPm, Months, Days, Intervals };
+enum class ListItems {
+    None,
+    Hours,
+    Minutes,
+    AmPm,
+    Months,
+    Days,
+    Intervals,
+    EnergyOffsets, // -14 to +14
+    CellValues,    // 0 to 15
+    BatteryStates, // Good, Low, Missing
+};
 
 struct ControlSpec {
     int id; // -1 for labels

@@ -7,6 +7,7 @@
 #include "emu/machine.h"
 #include "settings/settings.h"
 #include "ui/clock_tick.h"
+#include "ui/controls.h"
 #include "ui/main_layout.h"
 #include "ui/other_windows.h"
 #include "ui/tray.h"
@@ -17,49 +18,6 @@
 std::array<unsigned char, 128> shownRamValues{};
 
 namespace {
-
-std::vector<std::u16string> listItems(ListItems items) {
-    switch (items) {
-    case ListItems::Hours:
-        return numberStrings(1, 12, false);
-    case ListItems::Minutes:
-        return numberStrings(0, 59, true);
-    case ListItems::AmPm:
-        return {u"AM", u"PM"};
-    case ListItems::Months:
-        return {std::begin(kMonthNames), std::end(kMonthNames)};
-    case ListItems::Days:
-        return numberStrings(1, 31, false);
-    case ListItems::Intervals:
-        return {kIntervalChoices.begin(), kIntervalChoices.end()};
-    case ListItems::None:
-        break;
-    }
-    return {};
-}
-
-HWND createFromSpec(HWND window, const ControlSpec& spec) {
-    switch (spec.kind) {
-    case ControlKind::Label:
-        return createControl(window, L"STATIC", wide(spec.text), SS_NOTIFY, spec.x, spec.y, spec.w,
-                             spec.h, -1, 0);
-    case ControlKind::PushButton:
-        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_PUSHBUTTON, spec.x,
-                             spec.y, spec.w, spec.h, spec.id, 0);
-    case ControlKind::CheckBox:
-        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_AUTOCHECKBOX,
-                             spec.x, spec.y, spec.w, spec.h, spec.id, 0);
-    case ControlKind::List:
-        return createComboBox(window, spec.id, spec.x, spec.y, spec.w, listItems(spec.items));
-    case ControlKind::ReadOnlyField:
-        return createControl(window, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
-                             spec.x, spec.y, spec.w, spec.h, spec.id, WS_EX_CLIENTEDGE);
-    case ControlKind::Slider:
-        return createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS, spec.x, spec.y,
-                             spec.w, spec.h, spec.id, 0);
-    }
-    return nullptr;
-}
 
 // Speak time and Speak date / snooze: the button is pressed in any case;
 // the message only warns that a talking clock ignores it.
@@ -266,10 +224,6 @@ void createMainControls(HWND window) {
             CheckDlgButton(window, IDC_START_IN_TRAY, BST_CHECKED);
         } else if (spec.id == IDC_STATUS) {
             markPoliteLiveRegion(control);
-        } else if (spec.id == IDC_VOLUME) {
-            SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
-            SendMessageW(control, TBM_SETPAGESIZE, 0, 10);
-            SendMessageW(control, TBM_SETLINESIZE, 0, 5);
         }
     }
     alarmSettingsToControls(1);

@@ -4,11 +4,13 @@
 
 #include "ui/ui_state.h"
 
-void registerSecondaryWindowClasses();
+LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK helpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 void openClockButtonsWindow();
+// Pauses the time sync and opens the Experiments window, or brings it forward.
 void openExperimentsWindow();
 void openHelpWindow();
 // Rewrites the rows of the Experiments window's RAM list whose value changed.
 void refreshRamValues();
-// The display text into the secondary windows' display fields.
-void showDisplayInSecondaryWindows(const std::u16string& text);

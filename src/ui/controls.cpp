@@ -1,0 +1,82 @@
+#include "ui/controls.h"
+
+#include "audio/audio_engine.h"
+#include "clock/time_sync.h"
+
+#include <commctrl.h>
+#include <cstdio>
+#include <mutex>
+
+std::vector<std::u16string> listItems(ListItems items) {
+    switch (items) {
+    case ListItems::Hours:
+        return numberStrings(1, 12, false);
+    case ListItems::Minutes:
+        return numberStrings(0, 59, true);
+    case ListItems::AmPm:
+        return {u"AM", u"PM"};
+    case ListItems::Months:
+        return {std::begin(kMonthNames), std::end(kMonthNames)};
+    case ListItems::Days:
+        return numberStrings(1, 31, false);
+    case ListItems::Intervals:
+        return {kIntervalChoices.begin(), kIntervalChoices.end()};
+    case ListItems::EnergyOffsets: {
+        std::vector<std::u16string> offsets;
+        for (int n = -14; n <= 14; ++n) {
+            char text[8];
+            std::snprintf(text, sizeof text, n > 0 ? "+%d" : "%d", n);
+            offsets.emplace_back(text, text + std::char_traits<char>::length(text));
+        }
+        return offsets;
+    }
+    case ListItems::CellValues:
+        return numberStrings(0, 15, false);
+    case ListItems::BatteryStates:
+        return {u"Good", u"Low", u"Missing"};
+    case ListItems::None:
+        break;
+    }
+    return {};
+}
+
+HWND createFromSpec(HWND window, const ControlSpec& spec) {
+    switch (spec.kind) {
+    case ControlKind::Label:
+        return createControl(window, L"STATIC", wide(spec.text), SS_NOTIFY, spec.x, spec.y, spec.w,
+                             spec.h, -1, 0);
+    case ControlKind::PushButton:
+        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_PUSHBUTTON, spec.x,
+                             spec.y, spec.w, spec.h, spec.id, 0);
+    case ControlKind::CheckBox:
+        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_AUTOCHECKBOX,
+                             spec.x, spec.y, spec.w, spec.h, spec.id, 0);
+    case ControlKind::List:
+        return createComboBox(window, spec.id, spec.x, spec.y, spec.w, listItems(spec.items));
+    case ControlKind::ReadOnlyField:
+        return createControl(window, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
+                             spec.x, spec.y, spec.w, spec.h, spec.id, WS_EX_CLIENTEDGE);
+    case ControlKind::Slider: {
+        HWND slider = createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS, spec.x,
+                                    spec.y, spec.w, spec.h, spec.id, 0);
+        SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+        SendMessageW(slider, TBM_SETPAGESIZE, 0, 10);
+        SendMessageW(slider, TBM_SETLINESIZE, 0, 5);
+        return slider;
+    }
+    case ControlKind::NumberField:
+    case ControlKind::RamList:
+        break;
+    }
+    return nullptr;
+}
+
+void setDisplayField(HWND field) {
+    std::u16string text;
+    {
+        std::lock_guard<std::mutex> guard(audioEngine.mutex);
+        text = audioEngine.displayReader.displayText;
+    }
+    SetWindowTextW(field, wide(text));
+    markPoliteLiveRegion(field);
+}
