@@ -272,6 +272,9 @@ void alarmControlsToSettings(int alarm) {
 
 void hideToTray() {
     if (uiState.trayIconShown || addTrayIcon()) {
+        // Hiding the active window takes the focus away before it is told
+        // that it is no longer active: remember it now.
+        rememberFocus(uiState.mainWindow, uiState.mainFocus);
         for (HWND other : {uiState.buttonsWindow, uiState.experimentsWindow, uiState.helpWindow}) {
             if (other) {
                 ShowWindow(other, SW_HIDE);
