@@ -1,12 +1,15 @@
 // The main window's control table: what a keyboard and screen-reader user
 // relies on, checked without a window.
+#include "ui/help_text.h"
 #include "ui/main_layout.h"
+#include "ui/secondary_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,98 @@ TEST(MainLayout, IdentifiersAreUniqueAndAlarmRowsFollowTheirBase) {
     for (int alarm : {1, 2}) {
         const int base = alarmBaseId(alarm);
         EXPECT_EQ(base + 3, alarm == 1 ? IDC_ALARM1_ON : IDC_ALARM2_ON);
+    }
+}
+
+// Each window's access keys are its own: none twice in one window, and
+// every label with one is followed by a control that takes the focus.
+TEST(WindowLayouts, AccessKeysUniqueInEachWindow) {
+    auto check = [](const auto& controls, const char* window) {
+        std::set<char16_t> keys;
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const char16_t key = accessKey(controls[i].text);
+            if (key == 0) {
+                continue;
+            }
+            EXPECT_TRUE(keys.insert(key).second) << window << ": " << char(key) << " twice";
+            if (controls[i].kind == ControlKind::Label) {
+                ASSERT_LT(i + 1, controls.size()) << window;
+                EXPECT_TRUE(takesFocus(controls[i + 1].kind)) << window << " " << i;
+            }
+        }
+    };
+    check(kMainControls, "main");
+    check(kButtonsControls, "clock buttons");
+    check(kExperimentsControls, "experiments");
+}
+
+TEST(WindowLayouts, ClockButtonsTables) {
+    EXPECT_EQ(kButtonsControls[6].id, IDC_CLOCK_BUTTON_FIRST);
+    EXPECT_EQ(kButtonsControls[7].x, 220); // odd rows on the right
+    EXPECT_EQ(kButtonsControls[15].y, 112 + 34 * 4);
+    std::set<unsigned> lines;
+    for (const ClockButtonControl& control : kHoldBoxes) {
+        lines.insert(control.line);
+    }
+    for (const ClockButtonControl& control : kClockPushButtons) {
+        lines.insert(control.line);
+    }
+    EXPECT_EQ(lines.size(), 14u) << "every line but the unconnected one, once";
+    EXPECT_EQ(lines.count(14), 0u);
+}
+
+// The help text: lines ended by CR LF, an empty line before each section
+// title and nowhere else, a line break at the end, and every Alt shortcut
+// it names for the main window is one of the main window's keys.
+TEST(HelpText, LayoutAndShortcuts) {
+    const std::u16string text = kHelpText;
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), u"\r\n");
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find(u"\r\n", start);
+        ASSERT_NE(end, std::u16string::npos);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            EXPECT_TRUE(i > 0 && text[i - 1] == u'\r') << "a line feed without CR at " << i;
+        }
+    }
+    const std::set<std::u16string> titles = {u"MAIN WINDOW", u"SYSTEM TRAY",
+                                             u"CLOCK BUTTONS WINDOW", u"SETTINGS", u"ROM FILES"};
+    int titlesSeen = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            ASSERT_LT(i + 1, lines.size());
+            EXPECT_EQ(titles.count(lines[i + 1]), 1u) << "empty line " << i;
+        }
+        if (titles.count(lines[i])) {
+            ++titlesSeen;
+            EXPECT_TRUE(i > 0 && lines[i - 1].empty()) << i;
+        }
+    }
+    EXPECT_EQ(titlesSeen, 5);
+    EXPECT_EQ(lines.front(),
+              u"Quillomat emulates the Micronta VoxClock 3 talking alarm clock (Radio Shack "
+              u"63-906).");
+
+    std::set<char16_t> mainKeys;
+    for (const ControlSpec& spec : kMainControls) {
+        mainKeys.insert(accessKey(spec.text));
+    }
+    const size_t mainEnd = text.find(u"SYSTEM TRAY");
+    for (size_t at = text.find(u"Alt+"); at < mainEnd; at = text.find(u"Alt+", at + 1)) {
+        char16_t key = text[at + 4];
+        if (key == u'F' && text[at + 5] >= u'0' && text[at + 5] <= u'9') {
+            continue; // Alt+F4 closes the window
+        }
+        if (key >= u'A' && key <= u'Z') {
+            key = static_cast<char16_t>(key - u'A' + u'a');
+        }
+        EXPECT_EQ(mainKeys.count(key), 1u) << "Alt+" << char(key);
     }
 }
 
