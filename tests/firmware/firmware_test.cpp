@@ -231,7 +231,8 @@ TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     const std::string wav = testing::TempDir() + "quill_firmware_garbage.wav";
     std::ostringstream out, err;
     ASSERT_EQ(runHeadless({"--roms", QUILL_ROMS_DIR, "--cold-start", "--time",
-                           "2026-12-16T08:00:00", "--seconds", "4", "--wav", wav},
+                           "2026-12-16T08:00:00", "--seconds", "4", "--garbage-seed", "12345",
+                           "--wav", wav},
                           out, err),
               0)
         << err.str();

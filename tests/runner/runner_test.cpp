@@ -87,6 +87,7 @@ TEST_F(RunnerTest, ExitCodes) {
         {{"--roms", "x", "--poke", "3=16@0"}, "a poke is ADDRESS=VALUE@TIME"},
         {{"--roms", "x", "--seconds", "-1"}, "--seconds takes a number"},
         {{"--roms", "x", "--volume", "101"}, "--volume takes a percentage"},
+        {{"--roms", "x", "--garbage-seed", "0"}, "--garbage-seed takes a number"},
     };
     for (const auto& c : usage) {
         EXPECT_EQ(run(c.args, out, err), 2) << c.message;

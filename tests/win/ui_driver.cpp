@@ -1059,6 +1059,29 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
         [&] { return windowText(GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK)) == L"640"; }, 2000))
         << narrow(windowText(GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK)));
 
+    // A typed clock takes effect digit by digit, once the digits make a
+    // clock in range; Normal speed puts back 640. Alt+C reaches the field.
+    SetForegroundWindow(experiments);
+    pump(300);
+    typeKeys({'C'}, true);
+    ASSERT_EQ(program.focus(), GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK));
+    SendMessageW(program.focus(), EM_SETSEL, 0, -1);
+    typeKeys({'1', '0', '0'});
+    EXPECT_EQ(settingsValue(folder.settingsText(), "speech_clock_khz"), "100");
+    typeKeys({'0'});
+    EXPECT_EQ(settingsValue(folder.settingsText(), "speech_clock_khz"), "1000");
+    SendMessageW(experiments, WM_COMMAND, IDC_EXP_NORMAL_SPEED, 0);
+    EXPECT_EQ(windowText(GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK)), L"640");
+    EXPECT_EQ(settingsValue(folder.settingsText(), "speech_clock_khz"), "640");
+
+    // The energy offset list: +3 stores 3.
+    HWND energy = GetDlgItem(experiments, IDC_EXP_ENERGY_OFFSET);
+    SendMessageW(energy, CB_SETCURSEL, 17, 0);
+    SendMessageW(experiments, WM_COMMAND, MAKEWPARAM(IDC_EXP_ENERGY_OFFSET, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(energy));
+    EXPECT_EQ(windowText(energy), L"+3");
+    EXPECT_EQ(settingsValue(folder.settingsText(), "energy_offset"), "3");
+
     // Writing the alarm-sounding cell through the value box: the alarm
     // monitor hears alarm 1 ringing. Alt+V to the list, Down to the row,
     // Enter to the value box, then pick 8.

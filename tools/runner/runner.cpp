@@ -51,6 +51,7 @@ struct Options {
     bool haveTime = false;
     int64_t timeMs = 0; // a clock timestamp to write at the start
     bool garbage = true;
+    unsigned garbageSeed = 0; // 0: from the system's random source
     uint32_t speechClockHz = 640000;
     OutputStage output; // the PC's volume and the clock's slider model
     bool help = false;
@@ -231,9 +232,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.pcTime = true;
         } else if (arg == "--no-garbage") {
             options.garbage = false;
+        } else if (arg == "--garbage-seed") {
+            if (!parseUnsigned(value(), 0xFFFFFFFFul, options.garbageSeed) ||
+                options.garbageSeed == 0) {
+                problem = "--garbage-seed takes a number, 1-4294967295";
+                return false;
+            }
         } else {
-            const char* valueOptions[] = {"--roms", "--seconds", "--press",       "--hold",
-                                          "--poke", "--wav",     "--speech-clock"};
+            const char* valueOptions[] = {"--roms",         "--seconds",     "--press",
+                                          "--hold",         "--poke",        "--wav",
+                                          "--speech-clock", "--garbage-seed"};
             const bool needsValue = std::find(std::begin(valueOptions), std::end(valueOptions),
                                               arg) != std::end(valueOptions);
             problem = needsValue ? arg + " needs a value" : "unknown argument '" + arg + "'";
@@ -342,6 +350,7 @@ std::string headlessUsage() {
            "  --mains-off T          the mains fail at T seconds\n"
            "  --mains-on T           the mains come back at T seconds\n"
            "  --no-garbage           no power-up garbage from the speech chip\n"
+           "  --garbage-seed N       the same power-up garbage every run (N from 1)\n"
            "  --speech-clock HZ      speech chip clock (default 640000)\n"
            "  --help                 this text\n"
            "\n"
@@ -367,6 +376,9 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     auto machine = std::make_unique<Machine>();
     DisplayReader reader;
     machine->garbageEnabled = options.garbage;
+    if (options.garbageSeed != 0) {
+        machine->garbageGenerator = options.garbageSeed;
+    }
     std::string error;
     if (!machine->loadRomSet(wideFromCommandLine(options.romFolder), error)) {
         err << "quillrun: " << error << "\n";
