@@ -1,5 +1,7 @@
 #include "ui/ui_state.h"
 
+#include "ui/main_layout.h"
+
 #include <commctrl.h>
 #include <cstdio>
 
@@ -21,7 +23,7 @@ void announceLiveRegion(HWND control) {
 
 void setStatus(const std::u16string& text) {
     statusText = text;
-    HWND field = uiState.mainWindow ? GetDlgItem(uiState.mainWindow, 150) : nullptr;
+    HWND field = uiState.mainWindow ? GetDlgItem(uiState.mainWindow, IDC_STATUS) : nullptr;
     if (field) {
         SetWindowTextW(field, wide(text));
         announceLiveRegion(field);

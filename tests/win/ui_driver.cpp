@@ -854,6 +854,20 @@ TEST(Tray, EscapeHidesEveryWindowAndTheIconBringsThemBack) {
     program.closeNormally();
 }
 
+TEST(Tray, StartInTheTrayShowsNoWindowUntilAsked) {
+    PortableFolder folder;
+    folder.writeSettings("{\n  \"start_in_system_tray\": true\n}\n");
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    EXPECT_FALSE(IsWindowVisible(program.main));
+    EXPECT_TRUE(program.checked(IDC_START_IN_TRAY));
+    trayEvent(program, NIN_KEYSELECT);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(program.main) != FALSE; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return program.focus() == program.control(IDC_DISPLAY); }, 3000));
+    program.closeNormally();
+}
+
 TEST(Tray, MenuSpeakTimeWhileHiddenSpeaksAndStaysHidden) {
     PortableFolder folder;
     folder.writeSettings(quietSettings());
