@@ -1,0 +1,388 @@
+// The main window, start-up and shut-down, as a screen-reader user meets
+// them in the running program.
+#include "ui_driver.h"
+
+#include <algorithm>
+
+namespace {
+
+TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    EXPECT_EQ(windowText(program.main), L"Quillomat - VoxClock 3");
+    const std::wstring ready = L"Ready. Following the PC clock.";
+    ASSERT_TRUE(program.waitForStatus(ready)) << narrow(program.status());
+    EXPECT_TRUE(waitFor([&] { return heardLive(program.control(IDC_STATUS), ready); }, 3000))
+        << "no live-region change for the first status";
+    EXPECT_EQ(program.focus(), program.control(IDC_DISPLAY));
+
+    // The display shows the clock's time, the PC's (allowing for a minute
+    // turning over between the two reads).
+    EXPECT_TRUE(waitFor(
+        [&] {
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            return program.text(IDC_DISPLAY).rfind(displayTime(now), 0) == 0;
+        },
+        8000))
+        << narrow(program.text(IDC_DISPLAY));
+
+    // Speak time: silence before, speech after.
+    ASSERT_FALSE(captureFile.empty());
+    pump(3000); // keys count once the clock has had its mains for a while
+    const size_t before = capturedSamples().size();
+    ASSERT_GT(before, 48000u) << "the program played nothing";
+    EXPECT_LT(loudest(capturedSamples(), before - 48000), 200) << "the idle clock is not silent";
+    program.click(IDC_SPEAK_TIME);
+    pump(3500);
+    const std::vector<int16_t> after = capturedSamples();
+    EXPECT_GT(after.size(), before + 48000);
+    EXPECT_GT(loudest(after, before), 3000) << "no speech in the captured sound";
+    program.closeNormally();
+}
+
+TEST(NoSoundDevice, FirstStatusSaysTheClockRunsSilently) {
+    PortableFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    const std::wstring silent = L"No sound device could be opened. The clock is running silently.";
+    EXPECT_TRUE(program.waitForStatus(silent)) << narrow(program.status());
+    EXPECT_TRUE(waitFor([&] { return heardLive(program.control(IDC_STATUS), silent); }, 3000));
+    program.closeNormally();
+}
+
+TEST(RomFiles, MissingFilesAskAndCancelEndsWithCodeOne) {
+    PortableFolder folder(false);
+    Program program(folder);
+    HWND box = program.waitForMessageBox(20000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(windowText(box), L"Quillomat");
+    EXPECT_EQ(Program::messageText(box),
+              L"Quillomat could not load the VoxClock 3 ROM files.\n\nCould not find the ROM file "
+              L"mp1343.u1.\n\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
+              L"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that contains "
+              L"them, or Cancel to quit.");
+    EXPECT_EQ(program.findWindow(L"QuillomatMain"), nullptr);
+    Program::answer(box, IDCANCEL);
+    DWORD code = 0;
+    ASSERT_TRUE(program.exited(code, 10000));
+    EXPECT_EQ(code, 1u);
+}
+
+// Where the dump files may lie: each layout starts without asking.
+TEST(RomFiles, FoundInEveryUsualPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(PortableFolder&)> layout;
+        const wchar_t* exe = L"Quillomat.exe";
+    };
+    auto move = [](const std::wstring& from, const std::wstring& to) {
+        ASSERT_TRUE(MoveFileW(from.c_str(), to.c_str()));
+    };
+    const std::vector<Case> cases = {
+        {"roms beside the program", [](PortableFolder&) {}},
+        {"files next to the program",
+         [&](PortableFolder& f) {
+             for (const wchar_t* name : {L"mp1343.u1", L"cm72010.u3", L"tms1100_common1_micro.pla",
+                                         L"tms1100_vclock3_output.pla"}) {
+                 move(f.path + L"\\roms\\" + name, f.path + L"\\" + name);
+             }
+         }},
+        {"roms beside the program's folder",
+         [&](PortableFolder& f) {
+             CreateDirectoryW((f.path + L"\\bin").c_str(), nullptr);
+             move(f.path + L"\\Quillomat.exe", f.path + L"\\bin\\Quillomat.exe");
+         },
+         L"bin\\Quillomat.exe"},
+        {"the remembered folder",
+         [&](PortableFolder& f) {
+             move(f.path + L"\\roms", f.path + L"\\elsewhere");
+             std::string folderJson;
+             for (wchar_t c : f.path + L"\\elsewhere") {
+                 folderJson += c == L'\\' ? std::string("\\\\") : std::string(1, char(c));
+             }
+             f.writeSettings("{\n  \"rom_folder\": \"" + folderJson + "\"\n}\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortableFolder folder;
+        c.layout(folder);
+        PortableFolder elsewhere(false); // started from a folder without the files
+        Program program(folder, c.exe, elsewhere.path);
+        EXPECT_NE(program.waitForMain(20000), nullptr);
+        EXPECT_EQ(program.messageBox(), nullptr);
+        program.closeNormally();
+        if (std::string(c.name) == "roms beside the program") {
+            EXPECT_EQ(settingsValue(folder.settingsText(), "rom_folder"), "\"\"");
+        }
+    }
+}
+
+TEST(SingleInstance, SecondStartBringsTheFirstBackAndEnds) {
+    PortableFolder folder;
+    Program first(folder);
+    ASSERT_TRUE(first.waitForMain());
+    ASSERT_TRUE(first.waitForStatus(L"Ready. Following the PC clock."));
+    first.postCommand(IDCANCEL); // Escape: into the tray
+    ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(first.main); }, 5000));
+
+    Program second(folder);
+    DWORD code = 99;
+    ASSERT_TRUE(second.exited(code, 20000));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(first.main) != FALSE; }, 5000));
+    first.closeNormally();
+}
+
+TEST(Alarms, SettingsFileStatusAndCloseQuestion) {
+    PortableFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+
+    program.select(IDC_ALARM1_HOUR, 6); // 7
+    program.select(IDC_ALARM1_MINUTE, 5);
+    program.select(IDC_ALARM1_AMPM, 0);
+    program.click(IDC_ALARM1_ON);
+    EXPECT_TRUE(program.waitForStatus(L"Alarm 1 on, 7:05 AM.")) << narrow(program.status());
+    program.select(IDC_ALARM2_HOUR, 11); // 12
+    program.select(IDC_ALARM2_AMPM, 1);  // PM: noon
+    program.click(IDC_ALARM2_ON);
+    EXPECT_TRUE(program.waitForStatus(L"Alarm 2 on, 12:00 PM.")) << narrow(program.status());
+    const std::string saved = folder.settingsText();
+    EXPECT_EQ(settingsValue(saved, "alarm1_hour"), "7");
+    EXPECT_EQ(settingsValue(saved, "alarm1_minute"), "5");
+    EXPECT_EQ(settingsValue(saved, "alarm1_on"), "true");
+    EXPECT_EQ(settingsValue(saved, "alarm2_hour"), "12");
+    EXPECT_EQ(settingsValue(saved, "alarm2_on"), "true");
+
+    // The clock's own copy: the main window follows the clock's memory, so
+    // the boxes staying checked shows the alarms reached it.
+    pump(1000);
+    EXPECT_TRUE(program.checked(IDC_ALARM1_ON));
+    EXPECT_TRUE(program.checked(IDC_ALARM2_ON));
+
+    PostMessageW(program.main, WM_CLOSE, 0, 0);
+    HWND box = program.waitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::messageText(box),
+              L"Alarm 1 and alarm 2 will not ring while Quillomat is closed. Close anyway?");
+    Program::answer(box, IDNO);
+    pump(1500);
+    DWORD code = 0;
+    EXPECT_FALSE(program.exited(code, 0)) << "No closed the program";
+    EXPECT_TRUE(IsWindow(program.main));
+
+    program.click(IDC_ALARM2_ON);
+    EXPECT_TRUE(program.waitForStatus(L"Alarm 2 off."));
+    EXPECT_EQ(settingsValue(folder.settingsText(), "alarm2_on"), "false");
+    PostMessageW(program.main, WM_CLOSE, 0, 0);
+    box = program.waitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::messageText(box),
+              L"Alarm 1 will not ring while Quillomat is closed. Close anyway?");
+    Program::answer(box, IDYES);
+    ASSERT_TRUE(program.exited(code, 10000));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST(SetTime, ImpossibleDayAsksForAnotherAndKeepsTheClock) {
+    PortableFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    program.select(IDC_MONTH, 3); // April
+    program.select(IDC_DAY, 30);  // 31
+    program.postClick(IDC_SET_TIME);
+    HWND box = program.waitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    const std::wstring message = L"April does not have 31 days. Choose another day.";
+    EXPECT_EQ(Program::messageText(box), message);
+    EXPECT_EQ(program.status(), message);
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), message));
+    Program::answer(box, IDOK);
+    EXPECT_TRUE(waitFor([&] { return program.focus() == program.control(IDC_DAY); }, 3000));
+    EXPECT_TRUE(program.checked(IDC_FOLLOW_PC));
+    EXPECT_EQ(settingsValue(folder.settingsText(), "offset_seconds"), "0");
+    program.closeNormally();
+}
+
+TEST(SetTime, ChosenTimeBecomesTheOffset) {
+    PortableFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    program.select(IDC_HOUR, 2); // 3
+    program.select(IDC_MINUTE, 30);
+    program.select(IDC_AMPM, 1);  // PM
+    program.select(IDC_MONTH, 5); // June
+    program.select(IDC_DAY, 14);  // 15
+    const int64_t before = localNowMs();
+    program.click(IDC_SET_TIME);
+    const int64_t after = localNowMs();
+    EXPECT_EQ(program.status(), L"Clock set to 3:30 PM, June 15. It keeps running from there. "
+                                L"Check Follow PC clock to return to PC time.");
+    EXPECT_FALSE(program.checked(IDC_FOLLOW_PC));
+    SYSTEMTIME chosen = now;
+    chosen.wMonth = 6;
+    chosen.wDay = 15;
+    chosen.wHour = 15;
+    chosen.wMinute = 30;
+    chosen.wSecond = 0;
+    chosen.wMilliseconds = 0;
+    FILETIME file;
+    SystemTimeToFileTime(&chosen, &file);
+    const int64_t target = static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32) |
+                                                file.dwLowDateTime) /
+                           10000;
+    const std::string saved = folder.settingsText();
+    EXPECT_EQ(settingsValue(saved, "follow_pc_clock"), "false");
+    const int64_t offset = std::stoll(settingsValue(saved, "offset_seconds"));
+    EXPECT_GE(offset, (target - after) / 1000 - 1);
+    EXPECT_LE(offset, (target - before) / 1000 + 1);
+    EXPECT_TRUE(waitFor([&] { return program.text(IDC_DISPLAY).rfind(L"3:30", 0) == 0; }, 5000))
+        << narrow(program.text(IDC_DISPLAY));
+    program.closeNormally();
+}
+
+// Settings whose alarm 1 comes due a few seconds after the program starts:
+// the clock is set (through the offset) to just before the alarm's minute.
+std::string alarmSoonSettings(int secondsBefore) {
+    const int alarmHour = 7;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    today.wHour = alarmHour;
+    today.wMinute = 0;
+    today.wSecond = 0;
+    today.wMilliseconds = 0;
+    FILETIME file;
+    SystemTimeToFileTime(&today, &file);
+    const int64_t alarmMs =
+        static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32) |
+                             file.dwLowDateTime) /
+        10000;
+    const int64_t offset = (alarmMs - secondsBefore * 1000 - localNowMs()) / 1000;
+    return "{\n  \"follow_pc_clock\": false,\n  \"offset_seconds\": " + std::to_string(offset) +
+           ",\n  \"alarm1_hour\": " + std::to_string(alarmHour) +
+           ",\n  \"alarm1_minute\": 0,\n  \"alarm1_on\": true\n}\n";
+}
+
+// Presses a main-window button until the status says what is expected; the
+// clock ignores its buttons while it talks, and a ringing alarm talks.
+bool pressUntil(Program& program, int id, const std::wstring& expected) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        program.command(id);
+        if (program.waitForStatus(expected, 1500)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
+    PortableFolder folder;
+    folder.writeSettings(alarmSoonSettings(8));
+    {
+        Program program(folder);
+        ASSERT_TRUE(program.waitForMain());
+        const std::wstring ringing = L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.";
+        ASSERT_TRUE(program.waitForStatus(ringing, 30000)) << narrow(program.status());
+        EXPECT_TRUE(heardLive(program.control(IDC_STATUS), ringing));
+        EXPECT_TRUE(pressUntil(program, IDC_SPEAK_DATE, L"Alarm 1 snoozed. Alt+O cancels it."))
+            << narrow(program.status());
+        program.command(IDC_STOP_ALARM);
+        EXPECT_EQ(program.status(), L"Snoozed alarm 1 cancelled.");
+        // The alarm is turned back on for tomorrow; it never shows as off.
+        for (int i = 0; i < 15; ++i) {
+            pump(200);
+            EXPECT_TRUE(program.checked(IDC_ALARM1_ON));
+        }
+        EXPECT_EQ(settingsValue(folder.settingsText(), "alarm1_on"), "true");
+        program.command(IDC_STOP_ALARM);
+        EXPECT_EQ(program.status(), L"No alarm is ringing or snoozed.");
+        program.closeNormally();
+    }
+    folder.writeSettings(alarmSoonSettings(8));
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
+        << narrow(program.status());
+    EXPECT_TRUE(pressUntil(program, IDC_STOP_ALARM, L"Alarm 1 stopped."))
+        << narrow(program.status());
+    program.closeNormally();
+}
+
+// The tab stops of the main window in order, from the display field round
+// to it again.
+TEST(Keyboard, TabOrderAndAccessKeys) {
+    PortableFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    SetForegroundWindow(program.main);
+    pump(300);
+    ASSERT_EQ(program.focus(), program.control(IDC_DISPLAY));
+
+    const int tabOrder[] = {
+        IDC_SPEAK_TIME,    IDC_SPEAK_DATE,    IDC_STOP_ALARM,    IDC_HOUR,        IDC_MINUTE,
+        IDC_AMPM,          IDC_MONTH,         IDC_DAY,           IDC_SET_TIME,    IDC_FOLLOW_PC,
+        IDC_ALARM1_HOUR,   IDC_ALARM1_MINUTE, IDC_ALARM1_AMPM,   IDC_ALARM1_ON,   IDC_ALARM2_HOUR,
+        IDC_ALARM2_MINUTE, IDC_ALARM2_AMPM,   IDC_ALARM2_ON,     IDC_CHIME,       IDC_ANNOUNCE,
+        IDC_VOLUME,        IDC_START_IN_TRAY, IDC_CLOCK_BUTTONS, IDC_EXPERIMENTS, IDC_OPEN_HELP,
+        IDC_TO_TRAY,       IDC_STATUS,        IDC_DISPLAY};
+    for (int id : tabOrder) {
+        typeKeys({VK_TAB});
+        EXPECT_EQ(GetDlgCtrlID(program.focus()), id) << "Tab towards control " << id;
+    }
+    typeKeys({VK_TAB}, false, true);
+    EXPECT_EQ(GetDlgCtrlID(program.focus()), IDC_STATUS) << "Shift+Tab";
+
+    const struct {
+        WORD key;
+        int id;
+    } keys[] = {{'R', IDC_HOUR},        {'N', IDC_MINUTE}, {'M', IDC_AMPM},
+                {'H', IDC_MONTH},       {'Y', IDC_DAY},    {'1', IDC_ALARM1_HOUR},
+                {'2', IDC_ALARM2_HOUR}, {'C', IDC_CHIME},  {'A', IDC_ANNOUNCE},
+                {'V', IDC_VOLUME},      {'U', IDC_STATUS}, {'P', IDC_DISPLAY}};
+    for (const auto& k : keys) {
+        typeKeys({k.key}, true);
+        EXPECT_EQ(GetDlgCtrlID(program.focus()), k.id) << "Alt+" << char(k.key);
+    }
+    // Alt+T presses Speak time: the button takes the command.
+    typeKeys({'T'}, true);
+    EXPECT_EQ(GetDlgCtrlID(program.focus()), IDC_SPEAK_TIME);
+    program.closeNormally();
+}
+
+TEST(Settings, UnwritableFolderWarnsOnceAndRunsOn) {
+    PortableFolder folder;
+    // A folder where the new settings file would be written makes every
+    // save fail, as an unwritable folder does (whoever runs the test).
+    ASSERT_TRUE(CreateDirectoryW((folder.path + L"\\settings.json.tmp").c_str(), nullptr));
+    Program program(folder);
+    HWND box = program.waitForMessageBox(20000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::messageText(box),
+              L"Quillomat keeps its settings in settings.json next to Quillomat.exe, but it "
+              L"can't write to that folder:\n\n" +
+                  folder.path + L"\\settings.json" +
+                  L"\n\nSettings won't be saved. Move Quillomat to a folder you can write to, "
+                  L"such as one in your Documents.");
+    ASSERT_TRUE(program.waitForMain());
+    EXPECT_EQ(GetWindow(box, GW_OWNER), program.main);
+    Program::answer(box, IDOK);
+    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    program.click(IDC_START_IN_TRAY); // saves, and fails silently
+    program.select(IDC_CHIME, 1);
+    pump(2000);
+    EXPECT_EQ(program.messageBox(), nullptr) << "warned a second time";
+    EXPECT_TRUE(IsWindow(program.main));
+    program.closeNormally();
+}
+
+} // namespace
