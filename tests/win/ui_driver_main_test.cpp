@@ -72,6 +72,55 @@ TEST(RomFiles, MissingFilesAskAndCancelEndsWithCodeOne) {
 }
 
 // Where the dump files may lie: each layout starts without asking.
+// OK in the message box opens the system folder picker; a folder that holds
+// the files is taken and remembered, so the next start asks nothing.
+TEST(RomFiles, PickedFolderIsRememberedForTheNextStart) {
+    PortableFolder folder(false);
+    PortableFolder elsewhere; // its roms\ is the folder to pick
+    const std::wstring picked = elsewhere.path + L"\\roms";
+    {
+        Program program(folder);
+        HWND box = program.waitForMessageBox(20000);
+        ASSERT_NE(box, nullptr);
+        Program::answer(box, IDOK);
+        HWND picker = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                picker = program.findWindow(L"#32770");
+                return picker && windowText(picker) ==
+                                     L"Choose the folder containing the VoxClock 3 ROM files";
+            },
+            10000));
+        pump(500);
+        // The picker's name field takes the folder typed as a path.
+        HWND name = nullptr;
+        EnumChildWindows(
+            picker,
+            [](HWND child, LPARAM found) -> BOOL {
+                if (className(child) == L"Edit" && IsWindowVisible(child)) {
+                    *reinterpret_cast<HWND*>(found) = child;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&name));
+        ASSERT_NE(name, nullptr);
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()));
+        PostMessageW(picker, WM_COMMAND, IDOK, 0);
+        ASSERT_NE(program.waitForMain(20000), nullptr);
+        std::string expected;
+        for (wchar_t c : picked) {
+            expected += c == L'\\' ? std::string("\\\\") : std::string(1, char(c));
+        }
+        EXPECT_EQ(settingsValue(folder.settingsText(), "rom_folder"), "\"" + expected + "\"");
+        program.closeNormally();
+    }
+    Program again(folder);
+    EXPECT_NE(again.waitForMain(20000), nullptr);
+    EXPECT_EQ(again.messageBox(), nullptr);
+    again.closeNormally();
+}
+
 TEST(RomFiles, FoundInEveryUsualPlace) {
     struct Case {
         const char* name;
