@@ -63,11 +63,11 @@ LRESULT CALLBACK clockButtonSubclass(HWND button, UINT message, WPARAM wParam, L
 }
 
 void createButtonsControls(HWND window) {
-    for (const ControlSpec& spec : kButtonsControls) {
-        HWND control = createFromSpec(window, spec);
-        if (spec.id == IDC_BUTTONS_DISPLAY) {
+    for (const ControlEntry& entry : kButtonsControls) {
+        HWND control = createFromEntry(window, entry);
+        if (entry.id == IDC_BUTTONS_DISPLAY) {
             setDisplayField(control);
-        } else if (spec.kind == ControlKind::PushButton && spec.id != IDC_BUTTONS_CLOSE) {
+        } else if (entry.kind == ControlKind::PushButton && entry.id != IDC_BUTTONS_CLOSE) {
             WNDPROC previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
                 control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(clockButtonSubclass)));
             if (!standardButtonProc) {
@@ -100,6 +100,9 @@ void onButtonsCommand(HWND window, int id, int code) {
 } // namespace
 
 LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.buttonsFocus)) {
+        return 0;
+    }
     switch (message) {
     case WM_CREATE:
         createButtonsControls(window);
@@ -116,16 +119,6 @@ LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         }
         break;
     }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            rememberFocus(window, uiState.buttonsFocus);
-        } else {
-            restoreFocus(uiState.buttonsFocus);
-        }
-        return 0;
-    case WM_NEXTDLGCTL:
-        nextDialogControl(window, wParam, lParam);
-        return 0;
     case WM_DESTROY: {
         {
             std::lock_guard<std::mutex> guard(audioEngine.mutex);
@@ -133,9 +126,7 @@ LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         }
         uiState.buttonsWindow = nullptr;
         uiState.buttonsFocus = nullptr;
-        if (uiState.mainWindow) {
-            SetForegroundWindow(uiState.mainWindow);
-        }
+        foregroundMainWindow();
         return 0;
     }
     default:

@@ -40,25 +40,25 @@ std::vector<std::u16string> listItems(ListItems items) {
     return {};
 }
 
-HWND createFromSpec(HWND window, const ControlSpec& spec) {
-    switch (spec.kind) {
+HWND createFromEntry(HWND window, const ControlEntry& entry) {
+    switch (entry.kind) {
     case ControlKind::Label:
-        return createControl(window, L"STATIC", wide(spec.text), SS_NOTIFY, spec.x, spec.y, spec.w,
-                             spec.h, -1, 0);
+        return createControl(window, L"STATIC", wide(entry.text), SS_NOTIFY, entry.x, entry.y,
+                             entry.w, entry.h, -1, 0);
     case ControlKind::PushButton:
-        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_PUSHBUTTON, spec.x,
-                             spec.y, spec.w, spec.h, spec.id, 0);
+        return createControl(window, L"BUTTON", wide(entry.text), WS_TABSTOP | BS_PUSHBUTTON,
+                             entry.x, entry.y, entry.w, entry.h, entry.id, 0);
     case ControlKind::CheckBox:
-        return createControl(window, L"BUTTON", wide(spec.text), WS_TABSTOP | BS_AUTOCHECKBOX,
-                             spec.x, spec.y, spec.w, spec.h, spec.id, 0);
+        return createControl(window, L"BUTTON", wide(entry.text), WS_TABSTOP | BS_AUTOCHECKBOX,
+                             entry.x, entry.y, entry.w, entry.h, entry.id, 0);
     case ControlKind::List:
-        return createComboBox(window, spec.id, spec.x, spec.y, spec.w, listItems(spec.items));
+        return createComboBox(window, entry.id, entry.x, entry.y, entry.w, listItems(entry.items));
     case ControlKind::ReadOnlyField:
         return createControl(window, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
-                             spec.x, spec.y, spec.w, spec.h, spec.id, WS_EX_CLIENTEDGE);
+                             entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
     case ControlKind::Slider: {
-        HWND slider = createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS, spec.x,
-                                    spec.y, spec.w, spec.h, spec.id, 0);
+        HWND slider = createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS, entry.x,
+                                    entry.y, entry.w, entry.h, entry.id, 0);
         SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
         SendMessageW(slider, TBM_SETPAGESIZE, 0, 10);
         SendMessageW(slider, TBM_SETLINESIZE, 0, 5);

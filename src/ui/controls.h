@@ -15,7 +15,7 @@ std::vector<std::u16string> listItems(ListItems items);
 // lists with their items, read-only fields and sliders (0 to 100, page 10,
 // line 5). The speech clock field and the RAM list are their window's own
 // business: for those it creates nothing and returns null.
-HWND createFromSpec(HWND window, const ControlSpec& spec);
+HWND createFromEntry(HWND window, const ControlEntry& entry);
 
 // A secondary window's copy of the clock display: the display text now,
 // and a polite live region, so that every change is spoken.

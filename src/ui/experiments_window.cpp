@@ -123,9 +123,9 @@ void speechClockChanged(HWND window, int code) {
     }
 }
 
-void createSpeechClockField(HWND window, const ControlSpec& spec) {
+void createSpeechClockField(HWND window, const ControlEntry& entry) {
     HWND field = createControl(window, L"EDIT", L"", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL,
-                               spec.x, spec.y, spec.w, spec.h, spec.id, WS_EX_CLIENTEDGE);
+                               entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
     HWND upDown = CreateWindowExW(
         0, UPDOWN_CLASSW, L"",
         WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
@@ -139,10 +139,10 @@ void createSpeechClockField(HWND window, const ControlSpec& spec) {
     SendMessageW(upDown, UDM_SETACCEL, 3, reinterpret_cast<LPARAM>(steps));
 }
 
-void createRamList(HWND window, const ControlSpec& spec) {
+void createRamList(HWND window, const ControlEntry& entry) {
     HWND list = createControl(window, WC_LISTVIEWW, L"",
-                              WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, spec.x,
-                              spec.y, spec.w, spec.h, spec.id, WS_EX_CLIENTEDGE);
+                              WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, entry.x,
+                              entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     const struct {
         const wchar_t* name;
@@ -158,11 +158,11 @@ void createRamList(HWND window, const ControlSpec& spec) {
     }
     buildRamCellList();
     for (size_t row = 0; row < ramCells.size(); ++row) {
-        LVITEMW entry{};
-        entry.mask = LVIF_TEXT;
-        entry.iItem = static_cast<int>(row);
-        entry.pszText = const_cast<wchar_t*>(wide(ramCells[row].name));
-        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry));
+        LVITEMW nameCell{};
+        nameCell.mask = LVIF_TEXT;
+        nameCell.iItem = static_cast<int>(row);
+        nameCell.pszText = const_cast<wchar_t*>(wide(ramCells[row].name));
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&nameCell));
         wchar_t address[8];
         swprintf(address, 8, L"%02X", ramCells[row].address);
         LVITEMW addressCell{};
@@ -174,14 +174,14 @@ void createRamList(HWND window, const ControlSpec& spec) {
 }
 
 void createExperimentsControls(HWND window) {
-    for (const ControlSpec& spec : kExperimentsControls) {
-        if (spec.kind == ControlKind::NumberField) {
-            createSpeechClockField(window, spec);
-        } else if (spec.kind == ControlKind::RamList) {
-            createRamList(window, spec);
+    for (const ControlEntry& entry : kExperimentsControls) {
+        if (entry.kind == ControlKind::NumberField) {
+            createSpeechClockField(window, entry);
+        } else if (entry.kind == ControlKind::RamList) {
+            createRamList(window, entry);
         } else {
-            HWND control = createFromSpec(window, spec);
-            if (spec.id == IDC_EXP_DISPLAY) {
+            HWND control = createFromEntry(window, entry);
+            if (entry.id == IDC_EXP_DISPLAY) {
                 setDisplayField(control);
             }
         }
@@ -354,6 +354,9 @@ void onRamListNotify(const NMHDR* header) {
 } // namespace
 
 LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.experimentsFocus)) {
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: {
         uiState.experimentsWindow = window;
@@ -388,16 +391,6 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
             }
         }
         return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            rememberFocus(window, uiState.experimentsFocus);
-        } else {
-            restoreFocus(uiState.experimentsFocus);
-        }
-        return 0;
-    case WM_NEXTDLGCTL:
-        nextDialogControl(window, wParam, lParam);
-        return 0;
     case WM_DESTROY:
         uiState.experimentsWindow = nullptr;
         uiState.experimentsFocus = nullptr;
@@ -405,9 +398,7 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
         putBackTimeAndSettings();
         setStatus(u"Experiments closed. Time sync is back on and the clock's settings were put "
                   u"back.");
-        if (uiState.mainWindow) {
-            SetForegroundWindow(uiState.mainWindow);
-        }
+        foregroundMainWindow();
         return 0;
     default:
         break;

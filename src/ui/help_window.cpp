@@ -11,6 +11,9 @@ constexpr int IDC_HELP_CLOSE = 301;
 } // namespace
 
 LRESULT CALLBACK helpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.helpFocus)) {
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: {
         HWND text =
@@ -29,21 +32,9 @@ LRESULT CALLBACK helpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         }
         break;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            rememberFocus(window, uiState.helpFocus);
-        } else {
-            restoreFocus(uiState.helpFocus);
-        }
-        return 0;
-    case WM_NEXTDLGCTL:
-        nextDialogControl(window, wParam, lParam);
-        return 0;
     case WM_DESTROY:
         uiState.helpWindow = nullptr;
-        if (uiState.mainWindow) {
-            SetForegroundWindow(uiState.mainWindow);
-        }
+        foregroundMainWindow();
         return 0;
     default:
         break;

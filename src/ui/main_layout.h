@@ -71,7 +71,7 @@ enum class ListItems {
     BatteryStates, // Good, Low, Missing
 };
 
-struct ControlSpec {
+struct ControlEntry {
     int id; // -1 for labels
     ControlKind kind;
     const char16_t* text;
@@ -90,7 +90,7 @@ inline constexpr int kAlarm1Y = 244;
 inline constexpr int kAlarm2Y = 276;
 } // namespace layout
 
-inline constexpr std::array<ControlSpec, 46> kMainControls{{
+inline constexpr std::array<ControlEntry, 46> kMainControls{{
     {-1, layout::K::Label, u"Clock dis&play", 12, 15, 100, 20},
     {IDC_DISPLAY, layout::K::ReadOnlyField, u"", 116, 12, 300, 24},
     {IDC_SPEAK_TIME, layout::K::PushButton, u"Speak &time", 12, 46, 130, 28},

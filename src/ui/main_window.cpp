@@ -218,11 +218,11 @@ bool onCommand(HWND window, int id, int code) {
 } // namespace
 
 void createMainControls(HWND window) {
-    for (const ControlSpec& spec : kMainControls) {
-        HWND control = createFromSpec(window, spec);
-        if (spec.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
+    for (const ControlEntry& entry : kMainControls) {
+        HWND control = createFromEntry(window, entry);
+        if (entry.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
             CheckDlgButton(window, IDC_START_IN_TRAY, BST_CHECKED);
-        } else if (spec.id == IDC_STATUS) {
+        } else if (entry.id == IDC_STATUS) {
             markPoliteLiveRegion(control);
         }
     }
@@ -289,19 +289,15 @@ void hideToTray() {
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.mainFocus)) {
+        return 0;
+    }
     switch (message) {
     case WM_CREATE:
         uiState.mainWindow = window;
         createMainControls(window);
         refreshTimeFields(true);
         SetTimer(window, TIMER_TICK, kTickMs, nullptr);
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            rememberFocus(window, uiState.mainFocus);
-        } else {
-            restoreFocus(uiState.mainFocus);
-        }
         return 0;
     case WM_CLOSE:
         closeWithConfirmation(window);
@@ -331,9 +327,6 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         }
         break;
-    case WM_NEXTDLGCTL:
-        nextDialogControl(window, wParam, lParam);
-        return 0;
     case WM_TRAYICON:
         onTrayIcon(wParam, lParam);
         return 0;

@@ -47,8 +47,8 @@ inline constexpr int kButtonsClientWidth = 430;
 inline constexpr int kButtonsClientHeight = 330;
 
 // The Clock buttons window's controls, built from the two tables.
-inline constexpr std::array<ControlSpec, 17> buttonsControls() {
-    std::array<ControlSpec, 17> controls{};
+inline constexpr std::array<ControlEntry, 17> buttonsControls() {
+    std::array<ControlEntry, 17> controls{};
     controls[0] = {-1, ControlKind::Label, u"Clock dis&play", 10, 13, 100, 20};
     controls[1] = {IDC_BUTTONS_DISPLAY, ControlKind::ReadOnlyField, u"", 115, 10, 300, 24};
     for (int i = 0; i < 4; ++i) {
@@ -72,7 +72,7 @@ inline constexpr std::array<ControlSpec, 17> buttonsControls() {
     controls[16] = {IDC_BUTTONS_CLOSE, ControlKind::PushButton, u"Close", 330, 290, 90, 28};
     return controls;
 }
-inline constexpr std::array<ControlSpec, 17> kButtonsControls = buttonsControls();
+inline constexpr std::array<ControlEntry, 17> kButtonsControls = buttonsControls();
 
 // Experiments window.
 enum ExperimentsControlId : int {
@@ -109,7 +109,7 @@ namespace layout {
 using E = ControlKind;
 }
 
-inline constexpr std::array<ControlSpec, 27> kExperimentsControls{{
+inline constexpr std::array<ControlEntry, 27> kExperimentsControls{{
     {-1, layout::E::Label, u"Speech chip &clock in kilohertz, normally 640", 10, 15, 300, 20},
     {IDC_EXP_SPEECH_CLOCK, layout::E::NumberField, u"", 315, 12, 80, 24},
     {IDC_EXP_NORMAL_SPEED, layout::E::PushButton, u"&Normal speed", 410, 10, 120, 28},

@@ -79,9 +79,7 @@ void showMainWindow() {
         }
     }
     SetForegroundWindow(main);
-    if (uiState.mainFocus && IsWindow(uiState.mainFocus)) {
-        SetFocus(uiState.mainFocus);
-    }
+    restoreFocus(uiState.mainFocus);
 }
 
 void onTrayIcon(WPARAM wParam, LPARAM lParam) {

@@ -147,7 +147,18 @@ void restoreFocus(HWND focus) {
     }
 }
 
-void nextDialogControl(HWND window, WPARAM wParam, LPARAM lParam) {
+bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND& focus) {
+    if (message == WM_ACTIVATE) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            rememberFocus(window, focus);
+        } else {
+            restoreFocus(focus);
+        }
+        return true;
+    }
+    if (message != WM_NEXTDLGCTL) {
+        return false;
+    }
     HWND target = nullptr;
     if (LOWORD(lParam) != 0) {
         target = reinterpret_cast<HWND>(wParam);
@@ -156,6 +167,13 @@ void nextDialogControl(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (target && IsChild(window, target)) {
         SetFocus(target);
+    }
+    return true;
+}
+
+void foregroundMainWindow() {
+    if (uiState.mainWindow) {
+        SetForegroundWindow(uiState.mainWindow);
     }
 }
 

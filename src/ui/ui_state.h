@@ -77,9 +77,15 @@ std::u16string controlText(HWND control);
 void rememberFocus(HWND window, HWND& focus);
 void restoreFocus(HWND focus);
 
-// WM_NEXTDLGCTL for a plain window driven by IsDialogMessage: the dialog
-// manager sends it when a label's access key moves the focus on to the
-// control after the label, and only dialog boxes answer it by themselves.
-void nextDialogControl(HWND window, WPARAM wParam, LPARAM lParam);
+// What every window of the program does alike: WM_ACTIVATE keeps the focus
+// memory (focus is that window's remembered child) and, the default
+// activation not being run, gives the focus back on activation;
+// WM_NEXTDLGCTL, which the dialog manager sends when a label's access key
+// moves the focus on to the control after the label, and which only dialog
+// boxes answer by themselves. True when the message was one of these.
+bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND& focus);
+
+// A secondary window closing hands the foreground back to the main window.
+void foregroundMainWindow();
 
 uint64_t tickCountMs();

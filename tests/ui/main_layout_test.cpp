@@ -19,11 +19,11 @@ bool takesFocus(ControlKind kind) {
 
 TEST(MainLayout, AccessKeysAreUniqueAndTheOnesTheHelpNames) {
     std::map<char16_t, int> seen;
-    for (const ControlSpec& spec : kMainControls) {
-        const char16_t key = accessKey(spec.text);
+    for (const ControlEntry& entry : kMainControls) {
+        const char16_t key = accessKey(entry.text);
         if (key != 0) {
             EXPECT_EQ(seen.count(key), 0u) << "access key used twice: " << char(key);
-            seen[key] = spec.id;
+            seen[key] = entry.id;
         }
     }
     std::string keys;
@@ -56,8 +56,8 @@ TEST(MainLayout, EveryLabelPrecedesTheControlItNames) {
         {IDC_STATUS, u"Stat&us"},
     };
     for (size_t i = 0; i + 1 < kMainControls.size(); ++i) {
-        const ControlSpec& spec = kMainControls[i];
-        if (spec.kind != ControlKind::Label || accessKey(spec.text) == 0) {
+        const ControlEntry& entry = kMainControls[i];
+        if (entry.kind != ControlKind::Label || accessKey(entry.text) == 0) {
             continue;
         }
         EXPECT_TRUE(takesFocus(kMainControls[i + 1].kind)) << i;
@@ -73,13 +73,13 @@ TEST(MainLayout, EveryLabelPrecedesTheControlItNames) {
 
 TEST(MainLayout, IdentifiersAreUniqueAndAlarmRowsFollowTheirBase) {
     std::set<int> ids;
-    for (const ControlSpec& spec : kMainControls) {
-        if (spec.id != -1) {
-            EXPECT_TRUE(ids.insert(spec.id).second) << spec.id;
+    for (const ControlEntry& entry : kMainControls) {
+        if (entry.id != -1) {
+            EXPECT_TRUE(ids.insert(entry.id).second) << entry.id;
         }
-        EXPECT_LE(spec.x + spec.w, kMainClientWidth) << spec.id;
-        if (spec.kind != ControlKind::List) {
-            EXPECT_LE(spec.y + spec.h, kMainClientHeight) << spec.id;
+        EXPECT_LE(entry.x + entry.w, kMainClientWidth) << entry.id;
+        if (entry.kind != ControlKind::List) {
+            EXPECT_LE(entry.y + entry.h, kMainClientHeight) << entry.id;
         }
     }
     EXPECT_EQ(ids.size(), 28u);
@@ -165,8 +165,8 @@ TEST(HelpText, LayoutAndShortcuts) {
               u"63-906).");
 
     std::set<char16_t> mainKeys;
-    for (const ControlSpec& spec : kMainControls) {
-        mainKeys.insert(accessKey(spec.text));
+    for (const ControlEntry& entry : kMainControls) {
+        mainKeys.insert(accessKey(entry.text));
     }
     const size_t mainEnd = text.find(u"SYSTEM TRAY");
     for (size_t at = text.find(u"Alt+"); at < mainEnd; at = text.find(u"Alt+", at + 1)) {

@@ -16,25 +16,8 @@ trap 'rm -rf "$work"' EXIT
 : "${WINEPREFIX:=$(pwd)/wineprefix}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-mkdir -p "$work/sound" "$work/nosound"
-cat > "$work/sound/.asoundrc" <<ASOUND
-pcm.!default {
-    type file
-    slave.pcm "null"
-    file "$work/capture.raw"
-    format "raw"
-}
-ASOUND
-cat > "$work/nosound/.asoundrc" <<ASOUND
-pcm.!default {
-    type hw
-    card 99
-}
-ctl.!default {
-    type hw
-    card 99
-}
-ASOUND
+. "$here/sound_homes.sh"
+sound_homes "$work"
 
 # The Windows name of a file: Wine's Z: drive is the root folder. (Asking
 # winepath would start a wine server and desktop without the X display.)

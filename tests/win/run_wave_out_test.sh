@@ -7,27 +7,8 @@ set -e
 exe="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home"
-cat > "$work/home/.asoundrc" <<ASOUND
-pcm.!default {
-    type file
-    slave.pcm "null"
-    file "$work/capture.raw"
-    format "raw"
-}
-ASOUND
 here=$(dirname "$0")
-HOME="$work/home" "$here/../../cmake/wine-run.sh" "$exe" "$(winepath -w "$work/capture.raw" 2>/dev/null || echo "$work/capture.raw")"
-
-mkdir -p "$work/nosound"
-cat > "$work/nosound/.asoundrc" <<ASOUND
-pcm.!default {
-    type hw
-    card 99
-}
-ctl.!default {
-    type hw
-    card 99
-}
-ASOUND
+. "$here/sound_homes.sh"
+sound_homes "$work"
+HOME="$work/sound" "$here/../../cmake/wine-run.sh" "$exe" "$(winepath -w "$work/capture.raw" 2>/dev/null || echo "$work/capture.raw")"
 HOME="$work/nosound" "$here/../../cmake/wine-run.sh" "$exe" none

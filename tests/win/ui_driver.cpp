@@ -87,6 +87,11 @@ std::wstring displayTime(const SYSTEMTIME& t) {
     return text;
 }
 
+void bringForward(HWND window) {
+    SetForegroundWindow(window);
+    pump(300);
+}
+
 // Keys typed as the user types them, into whatever has the focus.
 void typeKeys(std::initializer_list<WORD> keys, bool alt, bool shift) {
     std::vector<INPUT> inputs;
@@ -134,15 +139,19 @@ int64_t loudest(const std::vector<int16_t>& samples, size_t from) {
     return peak;
 }
 
-// Local time as milliseconds since 1601, and back.
-int64_t localNowMs() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
+// Local time as milliseconds since 1601.
+int64_t msFromLocalTime(const SYSTEMTIME& time) {
     FILETIME file;
-    SystemTimeToFileTime(&now, &file);
+    SystemTimeToFileTime(&time, &file);
     return static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32) |
                                 file.dwLowDateTime) /
            10000;
+}
+
+int64_t localNowMs() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return msFromLocalTime(now);
 }
 
 // The settings value of a key as the file holds it, or empty.

@@ -182,6 +182,11 @@ class Program {
         return waitFor([&] { return status() == expected; }, ms);
     }
 
+    // The main window is there and says it is ready, following the PC.
+    bool waitForReady() {
+        return waitForMain() != nullptr && waitForStatus(L"Ready. Following the PC clock.");
+    }
+
     // A message box of the program, or null.
     HWND messageBox() const { return findWindow(L"#32770"); }
     // Waits for a message box that has its text and buttons, not one still
@@ -254,12 +259,16 @@ class Program {
 
 // The clock time as the display shows it: "7:05" for 07:05 and 19:05.
 std::wstring displayTime(const SYSTEMTIME& t);
+// Makes a window of the program the foreground window and lets it settle,
+// so that typed keys go to it.
+void bringForward(HWND window);
 // Keys typed as the user types them, into whatever has the focus.
 void typeKeys(std::initializer_list<WORD> keys, bool alt = false, bool shift = false);
 // What the sound device played so far, and its loudest sample from a point.
 std::vector<int16_t> capturedSamples();
 int64_t loudest(const std::vector<int16_t>& samples, size_t from);
-// Local time as milliseconds since 1601.
+// Local time as milliseconds since 1601: a calendar time, and now.
+int64_t msFromLocalTime(const SYSTEMTIME& time);
 int64_t localNowMs();
 // The settings value of a key as the file holds it, or empty.
 std::string settingsValue(const std::string& text, const std::string& key);

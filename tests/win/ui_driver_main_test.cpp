@@ -173,8 +173,7 @@ TEST(RomFiles, FoundInEveryUsualPlace) {
 TEST(SingleInstance, SecondStartBringsTheFirstBackAndEnds) {
     PortableFolder folder;
     Program first(folder);
-    ASSERT_TRUE(first.waitForMain());
-    ASSERT_TRUE(first.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(first.waitForReady());
     first.postCommand(IDCANCEL); // Escape: into the tray
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(first.main); }, 5000));
 
@@ -189,8 +188,7 @@ TEST(SingleInstance, SecondStartBringsTheFirstBackAndEnds) {
 TEST(Alarms, SettingsFileStatusAndCloseQuestion) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
 
     program.select(IDC_ALARM1_HOUR, 6); // 7
     program.select(IDC_ALARM1_MINUTE, 5);
@@ -241,8 +239,7 @@ TEST(Alarms, SettingsFileStatusAndCloseQuestion) {
 TEST(SetTime, ImpossibleDayAsksForAnotherAndKeepsTheClock) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     program.select(IDC_MONTH, 3); // April
     program.select(IDC_DAY, 30);  // 31
     program.postClick(IDC_SET_TIME);
@@ -262,8 +259,7 @@ TEST(SetTime, ImpossibleDayAsksForAnotherAndKeepsTheClock) {
 TEST(SetTime, ChosenTimeBecomesTheOffset) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     SYSTEMTIME now;
     GetLocalTime(&now);
     program.select(IDC_HOUR, 2); // 3
@@ -284,11 +280,7 @@ TEST(SetTime, ChosenTimeBecomesTheOffset) {
     chosen.wMinute = 30;
     chosen.wSecond = 0;
     chosen.wMilliseconds = 0;
-    FILETIME file;
-    SystemTimeToFileTime(&chosen, &file);
-    const int64_t target = static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32) |
-                                                file.dwLowDateTime) /
-                           10000;
+    const int64_t target = msFromLocalTime(chosen);
     const std::string saved = folder.settingsText();
     EXPECT_EQ(settingsValue(saved, "follow_pc_clock"), "false");
     const int64_t offset = std::stoll(settingsValue(saved, "offset_seconds"));
@@ -309,12 +301,7 @@ std::string alarmSoonSettings(int secondsBefore) {
     today.wMinute = 0;
     today.wSecond = 0;
     today.wMilliseconds = 0;
-    FILETIME file;
-    SystemTimeToFileTime(&today, &file);
-    const int64_t alarmMs =
-        static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32) |
-                             file.dwLowDateTime) /
-        10000;
+    const int64_t alarmMs = msFromLocalTime(today);
     const int64_t offset = (alarmMs - secondsBefore * 1000 - localNowMs()) / 1000;
     return "{\n  \"follow_pc_clock\": false,\n  \"offset_seconds\": " + std::to_string(offset) +
            ",\n  \"alarm1_hour\": " + std::to_string(alarmHour) +
@@ -371,10 +358,8 @@ TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
 TEST(Keyboard, TabOrderAndAccessKeys) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
-    SetForegroundWindow(program.main);
-    pump(300);
+    ASSERT_TRUE(program.waitForReady());
+    bringForward(program.main);
     ASSERT_EQ(program.focus(), program.control(IDC_DISPLAY));
 
     const int tabOrder[] = {

@@ -11,14 +11,12 @@ namespace {
 TEST(Tray, EscapeHidesEveryWindowAndTheIconBringsThemBack) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     HWND buttons = openWindow(program, IDC_CLOCK_BUTTONS, L"QuillomatButtons");
     HWND help = openWindow(program, IDC_OPEN_HELP, L"QuillomatHelp");
     ASSERT_NE(buttons, nullptr);
     ASSERT_NE(help, nullptr);
-    SetForegroundWindow(program.main);
-    pump(300);
+    bringForward(program.main);
     typeKeys({'1'}, true); // Alt+1: alarm 1's hour
     ASSERT_EQ(GetDlgCtrlID(program.focus()), IDC_ALARM1_HOUR);
 
@@ -51,8 +49,7 @@ TEST(Tray, StartInTheTrayShowsNoWindowUntilAsked) {
     PortableFolder folder;
     folder.writeSettings("{\n  \"start_in_system_tray\": true\n}\n");
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     EXPECT_FALSE(IsWindowVisible(program.main));
     EXPECT_TRUE(program.checked(IDC_START_IN_TRAY));
     trayEvent(program, NIN_KEYSELECT);
@@ -65,8 +62,7 @@ TEST(Tray, MenuSpeakTimeWhileHiddenSpeaksAndStaysHidden) {
     PortableFolder folder;
     folder.writeSettings(quietSettings());
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     program.command(IDC_TO_TRAY);
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(program.main); }, 3000));
     pump(3000);
@@ -88,10 +84,8 @@ TEST(Tray, MenuSpeakTimeWhileHiddenSpeaksAndStaysHidden) {
 TEST(HelpWindow, TextCaretCloseAndFocus) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
-    SetForegroundWindow(program.main);
-    pump(300);
+    ASSERT_TRUE(program.waitForReady());
+    bringForward(program.main);
     typeKeys({VK_F1});
     HWND help = nullptr;
     ASSERT_TRUE(
@@ -108,8 +102,7 @@ TEST(HelpWindow, TextCaretCloseAndFocus) {
     EXPECT_EQ(GetDlgCtrlID(program.focus()), 301);
 
     // F1 again brings the same window forward.
-    SetForegroundWindow(program.main);
-    pump(300);
+    bringForward(program.main);
     typeKeys({VK_F1});
     EXPECT_EQ(program.findWindow(L"QuillomatHelp"), help);
     typeKeys({VK_ESCAPE});
@@ -121,16 +114,13 @@ TEST(HelpWindow, TextCaretCloseAndFocus) {
 TEST(Keyboard, F6CyclesThroughTheOpenWindows) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
-    SetForegroundWindow(program.main);
-    pump(300);
+    ASSERT_TRUE(program.waitForReady());
+    bringForward(program.main);
     typeKeys({VK_F6});
     EXPECT_EQ(GetForegroundWindow(), program.main) << "F6 with no other window";
 
     HWND help = openWindow(program, IDC_OPEN_HELP, L"QuillomatHelp");
-    SetForegroundWindow(program.main);
-    pump(300);
+    bringForward(program.main);
     typeKeys({VK_F6});
     EXPECT_EQ(GetForegroundWindow(), help);
     typeKeys({VK_F6}, false, true);
@@ -138,8 +128,7 @@ TEST(Keyboard, F6CyclesThroughTheOpenWindows) {
 
     HWND buttons = openWindow(program, IDC_CLOCK_BUTTONS, L"QuillomatButtons");
     HWND experiments = openWindow(program, IDC_EXPERIMENTS, L"QuillomatExperiments");
-    SetForegroundWindow(program.main);
-    pump(300);
+    bringForward(program.main);
     for (HWND expected : {buttons, experiments, help, program.main}) {
         typeKeys({VK_F6});
         EXPECT_EQ(GetForegroundWindow(), expected);
@@ -149,8 +138,7 @@ TEST(Keyboard, F6CyclesThroughTheOpenWindows) {
         EXPECT_EQ(GetForegroundWindow(), expected);
     }
     // F1 in another window opens help there too.
-    SetForegroundWindow(buttons);
-    pump(300);
+    bringForward(buttons);
     typeKeys({VK_F1});
     EXPECT_EQ(GetForegroundWindow(), help);
     program.closeNormally();
@@ -159,8 +147,7 @@ TEST(Keyboard, F6CyclesThroughTheOpenWindows) {
 TEST(ClockButtonsWindow, HoldSetTimeAndHourForwardIsAdopted) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     HWND buttons = openWindow(program, IDC_CLOCK_BUTTONS, L"QuillomatButtons");
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(windowText(buttons), L"Clock buttons");
@@ -191,8 +178,7 @@ TEST(ClockButtonsWindow, HoldSetTimeAndHourForwardIsAdopted) {
 TEST(ClockButtonsWindow, SpaceHeldOnChimeStepsTheChimeAndClosingLetsGo) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     HWND buttons = openWindow(program, IDC_CLOCK_BUTTONS, L"QuillomatButtons");
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(program.focus(), GetDlgItem(buttons, IDC_BUTTONS_DISPLAY));
@@ -239,8 +225,7 @@ TEST(ClockButtonsWindow, SpaceHeldOnChimeStepsTheChimeAndClosingLetsGo) {
 TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
     PortableFolder folder;
     Program program(folder);
-    ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Ready. Following the PC clock."));
+    ASSERT_TRUE(program.waitForReady());
     HWND experiments = openWindow(program, IDC_EXPERIMENTS, L"QuillomatExperiments");
     ASSERT_NE(experiments, nullptr);
     EXPECT_EQ(windowText(experiments), L"Experiments - time sync paused");
@@ -268,8 +253,7 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
 
     // A typed clock takes effect digit by digit, once the digits make a
     // clock in range; Normal speed puts back 640. Alt+C reaches the field.
-    SetForegroundWindow(experiments);
-    pump(300);
+    bringForward(experiments);
     typeKeys({'C'}, true);
     ASSERT_EQ(program.focus(), GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK));
     SendMessageW(program.focus(), EM_SETSEL, 0, -1);
@@ -292,8 +276,7 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
     // Writing the alarm-sounding cell through the value box: the alarm
     // monitor hears alarm 1 ringing. Alt+V to the list, Down to the row,
     // Enter to the value box, then pick 8.
-    SetForegroundWindow(experiments);
-    pump(300);
+    bringForward(experiments);
     typeKeys({'V'}, true);
     ASSERT_EQ(program.focus(), list);
     const int sounding = ramRow(program, list, 0x7F);
