@@ -87,6 +87,12 @@ std::wstring displayTime(const SYSTEMTIME& t) {
     return text;
 }
 
+bool Program::showsPcTime() const {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return text(IDC_DISPLAY).rfind(displayTime(now), 0) == 0;
+}
+
 void bringForward(HWND window) {
     SetForegroundWindow(window);
     pump(300);

@@ -175,6 +175,8 @@ class Program {
     }
 
     HWND control(int id) const { return GetDlgItem(main, id); }
+    // The main window's display field shows the PC's time now.
+    bool showsPcTime() const;
     std::wstring text(int id) const { return windowText(control(id)); }
     std::wstring status() const { return text(IDC_STATUS); }
 

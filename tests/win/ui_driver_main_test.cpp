@@ -20,13 +20,7 @@ TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
 
     // The display shows the clock's time, the PC's (allowing for a minute
     // turning over between the two reads).
-    EXPECT_TRUE(waitFor(
-        [&] {
-            SYSTEMTIME now;
-            GetLocalTime(&now);
-            return program.text(IDC_DISPLAY).rfind(displayTime(now), 0) == 0;
-        },
-        8000))
+    EXPECT_TRUE(waitFor([&] { return program.showsPcTime(); }, 8000))
         << narrow(program.text(IDC_DISPLAY));
 
     // Speak time: silence before, speech after.

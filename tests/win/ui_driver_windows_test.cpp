@@ -208,11 +208,7 @@ TEST(ClockButtonsWindow, SpaceHeldOnChimeStepsTheChimeAndClosingLetsGo) {
 
     // Hold Set Calendar shows the date; closing the window lets it go and
     // the display shows the time again.
-    auto showsTime = [&] {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        return program.text(IDC_DISPLAY).rfind(displayTime(now), 0) == 0;
-    };
+    auto showsTime = [&] { return program.showsPcTime(); };
     ASSERT_TRUE(waitFor(showsTime, 3000));
     SendMessageW(GetDlgItem(buttons, IDC_HOLD_SET_CALENDAR), BM_CLICK, 0, 0);
     EXPECT_TRUE(waitFor([&] { return !showsTime(); }, 3000)) << narrow(program.text(IDC_DISPLAY));
@@ -319,13 +315,7 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
     PostMessageW(experiments, WM_COMMAND, IDC_EXP_CLOSE, 0);
     EXPECT_TRUE(program.waitForStatus(
         L"Experiments closed. Time sync is back on and the clock's settings were put back.", 3000));
-    EXPECT_TRUE(waitFor(
-        [&] {
-            SYSTEMTIME now;
-            GetLocalTime(&now);
-            return program.text(IDC_DISPLAY).rfind(displayTime(now), 0) == 0;
-        },
-        8000))
+    EXPECT_TRUE(waitFor([&] { return program.showsPcTime(); }, 8000))
         << narrow(program.text(IDC_DISPLAY));
     program.closeNormally();
 }
