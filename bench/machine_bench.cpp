@@ -26,7 +26,7 @@ struct Board {
     Board() {
         std::string error;
         if (!writeTestRomFolder(folder, 200, error) ||
-            !machine->loadRomSet(folder.wstring(), error)) {
+            !installRomFolder(folder, *machine, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }

@@ -99,13 +99,10 @@ void AudioEngine::coldStart() {
     }
 }
 
-bool AudioEngine::loadRoms(const std::wstring& folder, std::string& message) {
+void AudioEngine::installRoms(const RomSet& romSet) {
     std::lock_guard<std::mutex> guard(mutex);
-    if (!machine.loadRomSet(folder, message)) {
-        return false;
-    }
+    machine.loadRomSet(romSet);
     machine.onDisplay = [this](const VClock3::Display& frame) { displayReader.onFrame(frame); };
-    return true;
 }
 
 void AudioEngine::threadMain() {
@@ -123,8 +120,21 @@ void AudioEngine::threadMain() {
         machine.setOutputRate(kSampleRate);
     }
     std::vector<float> block(kBlockSamples);
-    const SoundOutput::Fill fill = [this, &block](int16_t* samples) {
+    // The six buffers in flight, and one block more for a late wake-up.
+    StreamPacer pacer((SoundOutput::kBuffers + 1) * kBlockSamples, static_cast<int>(kSampleRate));
+    const int64_t frequency = performanceFrequency();
+    const auto nowUs = [frequency] {
+        const int64_t counter = performanceCounter();
+        return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
+    };
+    pacer.start(nowUs());
+    const SoundOutput::Fill fill = [this, &block, &pacer, &nowUs](int16_t* samples) {
+        for (int64_t wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples);
+             wait > 0 && running.load(); wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(wait < 10000 ? wait : 10000));
+        }
         renderBlock(block.data(), kBlockSamples);
+        pacer.rendered(kBlockSamples);
         for (int i = 0; i < kBlockSamples; ++i) {
             samples[i] = toPcm16(block[static_cast<std::size_t>(i)]);
         }

@@ -13,6 +13,7 @@
 #include "audio/output_stage.h"
 #include "emu/display_reader.h"
 #include "emu/machine.h"
+#include "emu/rom_set.h"
 
 #include <array>
 #include <atomic>
@@ -26,6 +27,9 @@ class AudioEngine {
   public:
     static constexpr int kBlockSamples = 480;
     static constexpr uint32_t kSampleRate = 48000;
+    // A press of a clock button lasts 300 ms; a hold at least 250 ms, so
+    // that the firmware's key scan sees it.
+    static constexpr int kPressMs = 300;
     static constexpr uint64_t kMinimumHoldSteps = 93750; // 250 ms
 
     std::mutex mutex;
@@ -76,14 +80,43 @@ class AudioEngine {
     // audio thread starts.
     void coldStart();
 
-    // Loads the dump files from the folder under the mutex and connects the
-    // display frames to the display reader.
-    bool loadRoms(const std::wstring& folder, std::string& message);
+    // Installs a loaded ROM set under the mutex and connects the display
+    // frames to the display reader.
+    void installRoms(const RomSet& romSet);
 
   private:
     void threadMain();
     void silentLoop();
 };
 
-// The program's one engine.
-extern AudioEngine audioEngine;
+// Keeps a sound stream on the wall clock. The device asks for blocks when it
+// is done with one, and some devices (a capture device, say) ask faster than
+// they play: rendering whenever asked would run the emulated clock ahead of
+// real time. A block may be rendered only while the stream, with that block,
+// is no further ahead of the wall clock than the queued buffers and one block
+// more; otherwise the audio thread waits. A device slower than real time
+// makes the stream fall behind, which it does not catch up (the clock's time
+// is kept by the host's resync).
+class StreamPacer {
+  public:
+    StreamPacer(int queuedSamples, int sampleRate)
+        : limitSamples_(queuedSamples), sampleRate_(sampleRate) {}
+
+    void start(int64_t nowUs) {
+        startUs_ = nowUs;
+        renderedSamples_ = 0;
+    }
+    // Microseconds to wait before a block of count samples may be rendered.
+    int64_t waitBeforeBlockUs(int64_t nowUs, int count) const {
+        const int64_t aheadSamples = renderedSamples_ + count - limitSamples_;
+        const int64_t dueUs = startUs_ + aheadSamples * 1000000 / sampleRate_;
+        return dueUs > nowUs ? dueUs - nowUs : 0;
+    }
+    void rendered(int count) { renderedSamples_ += count; }
+
+  private:
+    int64_t limitSamples_;
+    int64_t sampleRate_;
+    int64_t startUs_ = 0;
+    int64_t renderedSamples_ = 0;
+};

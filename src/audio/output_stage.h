@@ -35,5 +35,11 @@ class OutputStage {
     void process(float* samples, int count);
 };
 
+// A volume setting in percent (the PC volume, the clock's slider) as the
+// stage's 0-1 gain.
+inline float gainFromPercent(int percent) {
+    return static_cast<float>(percent) / 100.0f;
+}
+
 // A float sample as 16-bit PCM: f x 32767, clamped, truncated toward zero.
 int16_t toPcm16(float sample);

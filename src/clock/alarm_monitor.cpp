@@ -1,7 +1,5 @@
 #include "clock/alarm_monitor.h"
 
-AlarmMonitorState alarmMonitorState;
-
 namespace {
 
 std::u16string alarmText(int alarm) {
@@ -18,10 +16,10 @@ int ringingAlarm(unsigned char cell) {
 }
 
 void noteAlarmButtons(AlarmMonitorState& state, uint32_t buttons, uint64_t now) {
-    if (buttons & (1u << kSnoozeLine)) {
+    if (buttons & buttonBit(ClockButton::SnoozeDate)) {
         state.lastSnoozeDown = now;
     }
-    if (buttons & ((1u << kAlarm2OnOffLine) | (1u << kAlarm1OnOffLine))) {
+    if (buttons & (buttonBit(ClockButton::Alarm2OnOff) | buttonBit(ClockButton::Alarm1OnOff))) {
         state.lastAlarmOffDown = now;
     }
 }
@@ -30,11 +28,7 @@ bool reEnableStoppedAlarm(AlarmMonitorState& state, ClockRam& ram, uint64_t now)
     if ((state.pendingReEnable != 1 && state.pendingReEnable != 2) || now < state.reEnableDue) {
         return false;
     }
-    const int base = state.pendingReEnable == 1 ? ClockCell::kAlarm1 : ClockCell::kAlarm2;
-    AlarmSetting alarm;
-    alarm.minute = (ram[base + 1] & 15) * 10 + (ram[base] & 15);
-    alarm.hour =
-        ((ram[base + 6] & 8) ? 12 : 0) + ((ram[base + 3] & 15) * 10 + (ram[base + 2] & 15)) % 12;
+    AlarmSetting alarm = readClockAlarm(ram, state.pendingReEnable);
     alarm.on = true;
     writeClockAlarm(ram, state.pendingReEnable, alarm);
     state.pendingReEnable = 0;
@@ -86,7 +80,7 @@ StopAlarmDecision stopAlarmDecision(AlarmMonitorState& state, unsigned char soun
         }
     }
     decision.alarm = alarm;
-    decision.buttonLine = alarm == 1 ? kAlarm1OnOffLine : kAlarm2OnOffLine;
+    decision.button = alarm == 1 ? ClockButton::Alarm1OnOff : ClockButton::Alarm2OnOff;
     state.pendingReEnable = alarm;
     state.reEnableDue = now + kReEnableDelayMs;
     state.snoozedAlarm = 0;

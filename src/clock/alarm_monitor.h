@@ -4,6 +4,7 @@
 #pragma once
 
 #include "clock/clock_memory.h"
+#include "emu/machine.h"
 
 #include <cstdint>
 #include <string>
@@ -18,11 +19,6 @@ struct AlarmMonitorState {
     uint64_t reEnableDue = 0;
 };
 
-extern AlarmMonitorState alarmMonitorState;
-
-inline constexpr unsigned kSnoozeLine = 1;
-inline constexpr unsigned kAlarm2OnOffLine = 2;
-inline constexpr unsigned kAlarm1OnOffLine = 3;
 inline constexpr uint64_t kRecentPressMs = 3000;
 inline constexpr uint64_t kReEnableDelayMs = 1500;
 
@@ -44,7 +40,7 @@ std::u16string alarmMonitorStep(AlarmMonitorState& state, int current, uint64_t 
 // to show now (empty: the monitor will report the stop).
 struct StopAlarmDecision {
     int alarm = 0;
-    unsigned buttonLine = 0;
+    ClockButton button = ClockButton::Alarm1OnOff;
     std::u16string message;
 };
 StopAlarmDecision stopAlarmDecision(AlarmMonitorState& state, unsigned char soundingCell,

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <mutex>
 
-std::vector<RamCellInfo> ramCells;
-
 namespace {
 
 using namespace std::chrono;
@@ -77,11 +75,7 @@ static_assert(std::size(kNamedCells) == 46);
 constexpr int64_t kMsPerDay = 86400000;
 constexpr sys_days kEpoch = sys_days{year{1601} / January / 1};
 constexpr int64_t kEndMs = (sys_days{year{30828} / January / 1} - kEpoch).count() * kMsPerDay;
-
-int twelveHour(int hour) {
-    const int h12 = hour % 12;
-    return h12 == 0 ? 12 : h12;
-}
+static_assert(kEndMs / 1000 == kOffsetSecondsLimit);
 
 void writeDecimal(ClockRam& ram, int unitsCell, int value) {
     ram[unitsCell] = static_cast<unsigned char>(value % 10);
@@ -94,8 +88,21 @@ int readDecimal(const ClockRam& ram, int unitsCell) {
 
 } // namespace
 
-void buildRamCellList() {
-    ramCells.clear();
+int twelveHour(int hour) {
+    const int h12 = hour % 12;
+    return h12 == 0 ? 12 : h12;
+}
+
+int hourFromTwelve(int hourIndex, bool pm) {
+    return (pm ? 12 : 0) + (hourIndex + 1) % 12;
+}
+
+int twelveHourIndex(int hour) {
+    return twelveHour(hour) - 1;
+}
+
+std::vector<RamCellInfo> buildRamCellList() {
+    std::vector<RamCellInfo> ramCells;
     bool named[128] = {};
     for (const NamedCell& cell : kNamedCells) {
         ramCells.push_back(RamCellInfo{cell.address, cell.name});
@@ -109,6 +116,7 @@ void buildRamCellList() {
                 address, std::u16string(text, text + std::char_traits<char>::length(text))});
         }
     }
+    return ramCells;
 }
 
 bool calendarFromMs(int64_t ms, CalendarTime& time) {
@@ -149,6 +157,13 @@ int64_t clockNowMs() {
     const CalendarTime time{now.year,   now.month,  now.day,         now.hour,
                             now.minute, now.second, now.milliseconds};
     return msFromCalendar(time, ms) ? ms : 0;
+}
+
+int64_t clockTimeMs(int64_t pcNowMs, int64_t offsetSeconds) {
+    const int64_t offset = offsetSeconds < -kOffsetSecondsLimit  ? -kOffsetSecondsLimit
+                           : offsetSeconds > kOffsetSecondsLimit ? kOffsetSecondsLimit
+                                                                 : offsetSeconds;
+    return pcNowMs + offset * 1000;
 }
 
 void writeClockTime(ClockRam& ram, int64_t localMs) {
@@ -240,17 +255,13 @@ void putBackTimeAndSettings(AudioEngine& engine, const Settings& record, int64_t
                     AlarmSetting{record.alarm2_hour, record.alarm2_minute, record.alarm2_on});
     ram[ClockCell::kChime] = static_cast<unsigned char>(record.chime & 3);
     ram[ClockCell::kAnnounce] = static_cast<unsigned char>(record.announce & 3);
-    writeClockTime(ram, record.offset_seconds * 1000 + nowMs);
-}
-
-void putBackTimeAndSettings() {
-    putBackTimeAndSettings(audioEngine, settings, clockNowMs());
+    writeClockTime(ram, clockTimeMs(nowMs, record.offset_seconds));
 }
 
 void applySoundSettings(AudioEngine& engine, const Settings& record) {
     std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.outputStage.volume = static_cast<float>(record.volume) / 100.0f;
-    engine.outputStage.clockVolume = static_cast<float>(record.clock_volume_slider) / 100.0f;
+    engine.outputStage.volume = gainFromPercent(record.volume);
+    engine.outputStage.clockVolume = gainFromPercent(record.clock_volume_slider);
     engine.outputStage.hiss = record.amplifier_hiss;
     engine.outputStage.makeUpVolume = record.make_up_volume;
     engine.machine.garbageEnabled = record.power_up_garbage;
@@ -262,8 +273,4 @@ void applySoundSettings(AudioEngine& engine, const Settings& record) {
         engine.displayReader.batteryLamp = batteryLamp;
         engine.displayReader.rebuildText();
     }
-}
-
-void applySoundSettings() {
-    applySoundSettings(audioEngine, settings);
 }

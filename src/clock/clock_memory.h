@@ -55,9 +55,13 @@ struct RamCellInfo {
 };
 
 // Every RAM cell in display order: the named cells first, then the others
-// ascending as "Unknown, RAM %02X". Filled by buildRamCellList.
-extern std::vector<RamCellInfo> ramCells;
-void buildRamCellList();
+// ascending as "Unknown, RAM %02X".
+std::vector<RamCellInfo> buildRamCellList();
+
+// The clock shows hours 1-12 with a PM flag; the program keeps 0-23.
+int twelveHour(int hour);                  // 0-23 to 1-12
+int hourFromTwelve(int hourIndex, bool pm); // hour list index 0-11 (1-12) and PM to 0-23
+int twelveHourIndex(int hour);              // 0-23 to the hour list index 0-11
 
 // A calendar time and its timestamp, with the Windows conversion's rules.
 struct CalendarTime {
@@ -69,6 +73,10 @@ bool msFromCalendar(const CalendarTime& time, int64_t& ms);
 // The PC's local time now; 0 when it cannot be converted.
 int64_t clockNowMs();
 
+// The clock's time: the PC's time plus the offset, the offset held to what
+// the calendar can show.
+int64_t clockTimeMs(int64_t pcNowMs, int64_t offsetSeconds);
+
 // The caller holds the engine's mutex for these three.
 void writeClockTime(ClockRam& ram, int64_t localMs);
 bool readClockTime(const ClockRam& ram, int64_t referenceMs, int64_t& localMs);
@@ -79,8 +87,6 @@ AlarmSetting readClockAlarm(const ClockRam& ram, int alarm);
 // Both alarms, chime, announce and then the time (PC time plus the offset)
 // into the clock. Takes the engine's mutex.
 void putBackTimeAndSettings(AudioEngine& engine, const Settings& settings, int64_t nowMs);
-void putBackTimeAndSettings();
 
 // The sound and speech settings into the engine. Takes the engine's mutex.
 void applySoundSettings(AudioEngine& engine, const Settings& settings);
-void applySoundSettings();

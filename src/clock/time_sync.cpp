@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-TimeSyncState timeSyncState;
-
 const char16_t* const kMonthNames[12] = {u"January",   u"February", u"March",    u"April",
                                          u"May",       u"June",     u"July",     u"August",
                                          u"September", u"October",  u"November", u"December"};
@@ -42,22 +40,21 @@ bool follow(const AlarmSetting& alarm, int32_t& hour, int32_t& minute, bool& on)
 } // namespace
 
 std::u16string formatClockTime(int hour, int minute) {
-    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
     char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d %s", h12, minute, hour < 12 ? "AM" : "PM");
+    std::snprintf(text, sizeof text, "%d:%02d %s", twelveHour(hour), minute, hour < 12 ? "AM" : "PM");
     return ascii(text);
 }
 
 ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& ram,
                            uint32_t buttons, uint64_t nowTick, int64_t pcNowMs) {
-    if (buttons & ((1u << kSetTimeLine) | (1u << kSetCalendarLine))) {
+    if (buttons & (buttonBit(ClockButton::SetTime) | buttonBit(ClockButton::SetCalendar))) {
         state.buttonsTouched = true;
         state.resyncNotBefore = nowTick + kAdoptDelayMs;
     }
     if (state.syncPaused || buttons != 0 || nowTick < state.resyncNotBefore) {
         return ResyncResult::None;
     }
-    const int64_t expected = pcNowMs + settings.offset_seconds * 1000;
+    const int64_t expected = clockTimeMs(pcNowMs, settings.offset_seconds);
     int64_t clockMs = 0;
     const bool found = readClockTime(ram, expected, clockMs);
     if (state.buttonsTouched) {
@@ -109,9 +106,12 @@ FollowResult followClockSettings(const ClockReadout& readout, Settings& settings
 
 SetTimeResult chooseTimeAndDate(const TimeChoice& choice, int64_t clockMs, int64_t pcNowMs) {
     SetTimeResult result;
+    // The clock's year; a clock time no calendar holds takes the PC's.
     CalendarTime now{};
-    calendarFromMs(clockMs, now);
-    const int hour = (choice.pm == 1 ? 12 : 0) + (choice.hourIndex + 1) % 12;
+    if (!calendarFromMs(clockMs, now)) {
+        calendarFromMs(pcNowMs, now);
+    }
+    const int hour = hourFromTwelve(choice.hourIndex, choice.pm == 1);
     CalendarTime chosen{
         now.year, choice.monthIndex + 1, choice.dayIndex + 1, hour, choice.minute, 0, 0};
     int64_t target = 0;
@@ -159,7 +159,6 @@ bool timeFieldsToShow(TimeSyncState& state, int64_t clockMs, bool force, bool ed
     }
     state.lastMinuteShown = t.minute;
     state.fieldsEdited = false;
-    const int h12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-    fields = TimeFields{h12 - 1, t.minute, t.hour >= 12 ? 1 : 0, t.month - 1, t.day - 1};
+    fields = TimeFields{twelveHourIndex(t.hour), t.minute, t.hour >= 12 ? 1 : 0, t.month - 1, t.day - 1};
     return true;
 }

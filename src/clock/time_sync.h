@@ -5,6 +5,7 @@
 #pragma once
 
 #include "clock/clock_memory.h"
+#include "emu/machine.h"
 
 #include <cstdint>
 #include <string>
@@ -19,13 +20,9 @@ struct TimeSyncState {
     int lastMinuteShown = -1;
 };
 
-extern TimeSyncState timeSyncState;
-
 // "7:05 PM": the 12-hour hour, two-digit minutes, AM or PM.
 std::u16string formatClockTime(int hour, int minute);
 
-inline constexpr unsigned kSetTimeLine = 10;
-inline constexpr unsigned kSetCalendarLine = 13;
 inline constexpr uint64_t kAdoptDelayMs = 2500;
 
 enum class ResyncResult { None, Rewritten, Adopted };

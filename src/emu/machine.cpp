@@ -47,16 +47,11 @@ Machine::Machine() {
     garbageGenerator = random();
 }
 
-bool Machine::loadRomSet(const std::wstring& folder, std::string& error) {
-    RomSet romSet;
-    if (!::loadRomSet(folder, romSet, error)) {
-        return false;
-    }
+void Machine::loadRomSet(const RomSet& romSet) {
     core.install(romSet);
     core.buildDecodeTables();
     speechRom.load(romSet.speechRom);
     reset();
-    return true;
 }
 
 void Machine::reset() {

@@ -52,6 +52,11 @@ inline constexpr unsigned kClockButtonCount = 15;
 // The enumerator's name ("Time", "SnoozeDate", ...), or nullptr.
 const char* clockButtonName(unsigned line);
 
+// The button's bit in a set of lines (Machine::buttons).
+constexpr uint32_t buttonBit(ClockButton button) {
+    return 1u << static_cast<unsigned>(button);
+}
+
 namespace VClock3 {
 
 // One display frame: per digit position (R0-R3), segments a-g in bits 0-6,
@@ -125,7 +130,8 @@ class Machine {
     // program; only R7 changes look at it.
     std::function<void(uint64_t cycle, uint32_t romAddress)> onSpeak;
 
-    bool loadRomSet(const std::wstring& folder, std::string& error);
+    // Installs a loaded set (host/rom_loader.h) and resets the board.
+    void loadRomSet(const RomSet& romSet);
     void reset();
     void setMainsPower(bool on);
     void setButton(unsigned line, bool pressed);

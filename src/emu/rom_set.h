@@ -5,8 +5,9 @@
 // 2048-byte program ROM (mp1343.u1) and two PLAs written out as text (the
 // microinstruction PLA that decodes the opcodes, and the output PLA that
 // drives the O lines); the speech chip's serial ROM (cm72010.u3) holds
-// 4096 bytes of LPC frames. loadRomSet finds, reads, checks and parses them.
-// It touches no emulation state.
+// 4096 bytes of LPC frames. The host's loader finds, reads and checks them
+// (host/rom_loader.h); this is what the board receives: the bytes, and the
+// PLAs parsed into product terms.
 #pragma once
 
 #include <cstdint>
@@ -34,23 +35,9 @@ struct RomSet {
 inline constexpr std::size_t kProgramRomBytes = 2048;
 inline constexpr std::size_t kSpeechRomBytes = 4096;
 
-// Reads at most this much of one dump file. A larger file is cut to one byte
-// over the limit, so that it still fails its size check (or is taken as a
-// PLA too large to be one) instead of filling the memory.
-inline constexpr std::size_t kMaxDumpFileBytes = 16u * 1024u * 1024u;
-
-// Looks for the file in the folder, then in its "vclock3" subfolder. A
-// folder entry that is not a regular file counts as not found.
-bool readRomFile(const std::wstring& folder, const char* fileName,
-                 std::vector<unsigned char>& bytes);
-
 // Parses PLA text with n inputs and m outputs; false rejects the file.
 bool parsePla(const std::vector<unsigned char>& bytes, int inputs, int outputs,
               std::vector<PlaTerm>& terms);
 
 // PLA result: OR of the outputs of every term matching the input word.
 uint32_t evaluatePla(const std::vector<PlaTerm>& terms, uint32_t input);
-
-// Loads all four files; on failure sets error to the message of the first
-// failed check and the RomSet is to be dropped.
-bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error);

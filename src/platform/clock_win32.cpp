@@ -14,6 +14,10 @@ int64_t performanceFrequency() {
     return frequency.QuadPart;
 }
 
+uint64_t tickCountMs() {
+    return GetTickCount64();
+}
+
 LocalTime localTimeNow() {
     SYSTEMTIME now;
     GetLocalTime(&now);

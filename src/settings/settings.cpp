@@ -9,7 +9,6 @@
 #include <fstream>
 #include <limits>
 
-Settings settings;
 
 const char* const kIntervalWords[4] = {"off", "every 15 minutes", "every 30 minutes", "every hour"};
 const char* const kBatteryWords[3] = {"good", "low", "missing"};
@@ -270,8 +269,7 @@ bool Settings::loadFromText(const std::string& raw) {
     }
     follow_pc_clock = readBool(members, "follow_pc_clock", true);
     if (const auto found = members.find("offset_seconds"); found != members.end()) {
-        offset_seconds = atoiValue(found->second, std::numeric_limits<int64_t>::min(),
-                                   std::numeric_limits<int64_t>::max());
+        offset_seconds = atoiValue(found->second, -kOffsetSecondsLimit, kOffsetSecondsLimit);
     }
     alarm1_hour = readInt(members, "alarm1_hour", 0, 0, 23);
     alarm1_minute = readInt(members, "alarm1_minute", 0, 0, 59);
@@ -288,7 +286,8 @@ bool Settings::loadFromText(const std::string& raw) {
     power_up_garbage = readBool(members, "power_up_garbage", true);
     start_in_system_tray = readBool(members, "start_in_system_tray", false);
     backup_battery = readBattery(members);
-    speech_clock_khz = readInt(members, "speech_clock_khz", 640, 40, 3840);
+    speech_clock_khz = readInt(members, "speech_clock_khz", kNormalSpeechClockKhz, kSpeechClockMinKhz,
+                               kSpeechClockMaxKhz);
     short_pitch = readBool(members, "short_pitch", false);
     speak_slow = readBool(members, "speak_slow", false);
     energy_offset = readInt(members, "energy_offset", 0, -14, 14);
@@ -367,14 +366,16 @@ std::u16string settingsFilePath() {
     return exeFolder() + kPathSeparator + u"settings.json";
 }
 
-bool Settings::load() {
+std::u16string settingsFallbackPath() {
     std::u16string roaming;
     if (!roamingAppDataFolder(roaming)) {
         roaming.assign(1, u'.'); // the current folder
     }
-    const std::u16string fallback =
-        roaming + kPathSeparator + u"Quillomat" + kPathSeparator + u"settings.json";
-    return loadFromFiles(settingsFilePath(), fallback);
+    return roaming + kPathSeparator + u"Quillomat" + kPathSeparator + u"settings.json";
+}
+
+bool Settings::load() {
+    return loadFromFiles(settingsFilePath(), settingsFallbackPath());
 }
 
 bool Settings::save() const {

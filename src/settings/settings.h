@@ -8,6 +8,16 @@
 #include <map>
 #include <string>
 
+// The speech chip's clock as the user may set it, and its normal value.
+inline constexpr int32_t kSpeechClockMinKhz = 40;
+inline constexpr int32_t kSpeechClockMaxKhz = 3840;
+inline constexpr int32_t kNormalSpeechClockKhz = 640;
+
+// The clock's time is the PC's plus the offset; the calendar runs from 1601
+// to 30827, so an offset beyond that span can show no time. Offsets are
+// held to it, which also keeps offset x 1000 within 64 bits.
+inline constexpr int64_t kOffsetSecondsLimit = 922314988800; // 1 January 1601 to 30828
+
 struct Settings {
     // One field per key of settings.json, named after it.
     std::u16string rom_folder;
@@ -28,7 +38,7 @@ struct Settings {
     bool power_up_garbage = true;
     bool start_in_system_tray = false;
     int32_t backup_battery = 0; // 0 good, 1 low, 2 missing
-    int32_t speech_clock_khz = 640;
+    int32_t speech_clock_khz = kNormalSpeechClockKhz;
     bool short_pitch = false;
     bool speak_slow = false;
     int32_t energy_offset = 0;
@@ -52,11 +62,10 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The program's one settings record.
-extern Settings settings;
-
 // settings.json in the executable's folder.
 std::u16string settingsFilePath();
+// The read-only copy in the roaming application-data folder.
+std::u16string settingsFallbackPath();
 
 // The settings file's JSON reader: the top-level object's members as key
 // and value text. False when the text is not accepted.

@@ -1,9 +1,6 @@
 // The entry point and the one user-interface thread: single instance, the
 // clock brought up in its fixed order, the windows, and the message loop
 // with F1 for help and F6 / Shift+F6 between the windows.
-#include "audio/audio_engine.h"
-#include "clock/clock_memory.h"
-#include "settings/settings.h"
 #include "ui/main_layout.h"
 #include "ui/main_window.h"
 #include "ui/other_windows.h"
@@ -15,8 +12,6 @@
 #include <initguid.h>
 #include <objbase.h>
 #include <oleacc.h>
-
-#include <mutex>
 
 namespace {
 
@@ -58,50 +53,21 @@ void prepareProcess(HINSTANCE instance) {
     uiState.uiFont = CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-// Brings the clock up: sound settings, speech clock, a second with the
-// mains off, the time and settings written in, mains on, the audio thread.
-void startClock() {
-    applySoundSettings();
-    audioEngine.machine.setSpeechClock(static_cast<uint32_t>(settings.speech_clock_khz) * 1000u);
-    audioEngine.coldStart();
-    putBackTimeAndSettings();
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.machine.setMainsPower(true);
-    }
-    audioEngine.start();
-}
-
 void warnIfSettingsUnwritable(bool trayStart) {
-    const std::u16string path = settingsFilePath();
-    if (path.empty() || settings.save()) {
-        return;
+    const std::u16string text = clockHost.unwritableSettingsWarning();
+    if (!text.empty()) {
+        MessageBoxW(trayStart ? nullptr : uiState.mainWindow, wide(text), L"Quillomat",
+                    MB_OK | MB_ICONWARNING);
     }
-    const std::u16string text =
-        u"Quillomat keeps its settings in settings.json next to Quillomat.exe, but it can't "
-        u"write to that folder:\n\n" +
-        path +
-        u"\n\nSettings won't be saved. Move Quillomat to a folder you can write to, such as one "
-        u"in your Documents.";
-    MessageBoxW(trayStart ? nullptr : uiState.mainWindow, wide(text), L"Quillomat",
-                MB_OK | MB_ICONWARNING);
 }
 
 std::u16string firstStatus(bool trayFallback) {
     // A device that takes a moment to open is not a missing device.
-    for (int waited = 0; !audioEngine.soundDeviceTried && waited < 3000; waited += 20) {
+    const AudioEngine& engine = clockHost.engine;
+    for (int waited = 0; !engine.soundDeviceTried && waited < 3000; waited += 20) {
         Sleep(20);
     }
-    if (!audioEngine.soundDeviceOpen) {
-        return u"No sound device could be opened. The clock is running silently.";
-    }
-    if (trayFallback) {
-        return u"The system tray isn't available, so Quillomat started with its window showing.";
-    }
-    if (settings.follow_pc_clock) {
-        return u"Ready. Following the PC clock.";
-    }
-    return u"Ready. The clock keeps its own time.";
+    return clockHost.firstStatus(engine.soundDeviceOpen, trayFallback);
 }
 
 void cycleWindows() {
@@ -166,11 +132,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         return 0;
     }
 
-    settings.load();
+    clockHost.settingsPath = settingsFilePath();
+    clockHost.settingsFallbackPath = settingsFallbackPath();
+    clockHost.loadSettings();
     if (!findAndLoadRoms()) {
         return 1;
     }
-    startClock();
+    clockHost.startClock(true);
 
     registerWindowClass(L"QuillomatMain", mainWindowProc);
     registerWindowClass(L"QuillomatButtons", buttonsWindowProc);
@@ -181,7 +149,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
     uiState.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
     addTrayIcon();
-    const bool trayStart = settings.start_in_system_tray;
+    const bool trayStart = clockHost.settings.start_in_system_tray;
     for (int attempt = 0; trayStart && !uiState.trayIconShown && attempt < 20; ++attempt) {
         if (addTrayIcon()) {
             break;
@@ -205,8 +173,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     HACCEL accelerators = CreateAcceleratorTableW(&help, 1);
     runMessageLoop(accelerators);
 
-    audioEngine.stop();
-    settings.save();
+    clockHost.shutDown();
     DestroyAcceleratorTable(accelerators);
     if (uiState.accProps) {
         uiState.accProps->Release();

@@ -3,7 +3,6 @@
 // mouse button holds the clock button for exactly as long as it is held;
 // the four Hold boxes keep the Set buttons down; the display field is
 // spoken whenever the display changes.
-#include "audio/audio_engine.h"
 #include "ui/controls.h"
 #include "ui/other_windows.h"
 #include "ui/secondary_layout.h"
@@ -18,8 +17,7 @@ WNDPROC standardButtonProc = nullptr;
 bool suppressClick[10] = {};
 
 void holdLine(unsigned line, bool held) {
-    std::lock_guard<std::mutex> guard(audioEngine.mutex);
-    audioEngine.holdButton(static_cast<int>(line), held);
+    clockHost.holdButton(static_cast<ClockButton>(line), held);
 }
 
 LRESULT CALLBACK clockButtonSubclass(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,10 +47,7 @@ LRESULT CALLBACK clockButtonSubclass(HWND button, UINT message, WPARAM wParam, L
             break;
         case WM_KILLFOCUS: {
             suppressClick[row] = false;
-            std::lock_guard<std::mutex> guard(audioEngine.mutex);
-            if (audioEngine.machine.buttons & (1u << line)) {
-                audioEngine.holdButton(static_cast<int>(line), false);
-            }
+            clockHost.releaseIfDown(static_cast<ClockButton>(line));
             break;
         }
         default:
@@ -91,9 +86,8 @@ void onButtonsCommand(HWND window, int id, int code) {
             suppressClick[row] = false;
             return;
         }
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.pressButton(static_cast<int>(kClockPushButtons[static_cast<size_t>(row)].line),
-                                300);
+        clockHost.pressButton(
+            static_cast<ClockButton>(kClockPushButtons[static_cast<size_t>(row)].line));
     }
 }
 
@@ -120,10 +114,7 @@ LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         break;
     }
     case WM_DESTROY: {
-        {
-            std::lock_guard<std::mutex> guard(audioEngine.mutex);
-            audioEngine.releaseAllButtons();
-        }
+        clockHost.releaseAllButtons();
         uiState.buttonsWindow = nullptr;
         uiState.buttonsFocus = nullptr;
         foregroundMainWindow();

@@ -72,11 +72,6 @@ HWND createFromEntry(HWND window, const ControlEntry& entry) {
 }
 
 void setDisplayField(HWND field) {
-    std::u16string text;
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        text = audioEngine.displayReader.displayText;
-    }
-    SetWindowTextW(field, wide(text));
+    SetWindowTextW(field, wide(clockHost.displayText()));
     markPoliteLiveRegion(field);
 }

@@ -2,10 +2,6 @@
 // of the clock's memory, the clock's volume slider model, power failure,
 // reset and the backup battery. While it is open the host stops keeping
 // the clock in time, so that what the user writes into the memory stays.
-#include "audio/audio_engine.h"
-#include "clock/clock_memory.h"
-#include "clock/time_sync.h"
-#include "settings/settings.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 #include "ui/other_windows.h"
@@ -14,11 +10,12 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
 WNDPROC standardComboProc = nullptr;
+// The clock's memory cells in the order the list shows them.
+std::vector<RamCellInfo> ramCells;
 
 HWND item(int id) {
     return GetDlgItem(uiState.experimentsWindow, id);
@@ -45,8 +42,7 @@ void setRowValue(int row, unsigned value) {
 }
 
 unsigned char cellValue(int address) {
-    std::lock_guard<std::mutex> guard(audioEngine.mutex);
-    return audioEngine.machine.core.ram[static_cast<size_t>(address) & 127];
+    return clockHost.readRam()[static_cast<size_t>(address) & 127];
 }
 
 // The value box shows the selected cell's live value.
@@ -75,16 +71,11 @@ LRESULT CALLBACK valueBoxSubclass(HWND box, UINT message, WPARAM wParam, LPARAM 
 }
 
 void setSpeechClock(int kilohertz, bool showInField) {
-    settings.speech_clock_khz = kilohertz;
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.machine.setSpeechClock(static_cast<uint32_t>(kilohertz) * 1000u);
-    }
+    clockHost.setSpeechClock(kilohertz);
     if (showInField && uiState.experimentsWindow) {
         SetDlgItemInt(uiState.experimentsWindow, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(kilohertz),
                       FALSE);
     }
-    settings.save();
 }
 
 // The field's text as a speech clock in kilohertz; false when it is not a
@@ -101,10 +92,12 @@ bool speechClockField(unsigned& value) {
         }
         value = value * 10 + static_cast<unsigned>(c - u'0');
     }
-    return value >= kSpeechClockMinKhz && value <= kSpeechClockMaxKhz;
+    return value >= static_cast<unsigned>(kSpeechClockMinKhz) &&
+           value <= static_cast<unsigned>(kSpeechClockMaxKhz);
 }
 
 void speechClockChanged(HWND window, int code) {
+    const Settings& settings = clockHost.settings;
     unsigned value = 0;
     const bool valid = speechClockField(value);
     if (code == EN_CHANGE) {
@@ -114,7 +107,7 @@ void speechClockChanged(HWND window, int code) {
     } else if (code == EN_KILLFOCUS && !valid) {
         char text[128];
         std::snprintf(text, sizeof text,
-                      "The speech chip clock must be between %u and %u kilohertz. It stays at %d.",
+                      "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
                       kSpeechClockMinKhz, kSpeechClockMaxKhz, settings.speech_clock_khz);
         const std::u16string message(text, text + std::char_traits<char>::length(text));
         SetDlgItemInt(window, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(settings.speech_clock_khz),
@@ -134,7 +127,7 @@ void createSpeechClockField(HWND window, const ControlEntry& entry) {
         uiState.instance, nullptr);
     SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
     SendMessageW(upDown, UDM_SETRANGE32, kSpeechClockMinKhz, kSpeechClockMaxKhz);
-    SendMessageW(upDown, UDM_SETPOS32, 0, settings.speech_clock_khz);
+    SendMessageW(upDown, UDM_SETPOS32, 0, clockHost.settings.speech_clock_khz);
     UDACCEL steps[3] = {{0, 10}, {2, 50}, {4, 100}};
     SendMessageW(upDown, UDM_SETACCEL, 3, reinterpret_cast<LPARAM>(steps));
 }
@@ -156,7 +149,7 @@ void createRamList(HWND window, const ControlEntry& entry) {
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&column));
     }
-    buildRamCellList();
+    ramCells = buildRamCellList();
     for (size_t row = 0; row < ramCells.size(); ++row) {
         LVITEMW nameCell{};
         nameCell.mask = LVIF_TEXT;
@@ -174,6 +167,7 @@ void createRamList(HWND window, const ControlEntry& entry) {
 }
 
 void createExperimentsControls(HWND window) {
+    const Settings& settings = clockHost.settings;
     for (const ControlEntry& entry : kExperimentsControls) {
         if (entry.kind == ControlKind::NumberField) {
             createSpeechClockField(window, entry);
@@ -214,47 +208,26 @@ void writeSelectedCell(HWND window) {
         return;
     }
     const int address = ramCells[static_cast<size_t>(row)].address;
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.machine.core.ram[static_cast<size_t>(address)] =
-            static_cast<unsigned char>(value);
-    }
+    clockHost.writeRamCell(address, value);
     shownRamValues[static_cast<size_t>(address)] = static_cast<unsigned char>(value);
     setRowValue(row, static_cast<unsigned>(value));
 }
 
 void powerFailure() {
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.machine.setMainsPower(false);
-    }
-    SetTimer(uiState.mainWindow, TIMER_POWER_BACK, 3000, nullptr);
-    setStatus(settings.backup_battery == 2
-                  ? u"Power failure, and there's no backup battery. Power comes back in 3 seconds."
-                  : u"Power failure. Running on the backup battery for 3 seconds.");
+    const std::u16string status = clockHost.powerFailure();
+    SetTimer(uiState.mainWindow, TIMER_POWER_BACK, ClockHost::kPowerBackMs, nullptr);
+    setStatus(status);
 }
 
 void resetClock() {
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.machine.core.ram.fill(0);
-        audioEngine.releaseAllButtons();
-        audioEngine.machine.setMainsPower(true);
-        audioEngine.machine.reset();
-    }
+    const std::u16string status = clockHost.resetClock();
     shownRamValues.fill(0xFF);
-    SetTimer(uiState.mainWindow, TIMER_PUT_BACK, 2000, nullptr);
-    setStatus(u"Clock reset, as if plugged in with no battery. Time and settings come back in 2 "
-              u"seconds.");
-}
-
-// The settings changed by a box or a list, into the engine and the file.
-void soundSettingChanged() {
-    applySoundSettings();
-    settings.save();
+    SetTimer(uiState.mainWindow, TIMER_PUT_BACK, ClockHost::kPutBackMs, nullptr);
+    setStatus(status);
 }
 
 bool onExperimentsCommand(HWND window, int id, int code) {
+    Settings& settings = clockHost.settings;
     switch (id) {
     case IDOK:
         if (GetFocus() == item(IDC_EXP_RAM_LIST)) {
@@ -290,12 +263,12 @@ bool onExperimentsCommand(HWND window, int id, int code) {
     case IDC_EXP_CLOCK_BUTTONS:
         openClockButtonsWindow();
         return true;
-    case IDC_EXP_PUT_BACK:
-        putBackTimeAndSettings();
+    case IDC_EXP_PUT_BACK: {
+        const std::u16string status = clockHost.putBack();
         shownRamValues.fill(0xFF);
-        setStatus(u"Time, date, alarms, chime and announce put back. Time sync stays paused until "
-                  u"Experiments is closed.");
+        setStatus(status);
         return true;
+    }
     case IDC_EXP_HISS:
     case IDC_EXP_MAKE_UP:
     case IDC_EXP_GARBAGE:
@@ -303,7 +276,7 @@ bool onExperimentsCommand(HWND window, int id, int code) {
             settings.power_up_garbage = isChecked(window, IDC_EXP_GARBAGE);
             settings.make_up_volume = isChecked(window, IDC_EXP_MAKE_UP);
             settings.amplifier_hiss = isChecked(window, IDC_EXP_HISS);
-            soundSettingChanged();
+            clockHost.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_POWER_FAILURE:
@@ -312,25 +285,25 @@ bool onExperimentsCommand(HWND window, int id, int code) {
     case IDC_EXP_BATTERY:
         if (code == CBN_SELCHANGE && comboSelection(window, IDC_EXP_BATTERY) >= 0) {
             settings.backup_battery = comboSelection(window, IDC_EXP_BATTERY);
-            soundSettingChanged();
+            clockHost.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_SHORT_PITCH:
         if (code == BN_CLICKED) {
             settings.short_pitch = isChecked(window, IDC_EXP_SHORT_PITCH);
-            soundSettingChanged();
+            clockHost.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_SPEAK_SLOW:
         if (code == BN_CLICKED) {
             settings.speak_slow = isChecked(window, IDC_EXP_SPEAK_SLOW);
-            soundSettingChanged();
+            clockHost.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_ENERGY_OFFSET:
         if (code == CBN_SELCHANGE && comboSelection(window, IDC_EXP_ENERGY_OFFSET) >= 0) {
             settings.energy_offset = comboSelection(window, IDC_EXP_ENERGY_OFFSET) - 14;
-            soundSettingChanged();
+            clockHost.soundSettingsChanged();
         }
         return true;
     default:
@@ -383,21 +356,16 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
     }
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_EXP_VOLUME_SLIDER)) {
-            settings.clock_volume_slider =
+            clockHost.settings.clock_volume_slider =
                 static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0));
-            applySoundSettings();
-            if (LOWORD(wParam) == TB_THUMBPOSITION || LOWORD(wParam) == TB_ENDTRACK) {
-                settings.save();
-            }
+            clockHost.soundSettingsChanged(LOWORD(wParam) == TB_THUMBPOSITION ||
+                                           LOWORD(wParam) == TB_ENDTRACK);
         }
         return 0;
     case WM_DESTROY:
         uiState.experimentsWindow = nullptr;
         uiState.experimentsFocus = nullptr;
-        timeSyncState.syncPaused = false;
-        putBackTimeAndSettings();
-        setStatus(u"Experiments closed. Time sync is back on and the clock's settings were put "
-                  u"back.");
+        setStatus(clockHost.resumeTimeSync());
         foregroundMainWindow();
         return 0;
     default:
@@ -411,8 +379,7 @@ void openExperimentsWindow() {
         SetForegroundWindow(uiState.experimentsWindow);
         return;
     }
-    timeSyncState.syncPaused = true;
-    setStatus(u"Time sync paused while Experiments is open.");
+    setStatus(clockHost.pauseTimeSync());
     HWND window = createCenteredWindow(L"QuillomatExperiments", L"Experiments - time sync paused",
                                        kExperimentsClientWidth, kExperimentsClientHeight,
                                        uiState.mainWindow, WS_CAPTION | WS_SYSMENU);
@@ -429,11 +396,7 @@ void refreshRamValues() {
     if (!uiState.experimentsWindow) {
         return;
     }
-    ClockRam ram{};
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        ram = audioEngine.machine.core.ram;
-    }
+    const ClockRam ram = clockHost.readRam();
     for (size_t row = 0; row < ramCells.size(); ++row) {
         const size_t address = static_cast<size_t>(ramCells[row].address) & 127;
         if (ram[address] != shownRamValues[address]) {

@@ -1,11 +1,5 @@
 #include "ui/main_window.h"
 
-#include "audio/audio_engine.h"
-#include "clock/alarm_monitor.h"
-#include "clock/clock_memory.h"
-#include "clock/time_sync.h"
-#include "emu/machine.h"
-#include "settings/settings.h"
 #include "ui/clock_tick.h"
 #include "ui/controls.h"
 #include "ui/main_layout.h"
@@ -13,79 +7,32 @@
 #include "ui/tray.h"
 
 #include <commctrl.h>
-#include <mutex>
 
 std::array<unsigned char, 128> shownRamValues{};
 
 namespace {
-
-// Speak time and Speak date / snooze: the button is pressed in any case;
-// the message only warns that a talking clock ignores it.
-void pressSpeakButton(ClockButton button) {
-    std::lock_guard<std::mutex> guard(audioEngine.mutex);
-    const bool sounding = (audioEngine.machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
-    if (audioEngine.machine.talking && !(button == ClockButton::SnoozeDate && sounding)) {
-        setStatus(u"The clock is talking, so it ignores buttons. Try again when it stops.");
-    }
-    audioEngine.pressButton(static_cast<int>(button), 300);
-}
-
-void alarmStatusMessage(int alarm) {
-    const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
-    std::u16string text = u"Alarm " + std::u16string(1, static_cast<char16_t>(u'0' + alarm));
-    if (on) {
-        const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
-        const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
-        text += u" on, " + formatClockTime(hour, minute) + u".";
-    } else {
-        text += u" off.";
-    }
-    setStatus(text);
-}
 
 void storeInterval(int id) {
     const int index = comboSelection(uiState.mainWindow, id);
     if (index < 0) {
         return;
     }
-    std::lock_guard<std::mutex> guard(audioEngine.mutex);
     if (id == IDC_CHIME) {
-        settings.chime = index;
-        audioEngine.machine.core.ram[ClockCell::kChime] = static_cast<unsigned char>(index & 3);
+        clockHost.setChime(index);
     } else {
-        settings.announce = index;
-        audioEngine.machine.core.ram[ClockCell::kAnnounce] = static_cast<unsigned char>(index & 3);
+        clockHost.setAnnounce(index);
     }
-    settings.save();
 }
 
 void volumeChanged(HWND slider, int scrollCode) {
     const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
-    settings.volume = position;
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        audioEngine.outputStage.volume = static_cast<float>(position) / 100.0f;
-    }
-    if (scrollCode == TB_THUMBPOSITION || scrollCode == TB_ENDTRACK) {
-        settings.save();
-    }
+    clockHost.setVolume(position, scrollCode == TB_THUMBPOSITION || scrollCode == TB_ENDTRACK);
 }
 
 void closeWithConfirmation(HWND window) {
-    std::u16string subject;
-    if (settings.alarm1_on) {
-        subject = u"Alarm 1";
-    }
-    if (settings.alarm2_on) {
-        subject += subject.empty() ? u"Alarm 2" : u" and alarm 2";
-    }
-    if (subject.empty()) {
-        DestroyWindow(window);
-        return;
-    }
-    const std::u16string question =
-        subject + u" will not ring while Quillomat is closed. Close anyway?";
-    if (MessageBoxW(window, wide(question), L"Quillomat",
+    const std::u16string question = clockHost.closeQuestion();
+    if (question.empty() ||
+        MessageBoxW(window, wide(question), L"Quillomat",
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SETFOREGROUND) == IDYES) {
         DestroyWindow(window);
     }
@@ -93,31 +40,16 @@ void closeWithConfirmation(HWND window) {
 
 void powerBack(HWND window) {
     KillTimer(window, TIMER_POWER_BACK);
-    if (settings.backup_battery == 2) {
-        {
-            std::lock_guard<std::mutex> guard(audioEngine.mutex);
-            audioEngine.machine.core.ram.fill(0);
-            audioEngine.releaseAllButtons();
-            audioEngine.machine.setMainsPower(true);
-            audioEngine.machine.reset();
-        }
-        shownRamValues.fill(0xFF);
-        setStatus(u"Mains power is back. With no backup battery the clock forgot everything. Put "
-                  u"back time and settings, or close Experiments, to restore them.");
-    } else {
-        {
-            std::lock_guard<std::mutex> guard(audioEngine.mutex);
-            audioEngine.machine.setMainsPower(true);
-        }
-        setStatus(u"Mains power is back.");
-    }
+    const std::u16string status = clockHost.powerBack();
+    shownRamValues.fill(0xFF);
+    setStatus(status);
 }
 
 void putBackAfterReset(HWND window) {
     KillTimer(window, TIMER_PUT_BACK);
-    putBackTimeAndSettings();
+    const std::u16string status = clockHost.putBackAfterReset();
     shownRamValues.fill(0xFF);
-    setStatus(u"Time and settings put back after the reset.");
+    setStatus(status);
 }
 
 bool isAlarmField(int id, int& alarm) {
@@ -143,7 +75,7 @@ bool onCommand(HWND window, int id, int code) {
     }
     if (id >= IDC_HOUR && id <= IDC_DAY) {
         if (code == CBN_SELCHANGE) {
-            timeSyncState.fieldsEdited = true;
+            clockHost.timeSync.fieldsEdited = true;
         }
         return true;
     }
@@ -153,10 +85,10 @@ bool onCommand(HWND window, int id, int code) {
         hideToTray();
         return true;
     case IDC_SPEAK_TIME:
-        pressSpeakButton(ClockButton::Time);
+        setStatusIfAny(clockHost.speakButton(ClockButton::Time));
         return true;
     case IDC_SPEAK_DATE:
-        pressSpeakButton(ClockButton::SnoozeDate);
+        setStatusIfAny(clockHost.speakButton(ClockButton::SnoozeDate));
         return true;
     case IDC_STOP_ALARM:
         stopAlarm();
@@ -174,7 +106,7 @@ bool onCommand(HWND window, int id, int code) {
         if (code == BN_CLICKED) {
             alarm = id == IDC_ALARM1_ON ? 1 : 2;
             alarmControlsToSettings(alarm);
-            alarmStatusMessage(alarm);
+            setStatus(clockHost.alarmStatus(alarm));
         }
         return true;
     case IDC_CHIME:
@@ -194,8 +126,7 @@ bool onCommand(HWND window, int id, int code) {
         return true;
     case IDC_START_IN_TRAY:
         if (code == BN_CLICKED) {
-            settings.start_in_system_tray = isChecked(window, IDC_START_IN_TRAY);
-            settings.save();
+            clockHost.setStartInTray(isChecked(window, IDC_START_IN_TRAY));
         }
         return true;
     case IDM_SPEAK_TIME:
@@ -218,6 +149,7 @@ bool onCommand(HWND window, int id, int code) {
 } // namespace
 
 void createMainControls(HWND window) {
+    const Settings& settings = clockHost.settings;
     for (const ControlEntry& entry : kMainControls) {
         HWND control = createFromEntry(window, entry);
         if (entry.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
@@ -236,11 +168,12 @@ void createMainControls(HWND window) {
 
 void alarmSettingsToControls(int alarm) {
     HWND window = uiState.mainWindow;
+    const Settings& settings = clockHost.settings;
     const int base = alarmBaseId(alarm);
     const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
     const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
     const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
-    selectIfDifferent(window, base, hour % 12 == 0 ? 11 : hour % 12 - 1);
+    selectIfDifferent(window, base, twelveHourIndex(hour));
     selectIfDifferent(window, base + 1, minute);
     selectIfDifferent(window, base + 2, hour > 11 ? 1 : 0);
     checkIfDifferent(window, base + 3, on);
@@ -253,21 +186,8 @@ void alarmControlsToSettings(int alarm) {
     const int minute = comboSelection(window, base + 1);
     const int pm = comboSelection(window, base + 2);
     const bool on = isChecked(window, base + 3);
-    AlarmSetting setting{(pm == 1 ? 12 : 0) + (hourIndex + 1) % 12, minute < 0 ? 0 : minute, on};
-    if (alarm == 1) {
-        settings.alarm1_hour = setting.hour;
-        settings.alarm1_minute = setting.minute;
-        settings.alarm1_on = setting.on;
-    } else {
-        settings.alarm2_hour = setting.hour;
-        settings.alarm2_minute = setting.minute;
-        settings.alarm2_on = setting.on;
-    }
-    {
-        std::lock_guard<std::mutex> guard(audioEngine.mutex);
-        writeClockAlarm(audioEngine.machine.core.ram, alarm, setting);
-    }
-    settings.save();
+    clockHost.setAlarm(alarm, AlarmSetting{hourFromTwelve(hourIndex, pm == 1),
+                                           minute < 0 ? 0 : minute, on});
 }
 
 void hideToTray() {
@@ -305,7 +225,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         removeTrayIcon();
         KillTimer(window, TIMER_TICK);
-        settings.save();
+        clockHost.saveSettings();
         PostQuitMessage(0);
         return 0;
     case WM_TIMER:

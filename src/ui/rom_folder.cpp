@@ -1,8 +1,6 @@
 #include "ui/rom_folder.h"
 
-#include "audio/audio_engine.h"
 #include "platform/folders.h"
-#include "settings/settings.h"
 #include "ui/ui_state.h"
 
 #include <shobjidl.h>
@@ -11,10 +9,6 @@
 #include <vector>
 
 namespace {
-
-bool tryFolder(const std::u16string& folder, std::string& message) {
-    return audioEngine.loadRoms(std::wstring(folder.begin(), folder.end()), message);
-}
 
 // The folder the user picks, or false when the picker was cancelled or
 // could not give a file-system path.
@@ -50,19 +44,9 @@ bool pickFolder(std::u16string& folder) {
 } // namespace
 
 bool findAndLoadRoms() {
-    std::vector<std::u16string> candidates;
-    if (!settings.rom_folder.empty()) {
-        candidates.push_back(settings.rom_folder);
-    }
-    const std::u16string exe = exeFolder();
-    candidates.push_back(exe + u"\\roms");
-    candidates.push_back(exe + u"\\..\\roms");
-    candidates.push_back(exe);
-    candidates.push_back(u"roms");
-
     std::string message;
-    for (const std::u16string& folder : candidates) {
-        if (tryFolder(folder, message)) {
+    for (const std::u16string& folder : clockHost.romFolderCandidates(exeFolder())) {
+        if (clockHost.loadRoms(folder, message)) {
             return true;
         }
     }
@@ -78,9 +62,8 @@ bool findAndLoadRoms() {
             return false;
         }
         std::u16string folder;
-        if (pickFolder(folder) && tryFolder(folder, message)) {
-            settings.rom_folder = folder;
-            settings.save();
+        if (pickFolder(folder) && clockHost.loadRoms(folder, message)) {
+            clockHost.rememberRomFolder(folder);
             return true;
         }
     }

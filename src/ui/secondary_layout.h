@@ -101,9 +101,6 @@ enum ExperimentsControlId : int {
 
 inline constexpr int kExperimentsClientWidth = 540;
 inline constexpr int kExperimentsClientHeight = 684;
-inline constexpr int kSpeechClockMinKhz = 40;
-inline constexpr int kSpeechClockMaxKhz = 3840;
-inline constexpr int kNormalSpeechClockKhz = 640;
 
 namespace layout {
 using E = ControlKind;

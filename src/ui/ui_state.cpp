@@ -6,6 +6,7 @@
 #include <cstdio>
 
 UiState uiState;
+ClockHost clockHost;
 std::u16string statusText;
 
 namespace {
@@ -27,6 +28,12 @@ void setStatus(const std::u16string& text) {
     if (field) {
         SetWindowTextW(field, wide(text));
         announceLiveRegion(field);
+    }
+}
+
+void setStatusIfAny(const std::u16string& text) {
+    if (!text.empty()) {
+        setStatus(text);
     }
 }
 
@@ -177,6 +184,4 @@ void foregroundMainWindow() {
     }
 }
 
-uint64_t tickCountMs() {
-    return GetTickCount64();
-}
+

@@ -10,6 +10,8 @@
 
 #include <oleacc.h>
 
+#include "host/clock_host.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ struct UiState {
 };
 
 extern UiState uiState;
+// The program's one clock: the engine, the settings and the host's watch.
+extern ClockHost clockHost;
 // The last status message.
 extern std::u16string statusText;
 
@@ -49,6 +53,8 @@ inline const wchar_t* wide(const char16_t* text) {
 // Tells the user: the status field shows the text and screen readers hear
 // it through a live-region change.
 void setStatus(const std::u16string& text);
+// The same for a message that may be empty (nothing to tell).
+void setStatusIfAny(const std::u16string& text);
 // Gives the control the UI Automation live setting Polite.
 void markPoliteLiveRegion(HWND control);
 // Raises a live-region change on the control, as screen readers expect
@@ -88,4 +94,3 @@ bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // A secondary window closing hands the foreground back to the main window.
 void foregroundMainWindow();
 
-uint64_t tickCountMs();

@@ -141,10 +141,10 @@ TEST(AudioEngine, LoadRomsConnectsTheDisplayAndColdStartRunsASecond) {
     ASSERT_TRUE(writeTestRomFolder(folder, 3, error)) << error;
     auto engine = std::make_unique<AudioEngine>();
     std::string message = "untouched";
-    EXPECT_FALSE(engine->loadRoms((folder / "nowhere").wstring(), message));
+    EXPECT_FALSE(installRomFolder(folder / "nowhere", *engine, message));
     EXPECT_EQ(message, "Could not find the ROM file mp1343.u1.");
     EXPECT_FALSE(engine->machine.onDisplay);
-    ASSERT_TRUE(engine->loadRoms(folder.wstring(), message));
+    ASSERT_TRUE(installRomFolder(folder, *engine, message));
     engine->coldStart();
     std::lock_guard<std::mutex> guard(engine->mutex);
     EXPECT_EQ(engine->machine.cycleCount, 375000u);

@@ -18,7 +18,7 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
     std::string error;
     ASSERT_TRUE(writeTestRomFolder(folder, 20, error)) << error;
     auto engine = std::make_unique<AudioEngine>();
-    ASSERT_TRUE(engine->loadRoms(folder.wstring(), error)) << error;
+    ASSERT_TRUE(installRomFolder(folder, *engine, error)) << error;
     engine->coldStart();
     {
         std::lock_guard<std::mutex> guard(engine->mutex);

@@ -27,7 +27,7 @@ TEST(AlarmMonitor, Transitions) {
     EXPECT_EQ(text(alarmMonitorStep(state, 2, now + 400, false)),
               "Alarm 2 has taken over from alarm 1. Alt+O stops it, Alt+D snoozes.");
     // Snooze pressed: snoozed, then ringing again.
-    noteAlarmButtons(state, 1u << kSnoozeLine, now + 600);
+    noteAlarmButtons(state, buttonBit(ClockButton::SnoozeDate), now + 600);
     EXPECT_EQ(text(alarmMonitorStep(state, 0, now + 800, false)),
               "Alarm 2 snoozed. Alt+O cancels it.");
     EXPECT_EQ(state.snoozedAlarm, 2);
@@ -35,7 +35,7 @@ TEST(AlarmMonitor, Transitions) {
               "Alarm 2 is ringing again. Alt+O stops it, Alt+D snoozes.");
     EXPECT_EQ(state.snoozedAlarm, 0);
     // An On/Off press: stopped.
-    noteAlarmButtons(state, 1u << kAlarm2OnOffLine, now + 601000);
+    noteAlarmButtons(state, buttonBit(ClockButton::Alarm2OnOff), now + 601000);
     EXPECT_EQ(text(alarmMonitorStep(state, 0, now + 602000, false)), "Alarm 2 stopped.");
     // Left for its hour: gave up; with the sync paused (Experiments): stopped.
     EXPECT_EQ(alarmMonitorStep(state, 1, now + 700000, false).empty(), false);
@@ -48,20 +48,20 @@ TEST(AlarmMonitor, Transitions) {
 TEST(AlarmMonitor, StopAlarm) {
     AlarmMonitorState state;
     StopAlarmDecision none = stopAlarmDecision(state, 0, 1000);
-    EXPECT_EQ(none.buttonLine, 0u);
+    EXPECT_EQ(none.alarm, 0);
     EXPECT_EQ(text(none.message), "No alarm is ringing or snoozed.");
 
     // Ringing alarm 1: its On/Off line, no message now, "stopped" later.
     alarmMonitorStep(state, 1, 2000, false);
     StopAlarmDecision ringing = stopAlarmDecision(state, 8, 3000);
-    EXPECT_EQ(ringing.buttonLine, kAlarm1OnOffLine);
+    EXPECT_EQ(ringing.button, ClockButton::Alarm1OnOff);
     EXPECT_TRUE(ringing.message.empty());
     EXPECT_EQ(text(alarmMonitorStep(state, 0, 3400, false)), "Alarm 1 stopped.");
 
     // A snoozed alarm 2: cancelled; 1.5 s later it is on again, same time.
     state.snoozedAlarm = 2;
     StopAlarmDecision snoozed = stopAlarmDecision(state, 0, 10000);
-    EXPECT_EQ(snoozed.buttonLine, kAlarm2OnOffLine);
+    EXPECT_EQ(snoozed.button, ClockButton::Alarm2OnOff);
     EXPECT_EQ(text(snoozed.message), "Snoozed alarm 2 cancelled.");
     ClockRam ram{};
     writeClockAlarm(ram, 2, AlarmSetting{21, 45, false});

@@ -140,7 +140,7 @@ TEST(ClockMemory, WriteClockAlarm) {
 }
 
 TEST(ClockMemory, RamCellList) {
-    buildRamCellList();
+    const std::vector<RamCellInfo> ramCells = buildRamCellList();
     ASSERT_EQ(ramCells.size(), 128u);
     EXPECT_EQ(ramCells[0].address, 0x00);
     EXPECT_EQ(ramCells[0].name, u"Sixtieths of a second, normally 0 to 9");
@@ -154,8 +154,6 @@ TEST(ClockMemory, RamCellList) {
         EXPECT_FALSE(seen[cell.address]);
         seen[cell.address] = true;
     }
-    buildRamCellList();
-    EXPECT_EQ(ramCells.size(), 128u);
 }
 
 TEST(ClockMemory, PutBackAndApplySettings) {

@@ -55,7 +55,7 @@ TEST(TimeSync, ClockButtonsAreAdoptedTwoAndAHalfSecondsAfterTheyAreLetGo) {
     ClockRam ram{};
     writeClockTime(ram, pcNow);
     // Set Time held: nothing read, the wait starts.
-    EXPECT_EQ(resyncOrAdopt(state, settings, ram, 1u << kSetTimeLine, 10000, pcNow),
+    EXPECT_EQ(resyncOrAdopt(state, settings, ram, buttonBit(ClockButton::SetTime), 10000, pcNow),
               ResyncResult::None);
     EXPECT_TRUE(state.buttonsTouched);
     EXPECT_EQ(state.resyncNotBefore, 12500u);
@@ -70,7 +70,7 @@ TEST(TimeSync, ClockButtonsAreAdoptedTwoAndAHalfSecondsAfterTheyAreLetGo) {
     TimeSyncState near;
     Settings following;
     writeClockTime(ram, pcNow + 1500);
-    resyncOrAdopt(near, following, ram, 1u << kSetCalendarLine, 0, pcNow);
+    resyncOrAdopt(near, following, ram, buttonBit(ClockButton::SetCalendar), 0, pcNow);
     EXPECT_EQ(resyncOrAdopt(near, following, ram, 0, 2500, pcNow), ResyncResult::None);
     EXPECT_TRUE(following.follow_pc_clock);
     EXPECT_EQ(following.offset_seconds, 0);

@@ -1,4 +1,5 @@
 #include "emu/rom_set.h"
+#include "host/rom_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The open clock firmware, run through the headless runner on the built
 // ROM set, scenario by scenario in emulated time.
 #include "runner/runner.h"
+#include "support/rom_folder.h"
 
 #include "clock/clock_memory.h"
 #include "emu/display_reader.h"
@@ -404,7 +405,7 @@ TEST(OpenFirmwareSoak, TheBoardAllocatesNothingWhileItRuns) {
     auto machine = std::make_unique<VClock3::Machine>();
     DisplayReader reader;
     std::string error;
-    ASSERT_TRUE(machine->loadRomSet(std::filesystem::path(QUILL_ROMS_DIR).wstring(), error))
+    ASSERT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error))
         << error;
     machine->onDisplay = [&reader](const VClock3::Display& frame) { reader.onFrame(frame); };
     int64_t start = 0;

@@ -1,5 +1,7 @@
 #include "support/rom_folder.h"
 
+#include "host/rom_loader.h"
+
 #include "asm/assembler.h"
 #include "support/speech_fixture.h"
 
@@ -50,4 +52,24 @@ fs::path makeTemporaryFolder(const std::string& prefix) {
     fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(random()));
     fs::create_directories(folder);
     return folder;
+}
+
+bool installRomFolder(const std::filesystem::path& folder, VClock3::Machine& machine,
+                      std::string& error) {
+    RomSet romSet;
+    if (!loadRomSet(folder.wstring(), romSet, error)) {
+        return false;
+    }
+    machine.loadRomSet(romSet);
+    return true;
+}
+
+bool installRomFolder(const std::filesystem::path& folder, AudioEngine& engine,
+                      std::string& error) {
+    RomSet romSet;
+    if (!loadRomSet(folder.wstring(), romSet, error)) {
+        return false;
+    }
+    engine.installRoms(romSet);
+    return true;
 }

@@ -3,6 +3,9 @@
 // and the open PLAs.
 #pragma once
 
+#include "audio/audio_engine.h"
+#include "emu/machine.h"
+
 #include <filesystem>
 #include <string>
 
@@ -10,6 +13,13 @@
 // utterance holds the given number of voiced frames and a stop frame.
 // Returns false with a message when the program does not assemble.
 bool writeTestRomFolder(const std::filesystem::path& folder, int voicedFrames, std::string& error);
+
+// Loads the dump files of a folder and installs them into the board, or
+// into the engine (which also connects its display reader).
+bool installRomFolder(const std::filesystem::path& folder, VClock3::Machine& machine,
+                      std::string& error);
+bool installRomFolder(const std::filesystem::path& folder, AudioEngine& engine,
+                      std::string& error);
 
 // A fresh folder under the system's temporary folder.
 std::filesystem::path makeTemporaryFolder(const std::string& prefix);

@@ -1,6 +1,7 @@
 // Dump files found through Windows paths: backslashes, a drive letter and
 // a folder name outside any code page.
 #include "emu/rom_set.h"
+#include "host/rom_loader.h"
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "settings/settings.h"

@@ -1,9 +1,6 @@
 #include "runner/runner.h"
 
-#include "audio/output_stage.h"
-#include "clock/clock_memory.h"
-#include "emu/display_reader.h"
-#include "emu/machine.h"
+#include "host/clock_host.h"
 #include "platform/text.h"
 #include "platform/wide_path.h"
 
@@ -20,12 +17,10 @@ namespace {
 
 using VClock3::Machine;
 
-constexpr int kBlockSamples = 480; // 10 ms at 48000 Hz, as the audio thread renders
-constexpr uint32_t kOutputRate = 48000;
-constexpr uint64_t kPressSteps = 300 * Machine::kStepsPerSecond / 1000;
-constexpr uint64_t kMinimumHoldSteps = 250 * Machine::kStepsPerSecond / 1000;
+constexpr int kBlockSamples = AudioEngine::kBlockSamples; // 10 ms, as the audio thread renders
+constexpr uint32_t kOutputRate = AudioEngine::kSampleRate;
 
-enum class EventKind { Press, Hold, Poke, MainsOff, MainsOn };
+enum class EventKind { Press, Hold, Release, Poke, MainsOff, MainsOn };
 
 struct Event {
     EventKind kind;
@@ -52,8 +47,12 @@ struct Options {
     int64_t timeMs = 0; // a clock timestamp to write at the start
     bool garbage = true;
     unsigned garbageSeed = 0; // 0: from the system's random source
-    uint32_t speechClockHz = 640000;
-    OutputStage output; // the PC's volume and the clock's slider model
+    uint32_t speechClockHz = kNormalSpeechClockKhz * 1000;
+    // The PC's volume and the clock's slider model, as the settings hold them.
+    int volumePercent = Settings{}.volume;
+    int clockVolumePercent = Settings{}.clock_volume_slider;
+    bool hiss = false;
+    bool makeUpVolume = true;
     bool help = false;
 };
 
@@ -169,6 +168,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.events.push_back(event);
+            if (kind == EventKind::Hold) {
+                Event release = event;
+                release.kind = EventKind::Release;
+                release.atStep = event.untilStep;
+                options.events.push_back(release);
+            }
         } else if (arg == "--wav" && hasValue) {
             options.wavPath = value();
         } else if (arg == "--speech-clock" && hasValue) {
@@ -184,12 +189,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 problem = arg + " takes a percentage, 0 to 100";
                 return false;
             }
-            (arg == "--volume" ? options.output.volume : options.output.clockVolume) =
-                static_cast<float>(percent) / 100.0f;
+            (arg == "--volume" ? options.volumePercent : options.clockVolumePercent) =
+                static_cast<int>(percent);
         } else if (arg == "--hiss") {
-            options.output.hiss = true;
+            options.hiss = true;
         } else if (arg == "--no-make-up") {
-            options.output.makeUpVolume = false;
+            options.makeUpVolume = false;
         } else if (arg == "--utterances") {
             options.utterances = true;
         } else if (arg == "--ram-dump") {
@@ -373,26 +378,46 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 0;
     }
 
-    auto machine = std::make_unique<Machine>();
-    DisplayReader reader;
-    machine->garbageEnabled = options.garbage;
+    // The host runs the clock as the program does, in emulated time: the
+    // runner's loop takes the audio thread's place, and the run's own PC
+    // clock (the --time given, or the PC's) advances with the emulation.
+    auto host = std::make_unique<ClockHost>();
+    AudioEngine& engine = host->engine;
+    VClock3::Machine& machine = engine.machine;
+    host->settings.power_up_garbage = options.garbage;
+    host->settings.volume = options.volumePercent;
+    host->settings.clock_volume_slider = options.clockVolumePercent;
+    host->settings.amplifier_hiss = options.hiss;
+    host->settings.make_up_volume = options.makeUpVolume;
     if (options.garbageSeed != 0) {
-        machine->garbageGenerator = options.garbageSeed;
+        machine.garbageGenerator = options.garbageSeed;
     }
     std::string error;
-    if (!machine->loadRomSet(wideFromCommandLine(options.romFolder), error)) {
+    if (!host->loadRoms(utf16FromWide(wideFromCommandLine(options.romFolder)), error)) {
         err << "quillrun: " << error << "\n";
         return 1;
     }
-    machine->onDisplay = [&reader](const VClock3::Display& frame) { reader.onFrame(frame); };
-    machine->setSpeechClock(options.speechClockHz);
-    machine->setOutputRate(kOutputRate);
-    if (options.utterances) {
-        machine->onSpeak = [&out](uint64_t cycle, uint32_t address) {
-            char text[32];
-            std::snprintf(text, sizeof text, "0x%03X", address);
-            out << timeOf(cycle) << " speech: " << text << "\n";
-        };
+    host->soundSettingsChanged(false);
+    const uint64_t start = machine.cycleCount;
+    const auto elapsedMs = [&machine, start] {
+        return static_cast<int64_t>((machine.cycleCount - start) * 1000 /
+                                    Machine::kStepsPerSecond);
+    };
+    host->clocks.tickMs = [elapsedMs] { return static_cast<uint64_t>(elapsedMs()); };
+    host->clocks.pcNowMs = [&options, elapsedMs] {
+        return options.pcTime ? clockNowMs() : options.timeMs + elapsedMs();
+    };
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        machine.setSpeechClock(options.speechClockHz);
+        machine.setOutputRate(kOutputRate);
+        if (options.utterances) {
+            machine.onSpeak = [&out](uint64_t cycle, uint32_t address) {
+                char text[32];
+                std::snprintf(text, sizeof text, "0x%03X", address);
+                out << timeOf(cycle) << " speech: " << text << "\n";
+            };
+        }
     }
 
     WavWriter wav;
@@ -401,88 +426,78 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
 
-    const uint64_t start = machine->cycleCount;
     const uint64_t end = start + stepsOf(options.seconds);
     const uint64_t mainsOnAt = start + Machine::kStepsPerSecond;
     if (options.coldStart) {
-        machine->setMainsPower(false);
-        machine->reset();
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        machine.setMainsPower(false);
+        machine.reset();
     }
     bool mainsPending = options.coldStart;
     auto writeStartTime = [&] {
         if (options.haveTime || options.pcTime) {
-            // The clock's time as it is when the mains come on (or now).
-            const int64_t elapsedMs = static_cast<int64_t>((machine->cycleCount - start) * 1000 /
-                                                           Machine::kStepsPerSecond);
-            writeClockTime(machine->core.ram,
-                           (options.pcTime ? clockNowMs() : options.timeMs + elapsedMs));
+            host->setFollowPcClock(true); // the clock at the run's PC time, now
         }
         for (const auto& [number, alarm] : options.alarms) {
-            writeClockAlarm(machine->core.ram, number, alarm);
+            host->setAlarm(number, alarm);
         }
     };
     if (!options.coldStart) {
         writeStartTime();
     }
-    uint64_t releaseAt[kClockButtonCount] = {};
     int32_t textChangesSeen = 0;
     std::vector<unsigned char> watchedValues(options.watched.size(), 0xFF);
     float block[kBlockSamples];
 
-    while (machine->cycleCount < end) {
-        const uint64_t now = machine->cycleCount - start;
-        if (mainsPending && machine->cycleCount >= mainsOnAt) {
+    while (machine.cycleCount < end) {
+        const uint64_t now = machine.cycleCount - start;
+        if (mainsPending && machine.cycleCount >= mainsOnAt) {
             writeStartTime(); // as the program puts the time back after its cold start
-            machine->setMainsPower(true);
+            host->powerBack();
             mainsPending = false;
         }
         for (Event& event : options.events) {
             if (event.done || now < event.atStep) {
                 continue;
             }
+            event.done = true;
+            const auto button = static_cast<ClockButton>(event.button);
             switch (event.kind) {
             case EventKind::MainsOff:
+                host->powerFailure();
+                break;
             case EventKind::MainsOn:
-                machine->setMainsPower(event.kind == EventKind::MainsOn);
-                event.done = true;
+                host->powerBack();
                 break;
             case EventKind::Poke:
-                machine->core.ram[event.address] = static_cast<unsigned char>(event.value);
-                event.done = true;
+                host->writeRamCell(static_cast<int>(event.address), static_cast<int>(event.value));
                 break;
             case EventKind::Press:
-                machine->setButton(event.button, true);
-                releaseAt[event.button] = machine->cycleCount + kPressSteps;
-                event.done = true;
+                host->pressButton(button);
                 break;
             case EventKind::Hold:
-                machine->setButton(event.button, true);
-                releaseAt[event.button] =
-                    start + std::max(event.untilStep, event.atStep + kMinimumHoldSteps);
-                event.done = true;
+                host->holdButton(button, true);
+                break;
+            case EventKind::Release:
+                host->holdButton(button, false);
                 break;
             }
         }
-        machine->run(block, kBlockSamples);
-        for (unsigned n = 0; n < kClockButtonCount; ++n) {
-            if (releaseAt[n] != 0 && machine->cycleCount >= releaseAt[n]) {
-                releaseAt[n] = 0;
-                machine->setButton(n, false);
-            }
-        }
-        options.output.process(block, kBlockSamples);
+        engine.renderBlock(block, kBlockSamples);
+        const ClockRam ram = host->readRam();
         for (std::size_t w = 0; w < options.watched.size(); ++w) {
-            const unsigned char cell = machine->core.ram[options.watched[w]];
+            const unsigned char cell = ram[options.watched[w]];
             if (cell != watchedValues[w]) {
                 watchedValues[w] = cell;
                 char text[32];
                 std::snprintf(text, sizeof text, " ram %02X: %X", options.watched[w], cell);
-                out << timeOf(machine->cycleCount - start) << text << "\n";
+                out << timeOf(machine.cycleCount - start) << text << "\n";
             }
         }
+        const DisplayReader& reader = engine.displayReader;
         if (reader.textChanges != textChangesSeen) {
             textChangesSeen = reader.textChanges;
-            out << timeOf(machine->cycleCount - start)
+            out << timeOf(machine.cycleCount - start)
                 << " display: " << utf8FromUtf16(reader.displayText) << "\n";
         }
         if (!options.wavPath.empty()) {
@@ -501,7 +516,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             int used = std::snprintf(line, sizeof line, "X%u:", file);
             for (unsigned cell = 0; cell < 16; ++cell) {
                 used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
-                                      " %X", machine->core.ram[file * 16 + cell]);
+                                      " %X", machine.core.ram[file * 16 + cell]);
             }
             out << line << "\n";
         }

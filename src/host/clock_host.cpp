@@ -1,0 +1,424 @@
+#include "host/clock_host.h"
+
+#include "host/rom_loader.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+static_assert(kSpeechClockMinKhz * 1000 == VClock3::Machine::kMinSpeechClock &&
+              kSpeechClockMaxKhz * 1000 == VClock3::Machine::kMaxSpeechClock);
+
+HostClocks platformClocks() {
+    return HostClocks{[] { return clockNowMs(); }, [] { return tickCountMs(); }};
+}
+
+namespace {
+
+std::u16string alarmName(int alarm) {
+    return u"Alarm " + std::u16string(1, static_cast<char16_t>(u'0' + alarm));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ start-up
+
+bool ClockHost::loadSettings() {
+    return settings.loadFromFiles(settingsPath, settingsFallbackPath);
+}
+
+bool ClockHost::saveSettings() {
+    return !settingsPath.empty() && settings.saveTo(settingsPath);
+}
+
+std::vector<std::u16string> ClockHost::romFolderCandidates(const std::u16string& exe) const {
+    std::vector<std::u16string> candidates;
+    if (!settings.rom_folder.empty()) {
+        candidates.push_back(settings.rom_folder);
+    }
+    const std::u16string separator(1, kPathSeparator);
+    candidates.push_back(exe + separator + u"roms");
+    candidates.push_back(exe + separator + u".." + separator + u"roms");
+    candidates.push_back(exe);
+    candidates.push_back(u"roms");
+    return candidates;
+}
+
+bool ClockHost::loadRoms(const std::u16string& folder, std::string& message) {
+    RomSet romSet;
+    if (!loadRomSet(wideFromUtf16(folder), romSet, message)) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.garbageEnabled = settings.power_up_garbage;
+    }
+    engine.installRoms(romSet);
+    return true;
+}
+
+void ClockHost::rememberRomFolder(const std::u16string& folder) {
+    settings.rom_folder = folder;
+    saveSettings();
+}
+
+void ClockHost::startClock(bool startAudio) {
+    applySoundSettings(engine, settings);
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.setSpeechClock(static_cast<uint32_t>(settings.speech_clock_khz) * 1000u);
+    }
+    engine.coldStart();
+    putBackTimeAndSettings();
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.setMainsPower(true);
+    }
+    if (startAudio) {
+        engine.start();
+    } else {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.setOutputRate(AudioEngine::kSampleRate);
+    }
+}
+
+std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) const {
+    if (!soundDeviceOpen) {
+        return u"No sound device could be opened. The clock is running silently.";
+    }
+    if (trayFallback) {
+        return u"The system tray isn't available, so Quillomat started with its window showing.";
+    }
+    if (settings.follow_pc_clock) {
+        return u"Ready. Following the PC clock.";
+    }
+    return u"Ready. The clock keeps its own time.";
+}
+
+std::u16string ClockHost::unwritableSettingsWarning() {
+    if (settingsPath.empty() || saveSettings()) {
+        return std::u16string();
+    }
+    return u"Quillomat keeps its settings in settings.json next to Quillomat.exe, but it can't "
+           u"write to that folder:\n\n" +
+           settingsPath +
+           u"\n\nSettings won't be saved. Move Quillomat to a folder you can write to, such as "
+           u"one in your Documents.";
+}
+
+void ClockHost::shutDown() {
+    engine.stop();
+    saveSettings();
+}
+
+void ClockHost::putBackTimeAndSettings() {
+    ::putBackTimeAndSettings(engine, settings, clocks.pcNowMs());
+}
+
+// ------------------------------------------------------------------- running
+
+TickOutcome ClockHost::clockTick() {
+    const uint64_t now = clocks.tickMs();
+    TickOutcome outcome;
+    int counter = 0;
+    ResyncResult resync = ResyncResult::None;
+    ClockReadout readout;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        counter = engine.displayReader.textChanges;
+        if (counter != lastDisplayCounter_) {
+            outcome.displayText = engine.displayReader.displayText;
+        }
+        const uint32_t mask = engine.buttonsSeen();
+        ClockRam& ram = engine.machine.core.ram;
+        resync = resyncOrAdopt(timeSync, settings, ram, mask, now, clocks.pcNowMs());
+        reEnableStoppedAlarm(alarmMonitor, ram, now);
+        readout = readClockSettings(ram);
+        noteAlarmButtons(alarmMonitor, mask, now);
+    }
+    if (counter != lastDisplayCounter_) {
+        lastDisplayCounter_ = counter;
+        outcome.displayChanged = true;
+    }
+    if (resync == ResyncResult::Adopted) {
+        outcome.adopted = true;
+        saveSettings();
+        outcome.adoptedStatus = u"Clock changed with its own buttons. It keeps that time from now on.";
+    }
+
+    const bool followAlarms = alarmMonitor.pendingReEnable == 0 && !timeSync.syncPaused;
+    const FollowResult followed =
+        followClockSettings(readout, settings, followAlarms, !timeSync.syncPaused);
+    outcome.alarm1Changed = followed.alarm1Changed;
+    outcome.alarm2Changed = followed.alarm2Changed;
+    outcome.chimesChanged = followed.chimesChanged;
+    if (followed.alarm1Changed || followed.alarm2Changed || followed.chimesChanged) {
+        saveSettings();
+    }
+    outcome.alarmStatus =
+        alarmMonitorStep(alarmMonitor, ringingAlarm(readout.sounding), now, timeSync.syncPaused);
+    return outcome;
+}
+
+bool ClockHost::timeFields(bool force, bool editing, TimeFields& fields) {
+    return timeFieldsToShow(timeSync, clockTimeMs(clocks.pcNowMs(), settings.offset_seconds),
+                            force, editing, fields);
+}
+
+SetTimeOutcome ClockHost::setTimeAndDate(const TimeChoice& choice) {
+    const int64_t pcNow = clocks.pcNowMs();
+    const SetTimeResult result =
+        chooseTimeAndDate(choice, clockTimeMs(pcNow, settings.offset_seconds), pcNow);
+    if (!result.ok) {
+        return SetTimeOutcome{false, result.message};
+    }
+    settings.offset_seconds = result.offsetSeconds;
+    settings.follow_pc_clock = false;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        writeClockTime(engine.machine.core.ram,
+                       clockTimeMs(clocks.pcNowMs(), settings.offset_seconds));
+    }
+    timeSync.fieldsEdited = false;
+    timeSync.lastMinuteShown = choice.minute;
+    saveSettings();
+    return SetTimeOutcome{true, result.message};
+}
+
+std::u16string ClockHost::setFollowPcClock(bool follow) {
+    settings.follow_pc_clock = follow;
+    std::u16string status;
+    if (follow) {
+        settings.offset_seconds = 0;
+        {
+            std::lock_guard<std::mutex> guard(engine.mutex);
+            writeClockTime(engine.machine.core.ram, clocks.pcNowMs());
+        }
+        status = u"Following the PC clock.";
+    } else {
+        status = u"Not following the PC clock. The clock keeps its own time from now on.";
+    }
+    saveSettings();
+    return status;
+}
+
+std::u16string ClockHost::stopAlarm() {
+    unsigned char sounding = 0;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        sounding = engine.machine.core.ram[ClockCell::kAlarmSounding];
+    }
+    const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor, sounding, clocks.tickMs());
+    if (decision.alarm != 0) {
+        pressButton(decision.button);
+    }
+    return decision.message;
+}
+
+std::u16string ClockHost::speakButton(ClockButton button) {
+    bool ignored = false;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        const bool sounding =
+            (engine.machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
+        ignored = engine.machine.talking && !(button == ClockButton::SnoozeDate && sounding);
+        engine.pressButton(static_cast<int>(button), AudioEngine::kPressMs);
+    }
+    return ignored ? u"The clock is talking, so it ignores buttons. Try again when it stops."
+                   : std::u16string();
+}
+
+void ClockHost::pressButton(ClockButton button) {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    engine.pressButton(static_cast<int>(button), AudioEngine::kPressMs);
+}
+
+void ClockHost::holdButton(ClockButton button, bool held) {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    engine.holdButton(static_cast<int>(button), held);
+}
+
+void ClockHost::releaseIfDown(ClockButton button) {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    if (engine.machine.buttons & buttonBit(button)) {
+        engine.holdButton(static_cast<int>(button), false);
+    }
+}
+
+void ClockHost::releaseAllButtons() {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    engine.releaseAllButtons();
+}
+
+std::u16string ClockHost::displayText() {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    return engine.displayReader.displayText;
+}
+
+void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
+    if (alarm == 1) {
+        settings.alarm1_hour = setting.hour;
+        settings.alarm1_minute = setting.minute;
+        settings.alarm1_on = setting.on;
+    } else if (alarm == 2) {
+        settings.alarm2_hour = setting.hour;
+        settings.alarm2_minute = setting.minute;
+        settings.alarm2_on = setting.on;
+    } else {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        writeClockAlarm(engine.machine.core.ram, alarm, setting);
+    }
+    saveSettings();
+}
+
+std::u16string ClockHost::alarmStatus(int alarm) const {
+    const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
+    if (!on) {
+        return alarmName(alarm) + u" off.";
+    }
+    const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
+    const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
+    return alarmName(alarm) + u" on, " + formatClockTime(hour, minute) + u".";
+}
+
+void ClockHost::setChime(int index) {
+    settings.chime = index & 3;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.core.ram[ClockCell::kChime] = static_cast<unsigned char>(index & 3);
+    }
+    saveSettings();
+}
+
+void ClockHost::setAnnounce(int index) {
+    settings.announce = index & 3;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.core.ram[ClockCell::kAnnounce] = static_cast<unsigned char>(index & 3);
+    }
+    saveSettings();
+}
+
+void ClockHost::setVolume(int percent, bool save) {
+    settings.volume = percent;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.outputStage.volume = gainFromPercent(percent);
+    }
+    if (save) {
+        saveSettings();
+    }
+}
+
+void ClockHost::setStartInTray(bool start) {
+    settings.start_in_system_tray = start;
+    saveSettings();
+}
+
+std::u16string ClockHost::closeQuestion() const {
+    std::u16string subject;
+    if (settings.alarm1_on) {
+        subject = u"Alarm 1";
+    }
+    if (settings.alarm2_on) {
+        subject += subject.empty() ? u"Alarm 2" : u" and alarm 2";
+    }
+    if (subject.empty()) {
+        return subject;
+    }
+    return subject + u" will not ring while Quillomat is closed. Close anyway?";
+}
+
+// --------------------------------------------------------------- experiments
+
+std::u16string ClockHost::pauseTimeSync() {
+    timeSync.syncPaused = true;
+    return u"Time sync paused while Experiments is open.";
+}
+
+std::u16string ClockHost::resumeTimeSync() {
+    timeSync.syncPaused = false;
+    putBackTimeAndSettings();
+    return u"Experiments closed. Time sync is back on and the clock's settings were put back.";
+}
+
+void ClockHost::setSpeechClock(int kilohertz) {
+    settings.speech_clock_khz = kilohertz;
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.setSpeechClock(static_cast<uint32_t>(kilohertz) * 1000u);
+    }
+    saveSettings();
+}
+
+void ClockHost::soundSettingsChanged(bool save) {
+    applySoundSettings(engine, settings);
+    if (save) {
+        saveSettings();
+    }
+}
+
+ClockRam ClockHost::readRam() {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    return engine.machine.core.ram;
+}
+
+void ClockHost::writeRamCell(int address, int value) {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    engine.machine.core.ram[static_cast<std::size_t>(address) & 127] =
+        static_cast<unsigned char>(value & 15);
+}
+
+std::u16string ClockHost::powerFailure() {
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.setMainsPower(false);
+    }
+    return settings.backup_battery == 2
+               ? u"Power failure, and there's no backup battery. Power comes back in 3 seconds."
+               : u"Power failure. Running on the backup battery for 3 seconds.";
+}
+
+std::u16string ClockHost::powerBack() {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    if (settings.backup_battery == 2) {
+        engine.machine.core.ram.fill(0);
+        engine.releaseAllButtons();
+        engine.machine.setMainsPower(true);
+        engine.machine.reset();
+        return u"Mains power is back. With no backup battery the clock forgot everything. Put "
+               u"back time and settings, or close Experiments, to restore them.";
+    }
+    engine.machine.setMainsPower(true);
+    return u"Mains power is back.";
+}
+
+std::u16string ClockHost::resetClock() {
+    {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        engine.machine.core.ram.fill(0);
+        engine.releaseAllButtons();
+        engine.machine.setMainsPower(true);
+        engine.machine.reset();
+    }
+    return u"Clock reset, as if plugged in with no battery. Time and settings come back in 2 "
+           u"seconds.";
+}
+
+std::u16string ClockHost::putBackAfterReset() {
+    putBackTimeAndSettings();
+    return u"Time and settings put back after the reset.";
+}
+
+std::u16string ClockHost::putBack() {
+    putBackTimeAndSettings();
+    return u"Time, date, alarms, chime and announce put back. Time sync stays paused until "
+           u"Experiments is closed.";
+}

@@ -1,0 +1,153 @@
+// The running clock as one object: the engine with the emulated VoxClock 3,
+// the user's settings, and the host's watch over the clock (keeping it on
+// the PC's time, following what is set with its own buttons, telling which
+// alarm rings). Everything the program does that is not a window happens
+// here, in the order the program does it: start-up, the 200 ms tick, every
+// user action, power failure, reset and shut-down. Each call says what the
+// windows are to show or say; the windows only apply it.
+//
+// Two front ends drive a host: the Windows program, whose audio thread runs
+// the clock in real time, and the headless runner and the tests, which run
+// it block by block in emulated time with clocks of their own.
+//
+// Locking: every call takes the engine's mutex for exactly the emulation
+// access it needs, and never saves a file or returns to its caller while
+// holding it.
+#pragma once
+
+#include "audio/audio_engine.h"
+#include "clock/alarm_monitor.h"
+#include "clock/clock_memory.h"
+#include "clock/time_sync.h"
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Where the host's time comes from: the PC's local time (a clock
+// timestamp) and a millisecond tick count for its delays.
+struct HostClocks {
+    std::function<int64_t()> pcNowMs;
+    std::function<uint64_t()> tickMs;
+};
+// The PC's own clocks.
+HostClocks platformClocks();
+
+// What one tick found.
+struct TickOutcome {
+    bool displayChanged = false;
+    std::u16string displayText;
+    // The clock was set with its own buttons: Follow PC clock is now off,
+    // the time fields are to show the clock's time, and adoptedStatus says so.
+    bool adopted = false;
+    std::u16string adoptedStatus;
+    bool alarm1Changed = false; // the alarm's controls are to show the settings
+    bool alarm2Changed = false;
+    bool chimesChanged = false;
+    std::u16string alarmStatus; // the alarm monitor's message, or empty
+};
+
+// Set time and date: the status (also the error) and whether it worked.
+struct SetTimeOutcome {
+    bool ok = false;
+    std::u16string message;
+};
+
+class ClockHost {
+  public:
+    static constexpr int kTickMs = 200;
+    static constexpr int kPowerBackMs = 3000;
+    static constexpr int kPutBackMs = 2000;
+
+    AudioEngine engine;
+    Settings settings;
+    TimeSyncState timeSync;
+    AlarmMonitorState alarmMonitor;
+    HostClocks clocks = platformClocks();
+    // Where settings.json is written and, failing that, read from; an empty
+    // path is never written.
+    std::u16string settingsPath;
+    std::u16string settingsFallbackPath;
+
+    // --- start-up, in the program's order
+    // settings.json, or the read-only copy; false leaves the defaults.
+    bool loadSettings();
+    // The folders tried for the dump files, in order.
+    std::vector<std::u16string> romFolderCandidates(const std::u16string& exeFolder) const;
+    // Loads the dump files from the folder into the clock. The settings reach
+    // the board first, so that loading arms no power-up noise the user
+    // turned off.
+    bool loadRoms(const std::u16string& folder, std::string& message);
+    // A folder the user picked that worked: remembered in the settings.
+    void rememberRomFolder(const std::u16string& folder);
+    // Sound settings, speech clock, a second with the mains off, the time and
+    // settings put back, mains on; then the audio thread when startAudio.
+    void startClock(bool startAudio);
+    // The first status message.
+    std::u16string firstStatus(bool soundDeviceOpen, bool trayFallback) const;
+    // The warning for a settings folder that cannot be written, or empty.
+    std::u16string unwritableSettingsWarning();
+    // Stops the audio thread and saves the settings.
+    void shutDown();
+
+    // --- running
+    // The periodic tick: reads the clock under one hold of the mutex, keeps
+    // its time, and follows its settings and alarms.
+    TickOutcome clockTick();
+    // The time fields' selections, when they are to change.
+    bool timeFields(bool force, bool editing, TimeFields& fields);
+    SetTimeOutcome setTimeAndDate(const TimeChoice& choice);
+    // Follow PC clock checked or unchecked; the status to show.
+    std::u16string setFollowPcClock(bool follow);
+    // Stop alarm: the status to show now, or empty.
+    std::u16string stopAlarm();
+    // Speak time, Speak date / snooze: the button is pressed in any case; a
+    // warning when a talking clock will ignore it, or empty.
+    std::u16string speakButton(ClockButton button);
+    // A press (300 ms) or hold of one of the clock's buttons.
+    void pressButton(ClockButton button);
+    void holdButton(ClockButton button, bool held);
+    // Ends a hold of the button if its line is down (the control holding it
+    // lost the focus).
+    void releaseIfDown(ClockButton button);
+    void releaseAllButtons();
+    // The display text now.
+    std::u16string displayText();
+    // An alarm's time and switch from the main window.
+    void setAlarm(int alarm, const AlarmSetting& setting);
+    std::u16string alarmStatus(int alarm) const;
+    // Chime or announce: 0 off, 1 every 15 minutes, 2 every 30, 3 hourly.
+    void setChime(int index);
+    void setAnnounce(int index);
+    // The PC volume in percent; saved at the end of a drag.
+    void setVolume(int percent, bool save);
+    void setStartInTray(bool start);
+    // The question before closing with an alarm on, or empty.
+    std::u16string closeQuestion() const;
+
+    // --- experiments
+    // Opening and closing the Experiments window pause and resume the sync.
+    std::u16string pauseTimeSync();
+    std::u16string resumeTimeSync();
+    void setSpeechClock(int kilohertz);
+    // The sound and speech settings, changed in the record, into the engine
+    // and the file (save false: only the engine, during a drag).
+    void soundSettingsChanged(bool save = true);
+    ClockRam readRam();
+    void writeRamCell(int address, int value);
+    std::u16string powerFailure();
+    // Kept kPowerBackMs after powerFailure.
+    std::u16string powerBack();
+    std::u16string resetClock();
+    // Kept kPutBackMs after resetClock.
+    std::u16string putBackAfterReset();
+    std::u16string putBack();
+
+    bool saveSettings();
+
+  private:
+    int lastDisplayCounter_ = -1;
+    void putBackTimeAndSettings();
+};

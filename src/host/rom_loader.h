@@ -1,0 +1,23 @@
+// Finding and reading the clock's four dump files in a folder the user
+// names: the files are read, their sizes checked and the PLAs parsed, and
+// the board gets the result as a RomSet of bytes.
+#pragma once
+
+#include "emu/rom_set.h"
+
+#include <string>
+#include <vector>
+
+// Reads at most this much of one dump file. A larger file is cut to one byte
+// over the limit, so that it still fails its size check (or is taken as a
+// PLA too large to be one) instead of filling the memory.
+inline constexpr std::size_t kMaxDumpFileBytes = 16u * 1024u * 1024u;
+
+// Looks for the file in the folder, then in its "vclock3" subfolder. A
+// folder entry that is not a regular file counts as not found.
+bool readRomFile(const std::wstring& folder, const char* fileName,
+                 std::vector<unsigned char>& bytes);
+
+// Loads all four files; on failure sets error to the message of the first
+// failed check and the RomSet is to be dropped.
+bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error);
