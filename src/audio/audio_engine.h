@@ -30,7 +30,7 @@ class AudioEngine {
     // A press of a clock button lasts 300 ms; a hold at least 250 ms, so
     // that the firmware's key scan sees it.
     static constexpr int kPressMs = 300;
-    static constexpr uint64_t kMinimumHoldSteps = 93750; // 250 ms
+    static constexpr uint64_t kMinimumHoldSteps = 250 * VClock3::Machine::kStepsPerSecond / 1000;
 
     std::mutex mutex;
     VClock3::Machine machine;

@@ -101,34 +101,59 @@ void DisplayReader::onFrame(const VClock3::Display& frame) {
     }
 }
 
+DisplayReader::DisplayReader() {
+    // Room for the longest text ("88:88 PM, AL1, AL2, BATTERY"), so that
+    // rebuilding it on the sound thread never allocates.
+    displayText.reserve(kLongestText);
+}
+
 void DisplayReader::rebuildText() {
-    std::u16string text;
-    if (stableDigits.size() == 4 && stableDigits != u"    ") {
-        text = stableDigits.substr(0, 2) + (colon ? u":" : u" ") + stableDigits.substr(2, 2);
-        const std::size_t first = text.find_first_not_of(u' ');
-        const std::size_t last = text.find_last_not_of(u' ');
-        text =
-            first == std::u16string::npos ? std::u16string() : text.substr(first, last - first + 1);
-        if (text == u"o FF") {
-            text = u"OFF";
+    char16_t text[kLongestText];
+    std::size_t length = 0;
+    const auto append = [&text, &length](const char16_t* piece) {
+        for (; *piece && length < kLongestText; ++piece) {
+            text[length++] = *piece;
+        }
+    };
+    const bool digitsShown = stableDigits.size() == 4 && stableDigits != u"    ";
+    if (digitsShown) {
+        const char16_t digits[5] = {stableDigits[0], stableDigits[1], colon ? u':' : u' ',
+                                    stableDigits[2], stableDigits[3]};
+        std::size_t first = 0;
+        std::size_t last = 4;
+        while (first < 5 && digits[first] == u' ') {
+            ++first;
+        }
+        while (last > first && digits[last] == u' ') {
+            --last;
+        }
+        // Digits that spell "o FF" read as the word.
+        if (last - first == 3 && digits[first] == u'o' && digits[first + 1] == u' ' &&
+            digits[first + 2] == u'F' && digits[first + 3] == u'F') {
+            append(u"OFF");
+        } else {
+            for (std::size_t i = first; i <= last; ++i) {
+                text[length++] = digits[i];
+            }
         }
         if (pm) {
-            text += u" PM";
+            append(u" PM");
         }
     } else {
-        text = u"Display blank";
+        append(u"Display blank");
     }
     if (al1) {
-        text += u", AL1";
+        append(u", AL1");
     }
     if (al2) {
-        text += u", AL2";
+        append(u", AL2");
     }
-    if (batteryLamp && text != u"Display blank") {
-        text += u", BATTERY";
+    // The lamp is told with anything but a bare "Display blank".
+    if (batteryLamp && (digitsShown || al1 || al2)) {
+        append(u", BATTERY");
     }
-    if (text != displayText) {
-        displayText = text;
+    if (displayText.compare(0, std::u16string::npos, text, length) != 0) {
+        displayText.assign(text, length);
         ++textChanges;
     }
 }

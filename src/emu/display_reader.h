@@ -21,6 +21,7 @@ class DisplayReader {
     static constexpr int kLampWindow = 40;
     static constexpr int kLampMinimum = 2;
     static constexpr int kSettleFrames = 18;
+    static constexpr std::size_t kLongestText = 32;
 
     // Lamp bits of a frame.
     static constexpr uint8_t kColon = 1, kPm = 2, kAl1 = 4, kAl2 = 8;
@@ -38,7 +39,10 @@ class DisplayReader {
     std::u16string displayText;
     int32_t textChanges = 0;
 
+    DisplayReader();
+
     void onFrame(const VClock3::Display& frame);
+    // Makes the display text from what was read; allocates nothing.
     void rebuildText();
 
     // The character a segment pattern (a = bit 0 ... g = bit 6) shows.

@@ -16,14 +16,14 @@ WNDPROC standardButtonProc = nullptr;
 // not press again.
 bool suppressClick[10] = {};
 
-void holdLine(unsigned line, bool held) {
-    clockHost.holdButton(static_cast<ClockButton>(line), held);
+void holdLine(ClockButton line, bool held) {
+    clockHost.holdButton(line, held);
 }
 
 LRESULT CALLBACK clockButtonSubclass(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     const int row = GetDlgCtrlID(button) - IDC_CLOCK_BUTTON_FIRST;
     if (row >= 0 && row < 10) {
-        const unsigned line = kClockPushButtons[static_cast<size_t>(row)].line;
+        const ClockButton line = kClockPushButtons[static_cast<size_t>(row)].button;
         switch (message) {
         case WM_LBUTTONDOWN:
             suppressClick[row] = false;
@@ -47,7 +47,7 @@ LRESULT CALLBACK clockButtonSubclass(HWND button, UINT message, WPARAM wParam, L
             break;
         case WM_KILLFOCUS: {
             suppressClick[row] = false;
-            clockHost.releaseIfDown(static_cast<ClockButton>(line));
+            clockHost.releaseIfDown(line);
             break;
         }
         default:
@@ -75,7 +75,7 @@ void createButtonsControls(HWND window) {
 void onButtonsCommand(HWND window, int id, int code) {
     if (id >= IDC_HOLD_SET_TIME && id <= IDC_HOLD_SET_ALARM2) {
         if (code == BN_CLICKED) {
-            holdLine(kHoldBoxes[static_cast<size_t>(id - IDC_HOLD_SET_TIME)].line,
+            holdLine(kHoldBoxes[static_cast<size_t>(id - IDC_HOLD_SET_TIME)].button,
                      isChecked(window, id));
         }
         return;
@@ -86,8 +86,7 @@ void onButtonsCommand(HWND window, int id, int code) {
             suppressClick[row] = false;
             return;
         }
-        clockHost.pressButton(
-            static_cast<ClockButton>(kClockPushButtons[static_cast<size_t>(row)].line));
+        clockHost.pressButton(kClockPushButtons[static_cast<size_t>(row)].button);
     }
 }
 

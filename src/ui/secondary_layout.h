@@ -2,6 +2,7 @@
 // creation (and tab) order, at 96 dpi; plain data like the main window's.
 #pragma once
 
+#include "emu/machine.h"
 #include "ui/main_layout.h"
 
 #include <array>
@@ -20,27 +21,27 @@ enum ButtonsControlId : int {
 // A clock button offered by a control: its text and button line.
 struct ClockButtonControl {
     const char16_t* text;
-    unsigned line;
+    ClockButton button;
 };
 
 inline constexpr std::array<ClockButtonControl, 4> kHoldBoxes{{
-    {u"Hold Set &Time", 10},
-    {u"Hold Set Ca&lendar", 13},
-    {u"Hold Set Alarm &1", 6},
-    {u"Hold Set Alarm &2", 5},
+    {u"Hold Set &Time", ClockButton::SetTime},
+    {u"Hold Set Ca&lendar", ClockButton::SetCalendar},
+    {u"Hold Set Alarm &1", ClockButton::SetAlarm1},
+    {u"Hold Set Alarm &2", ClockButton::SetAlarm2},
 }};
 
 inline constexpr std::array<ClockButtonControl, 10> kClockPushButtons{{
-    {u"T&ime", 0},
-    {u"Snoo&ze / Date", 1},
-    {u"&Hour Forward", 12},
-    {u"Hour &Reverse", 11},
-    {u"&Minute Forward", 9},
-    {u"Minute Re&verse", 8},
-    {u"Alarm 1 &On/Off", 3},
-    {u"Alarm 2 O&n/Off", 2},
-    {u"&Chime", 7},
-    {u"&Announce", 4},
+    {u"T&ime", ClockButton::Time},
+    {u"Snoo&ze / Date", ClockButton::SnoozeDate},
+    {u"&Hour Forward", ClockButton::HourForward},
+    {u"Hour &Reverse", ClockButton::HourReverse},
+    {u"&Minute Forward", ClockButton::MinuteForward},
+    {u"Minute Re&verse", ClockButton::MinuteReverse},
+    {u"Alarm 1 &On/Off", ClockButton::Alarm1OnOff},
+    {u"Alarm 2 O&n/Off", ClockButton::Alarm2OnOff},
+    {u"&Chime", ClockButton::Chime},
+    {u"&Announce", ClockButton::Announce},
 }};
 
 inline constexpr int kButtonsClientWidth = 430;

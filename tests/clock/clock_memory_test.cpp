@@ -205,3 +205,14 @@ TEST(ClockMemory, PutBackAndApplySettings) {
 }
 
 } // namespace
+
+TEST(ClockMemory, ClockTimeHoldsTheOffsetToTheCalendar) {
+    const int64_t pc = at(2026, 12, 16, 7, 5, 0, 0);
+    EXPECT_EQ(clockTimeMs(pc, 3600), pc + 3600000);
+    EXPECT_EQ(clockTimeMs(pc, INT64_MAX), pc + kOffsetSecondsLimit * 1000);
+    EXPECT_EQ(clockTimeMs(pc, INT64_MIN), pc - kOffsetSecondsLimit * 1000);
+    // Beyond the calendar, the clock's memory is left alone.
+    ClockRam ram{};
+    writeClockTime(ram, clockTimeMs(pc, INT64_MAX));
+    EXPECT_EQ(ram, ClockRam{});
+}

@@ -115,15 +115,15 @@ TEST(WindowLayouts, ClockButtonsTables) {
     EXPECT_EQ(kButtonsControls[6].id, IDC_CLOCK_BUTTON_FIRST);
     EXPECT_EQ(kButtonsControls[7].x, 220); // odd rows on the right
     EXPECT_EQ(kButtonsControls[15].y, 112 + 34 * 4);
-    std::set<unsigned> lines;
+    std::set<ClockButton> lines;
     for (const ClockButtonControl& control : kHoldBoxes) {
-        lines.insert(control.line);
+        lines.insert(control.button);
     }
     for (const ClockButtonControl& control : kClockPushButtons) {
-        lines.insert(control.line);
+        lines.insert(control.button);
     }
     EXPECT_EQ(lines.size(), 14u) << "every line but the unconnected one, once";
-    EXPECT_EQ(lines.count(14), 0u);
+    EXPECT_EQ(lines.count(ClockButton::Unconnected), 0u);
 }
 
 // The help text: lines ended by CR LF, an empty line before each section

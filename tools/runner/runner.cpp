@@ -356,7 +356,9 @@ std::string headlessUsage() {
            "  --mains-on T           the mains come back at T seconds\n"
            "  --no-garbage           no power-up garbage from the speech chip\n"
            "  --garbage-seed N       the same power-up garbage every run (N from 1)\n"
-           "  --speech-clock HZ      speech chip clock (default 640000)\n"
+           "  --speech-clock HZ      speech chip clock (default " +
+           std::to_string(kNormalSpeechClockKhz * 1000) +
+           ")\n"
            "  --help                 this text\n"
            "\n"
            "Buttons: " +

@@ -1,0 +1,369 @@
+// The whole program without its windows: the host runs the open firmware
+// in emulated time, its PC clock and tick count made from a wall clock the
+// test advances, its sound device a loop that asks for a block every 10 ms
+// of that wall clock (or faster, or slower), and the 200 ms tick between.
+#include "host/clock_host.h"
+#include "platform/text.h"
+#include "support/calendar.h"
+#include "support/rom_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const std::u16string& value) {
+    return utf8FromUtf16(value);
+}
+
+class HostRun {
+  public:
+    std::unique_ptr<ClockHost> host = std::make_unique<ClockHost>();
+    fs::path folder = makeTemporaryFolder("quill_host");
+    int64_t pcStartMs = 0;
+    int64_t wallUs = 0;  // the wall clock since the start
+    int64_t pcJumpMs = 0; // the user moved the PC's clock by this much
+    // What the program would have shown: every status, in order.
+    std::vector<std::string> statuses;
+    float peak = 0.0f; // the loudest output sample since the last look
+
+    // The program starting at that PC time, with settings.json holding the
+    // given text (none when empty).
+    explicit HostRun(int64_t pcStart, const std::string& settingsText = "",
+                     uint32_t garbageSeed = 0) {
+        pcStartMs = pcStart;
+        if (!settingsText.empty()) {
+            std::ofstream(folder / "settings.json") << settingsText;
+        }
+        host->settingsPath = utf16FromUtf8((folder / "settings.json").string());
+        host->settingsFallbackPath = utf16FromUtf8((folder / "none.json").string());
+        host->clocks.pcNowMs = [this] { return pcNowMs(); };
+        host->clocks.tickMs = [this] { return static_cast<uint64_t>(5000000 + wallUs / 1000); };
+        if (garbageSeed != 0) {
+            host->engine.machine.garbageGenerator = garbageSeed;
+        }
+        host->loadSettings();
+        std::string message;
+        EXPECT_TRUE(host->loadRoms(utf16FromUtf8(QUILL_ROMS_DIR), message)) << message;
+        host->startClock(false);
+    }
+    ~HostRun() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    int64_t pcNowMs() const { return pcStartMs + pcJumpMs + wallUs / 1000; }
+
+    void tick() {
+        const TickOutcome outcome = host->clockTick();
+        if (outcome.adopted) {
+            statuses.push_back(text(outcome.adoptedStatus));
+        }
+        if (!outcome.alarmStatus.empty()) {
+            statuses.push_back(text(outcome.alarmStatus));
+        }
+    }
+    void say(const std::u16string& status) {
+        if (!status.empty()) {
+            statuses.push_back(text(status));
+        }
+    }
+
+    // Runs ms of wall time: the device takes a block whenever it asks (every
+    // devicePeriodUs), the pacer keeps the stream on the wall clock, and
+    // the tick runs every 200 ms.
+    void run(int64_t ms, int64_t devicePeriodUs = 10000) {
+        StreamPacer& pacer = streamPacer();
+        const int64_t endUs = wallUs + ms * 1000;
+        float block[AudioEngine::kBlockSamples];
+        while (wallUs < endUs) {
+            nextRequestUs_ = std::max(nextRequestUs_, wallUs);
+            const int64_t requestUs = nextRequestUs_;
+            const int64_t renderUs = requestUs + pacer.waitBeforeBlockUs(requestUs,
+                                                                       AudioEngine::kBlockSamples);
+            advanceTo(std::min(renderUs, endUs));
+            if (renderUs > endUs) {
+                return;
+            }
+            host->engine.renderBlock(block, AudioEngine::kBlockSamples);
+            pacer.rendered(AudioEngine::kBlockSamples);
+            for (float sample : block) {
+                peak = std::max(peak, std::fabs(sample));
+            }
+            nextRequestUs_ = renderUs + devicePeriodUs;
+        }
+    }
+
+    // The clock's time as its memory holds it, near the PC's time plus the offset.
+    int64_t clockMs() {
+        int64_t ms = 0;
+        EXPECT_TRUE(readClockTime(host->readRam(),
+                                  clockTimeMs(pcNowMs(), host->settings.offset_seconds), ms));
+        return ms;
+    }
+
+  private:
+    std::unique_ptr<StreamPacer> pacer_;
+    int64_t nextRequestUs_ = 0;
+    int64_t nextTickUs_ = ClockHost::kTickMs * 1000;
+
+    StreamPacer& streamPacer() {
+        if (!pacer_) {
+            pacer_ = std::make_unique<StreamPacer>(7 * AudioEngine::kBlockSamples,
+                                                   static_cast<int>(AudioEngine::kSampleRate));
+            pacer_->start(0);
+        }
+        return *pacer_;
+    }
+    // Moves the wall clock on, running every tick that falls due.
+    void advanceTo(int64_t us) {
+        while (nextTickUs_ <= us) {
+            wallUs = nextTickUs_;
+            tick();
+            nextTickUs_ += ClockHost::kTickMs * 1000;
+        }
+        wallUs = std::max(wallUs, us);
+    }
+};
+
+// ------------------------------------------------------------------ start-up
+
+TEST(ClockHost, PowerUpNoiseOnlyWhenTheSettingIsOn) {
+    // The noise comes when the mains come on; a load before the settings
+    // reached the board used to arm it even with the setting off.
+    const int64_t start = at(2026, 12, 16, 7, 5, 0, 0);
+    HostRun on(start, "", 12345);
+    on.run(3000);
+    EXPECT_GT(on.peak, 0.05f);
+    HostRun off(start, "{\"power_up_garbage\": false}", 12345);
+    off.run(3000);
+    EXPECT_LT(off.peak, 0.001f);
+}
+
+TEST(ClockHost, StartsOnThePcTimeWithTheSavedAlarmsAndSaysWhy) {
+    HostRun run(at(2026, 12, 16, 6, 30, 0, 0),
+                "{\"alarm1_hour\": 7, \"alarm1_minute\": 15, \"alarm1_on\": true, "
+                "\"chime\": \"every hour\"}");
+    run.run(2500);
+    EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0);
+    const AlarmSetting alarm = readClockAlarm(run.host->readRam(), 1);
+    EXPECT_EQ(alarm.hour, 7);
+    EXPECT_EQ(alarm.minute, 15);
+    EXPECT_TRUE(alarm.on);
+    EXPECT_EQ(run.host->readRam()[ClockCell::kChime], 3);
+    EXPECT_EQ(text(run.host->displayText()), "6:30, AL1");
+    EXPECT_EQ(text(run.host->firstStatus(true, false)), "Ready. Following the PC clock.");
+    EXPECT_EQ(text(run.host->firstStatus(false, false)),
+              "No sound device could be opened. The clock is running silently.");
+    EXPECT_EQ(text(run.host->closeQuestion()),
+              "Alarm 1 will not ring while Quillomat is closed. Close anyway?");
+}
+
+// ---------------------------------------------------------- keeping the time
+
+TEST(ClockHost, ResyncsOnlyWhenMoreThanASecondOff) {
+    const struct {
+        int64_t jumpMs;
+        bool rewritten;
+    } cases[] = {{1000, false}, {1001, true}, {-1000, false}, {-1001, true}};
+    for (const auto& c : cases) {
+        HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
+        run.run(3000);
+        run.host->setFollowPcClock(true); // the clock exactly on the PC's time
+        const int64_t before = run.clockMs();
+        run.pcJumpMs = c.jumpMs; // the PC's clock moves; the clock does not
+        run.tick();
+        const int64_t after = run.clockMs();
+        EXPECT_EQ(after != before, c.rewritten) << c.jumpMs;
+        if (c.rewritten) {
+            EXPECT_NEAR(static_cast<double>(after - run.pcNowMs()), 0.0, 17.0) << c.jumpMs;
+        }
+    }
+}
+
+TEST(ClockHost, SetTimeHeldWithoutAChangeAdoptsNothing) {
+    // Also with a device that asks for blocks twice as fast as it plays,
+    // which once ran the clock ahead while Set Time was down.
+    for (const int64_t devicePeriodUs : {10000, 5000}) {
+        HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
+        run.run(2000, devicePeriodUs);
+        run.host->holdButton(ClockButton::SetTime, true);
+        run.run(3000, devicePeriodUs);
+        run.host->holdButton(ClockButton::SetTime, false);
+        run.run(5000, devicePeriodUs);
+        EXPECT_TRUE(run.statuses.empty()) << devicePeriodUs << ": " << run.statuses.front();
+        EXPECT_TRUE(run.host->settings.follow_pc_clock) << devicePeriodUs;
+        EXPECT_EQ(run.host->settings.offset_seconds, 0) << devicePeriodUs;
+    }
+}
+
+TEST(ClockHost, HourForwardThreeTimesUnderSetTimeAdoptsThreeHours) {
+    HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
+    run.run(2000);
+    run.host->holdButton(ClockButton::SetTime, true);
+    for (int i = 0; i < 3; ++i) {
+        run.run(500);
+        run.host->pressButton(ClockButton::HourForward);
+        run.run(300);
+    }
+    run.run(500);
+    run.host->holdButton(ClockButton::SetTime, false);
+    run.run(4000);
+    ASSERT_EQ(run.statuses.size(), 1u);
+    EXPECT_EQ(run.statuses[0], "Clock changed with its own buttons. It keeps that time from now on.");
+    EXPECT_FALSE(run.host->settings.follow_pc_clock);
+    EXPECT_NEAR(static_cast<double>(run.host->settings.offset_seconds), 3 * 3600.0, 2.0);
+    EXPECT_EQ(text(run.host->displayText()), "10:05");
+    // The offset is saved, and the clock stays there.
+    Settings saved;
+    ASSERT_TRUE(saved.loadFromFiles(run.host->settingsPath, u""));
+    EXPECT_EQ(saved.offset_seconds, run.host->settings.offset_seconds);
+    run.run(3000);
+    EXPECT_EQ(run.statuses.size(), 1u);
+}
+
+TEST(ClockHost, TheClockKeepsToTheWallClockWhateverTheDevice) {
+    // A device that takes blocks twice as fast as it plays must not run the
+    // clock fast; one 10 % slow makes it lag, which the resync mends.
+    const struct {
+        const char* name;
+        int64_t periodUs;
+    } devices[] = {{"fast", 5000}, {"slow", 11000}};
+    for (const auto& device : devices) {
+        HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
+        const uint64_t startSteps = run.host->engine.machine.cycleCount;
+        double worst = 0.0;
+        for (int second = 0; second < 600; ++second) {
+            run.run(1000, device.periodUs);
+            worst = std::max(worst, std::fabs(static_cast<double>(run.clockMs() - run.pcNowMs())));
+        }
+        EXPECT_LE(worst, 1000.0) << device.name;
+        const double emulatedSeconds =
+            static_cast<double>(run.host->engine.machine.cycleCount - startSteps) /
+            VClock3::Machine::kStepsPerSecond;
+        EXPECT_LE(emulatedSeconds, 600.1) << device.name;
+        EXPECT_TRUE(run.host->settings.follow_pc_clock) << device.name;
+    }
+}
+
+TEST(ClockHost, SetTimeAndDate) {
+    HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
+    run.run(1000);
+    // 9:30 PM, March 3: hour index 8 is 9 o'clock.
+    const SetTimeOutcome set = run.host->setTimeAndDate(TimeChoice{8, 30, 1, 2, 2});
+    EXPECT_TRUE(set.ok);
+    EXPECT_EQ(text(set.message), "Clock set to 9:30 PM, March 3. It keeps running from there. "
+                                 "Check Follow PC clock to return to PC time.");
+    EXPECT_FALSE(run.host->settings.follow_pc_clock);
+    EXPECT_EQ(run.clockMs(), at(2026, 3, 3, 21, 30, 0, 0));
+
+    const SetTimeOutcome bad = run.host->setTimeAndDate(TimeChoice{8, 30, 1, 1, 30});
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(text(bad.message), "February does not have 31 days. Choose another day.");
+
+    // A hand-edited offset far beyond the calendar is held to its span, and
+    // setting the time then takes the PC's year.
+    HostRun far(at(2026, 12, 16, 7, 5, 0, 0),
+                "{\"follow_pc_clock\": false, \"offset_seconds\": 99999999999999999999}");
+    EXPECT_EQ(far.host->settings.offset_seconds, kOffsetSecondsLimit);
+    far.run(1000);
+    const SetTimeOutcome fromFar = far.host->setTimeAndDate(TimeChoice{2, 0, 0, 2, 2});
+    EXPECT_TRUE(fromFar.ok) << text(fromFar.message);
+    EXPECT_EQ(far.clockMs(), at(2026, 3, 3, 3, 0, 0, 0));
+}
+
+// ------------------------------------------------------------------- alarms
+
+TEST(ClockHost, AnAlarmRingsIsSnoozedRingsAgainAndIsStopped) {
+    HostRun run(at(2026, 12, 16, 6, 59, 50, 0));
+    run.host->setAlarm(1, AlarmSetting{7, 0, true});
+    EXPECT_EQ(text(run.host->alarmStatus(1)), "Alarm 1 on, 7:00 AM.");
+    run.run(15000);
+    ASSERT_EQ(run.statuses.size(), 1u);
+    EXPECT_EQ(run.statuses[0], "Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.");
+    // The clock talks over its alarm, and Snooze is taken even so.
+    EXPECT_TRUE(run.host->speakButton(ClockButton::SnoozeDate).empty());
+    run.run(2000);
+    ASSERT_EQ(run.statuses.size(), 2u);
+    EXPECT_EQ(run.statuses[1], "Alarm 1 snoozed. Alt+O cancels it.");
+    run.run(9 * 60 * 1000);
+    ASSERT_EQ(run.statuses.size(), 3u);
+    EXPECT_EQ(run.statuses[2], "Alarm 1 is ringing again. Alt+O stops it, Alt+D snoozes.");
+    run.say(run.host->stopAlarm());
+    run.run(3000);
+    ASSERT_EQ(run.statuses.size(), 4u);
+    EXPECT_EQ(run.statuses[3], "Alarm 1 stopped.");
+    // Stopping it once leaves it on for tomorrow.
+    EXPECT_TRUE(readClockAlarm(run.host->readRam(), 1).on);
+    EXPECT_TRUE(run.host->settings.alarm1_on);
+    EXPECT_EQ(text(run.host->stopAlarm()), "No alarm is ringing or snoozed.");
+}
+
+// -------------------------------------------------------- power and reset
+
+TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {
+    const struct {
+        const char* name;
+        bool powerFailure;
+    } cases[] = {{"power failure, no battery", true}, {"reset", false}};
+    for (const auto& c : cases) {
+        HostRun run(at(2026, 12, 16, 7, 5, 0, 0),
+                    "{\"backup_battery\": \"missing\", \"alarm2_hour\": 19, "
+                    "\"alarm2_minute\": 30, \"alarm2_on\": true}");
+        run.run(2000);
+        run.say(run.host->pauseTimeSync());
+        if (c.powerFailure) {
+            run.say(run.host->powerFailure());
+            run.run(ClockHost::kPowerBackMs);
+            run.say(run.host->powerBack());
+        } else {
+            run.say(run.host->resetClock());
+        }
+        run.run(ClockHost::kPutBackMs);
+        // Wiped: no alarm, no time of ours.
+        EXPECT_FALSE(readClockAlarm(run.host->readRam(), 2).on) << c.name;
+        if (c.powerFailure) {
+            run.say(run.host->putBack());
+        } else {
+            run.say(run.host->putBackAfterReset());
+        }
+        run.run(1000);
+        const AlarmSetting alarm = readClockAlarm(run.host->readRam(), 2);
+        EXPECT_TRUE(alarm.on && alarm.hour == 19 && alarm.minute == 30) << c.name;
+        EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << c.name;
+        run.say(run.host->resumeTimeSync());
+        const std::vector<std::string> expected =
+            c.powerFailure
+                ? std::vector<std::string>{
+                      "Time sync paused while Experiments is open.",
+                      "Power failure, and there's no backup battery. Power comes back in 3 "
+                      "seconds.",
+                      "Mains power is back. With no backup battery the clock forgot everything. "
+                      "Put back time and settings, or close Experiments, to restore them.",
+                      "Time, date, alarms, chime and announce put back. Time sync stays paused "
+                      "until Experiments is closed.",
+                      "Experiments closed. Time sync is back on and the clock's settings were put "
+                      "back."}
+                : std::vector<std::string>{
+                      "Time sync paused while Experiments is open.",
+                      "Clock reset, as if plugged in with no battery. Time and settings come "
+                      "back in 2 seconds.",
+                      "Time and settings put back after the reset.",
+                      "Experiments closed. Time sync is back on and the clock's settings were put "
+                      "back."};
+        EXPECT_EQ(run.statuses, expected) << c.name;
+        // Nothing the wipe did reached the settings.
+        EXPECT_TRUE(run.host->settings.alarm2_on) << c.name;
+    }
+}
+
+} // namespace
