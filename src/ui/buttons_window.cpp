@@ -7,7 +7,6 @@
 #include "ui/other_windows.h"
 #include "ui/secondary_layout.h"
 
-#include <mutex>
 
 namespace {
 

@@ -1,11 +1,9 @@
 #include "ui/controls.h"
 
-#include "audio/audio_engine.h"
 #include "clock/time_sync.h"
 
 #include <commctrl.h>
 #include <cstdio>
-#include <mutex>
 
 std::vector<std::u16string> listItems(ListItems items) {
     switch (items) {
