@@ -27,8 +27,47 @@ std::u16string alarmName(int alarm) {
 
 // ------------------------------------------------------------------ start-up
 
-bool ClockHost::loadSettings() {
-    return settings.loadFromFiles(settingsPath, settingsFallbackPath);
+ClockHost::SettingsLoad ClockHost::loadSettings() {
+    SettingsLoad outcome;
+    const SettingsFile primary = settings.loadFile(settingsPath);
+    if (primary == SettingsFile::Loaded) {
+        outcome.loaded = true;
+        return outcome;
+    }
+    if (primary == SettingsFile::Missing) {
+        outcome.loaded = settings.loadFile(settingsFallbackPath) == SettingsFile::Loaded;
+        return outcome;
+    }
+    settings = Settings{};
+    const std::u16string why =
+        primary == SettingsFile::Unreadable ? u"The file could not be opened."
+        : primary == SettingsFile::TooLarge ? u"The file is larger than a settings file can be."
+                                            : u"Its text is not valid settings: it may have a "
+                                              u"typing mistake or be cut short.";
+    const std::u16string bad = settingsPath + u".bad";
+    if (replaceFile(settingsPath, bad)) {
+        outcome.problemMessage =
+            u"Quillomat could not read its settings file, so it started with the default "
+            u"settings.\n\n" +
+            why + u"\n\nThe old file is kept as:\n\n" + bad +
+            u"\n\nThe alarms in it are not set. Set them again, or correct the old file and put "
+            u"it back as settings.json while Quillomat is closed.";
+        outcome.problemStatus = u"Settings could not be read and were kept as settings.json.bad. "
+                                u"Started with default settings: the alarms in the old file are "
+                                u"not set.";
+    } else {
+        settingsPath.clear(); // never written over
+        outcome.problemMessage =
+            u"Quillomat could not read its settings file, so it started with the default "
+            u"settings.\n\n" +
+            why + u"\n\nThe file is left as it is:\n\n" + bad.substr(0, bad.size() - 4) +
+            u"\n\nThe alarms in it are not set, and no settings will be saved until Quillomat "
+            u"is started again with a settings file it can read.";
+        outcome.problemStatus = u"Settings could not be read. Started with default settings: the "
+                                u"alarms in the settings file are not set, and nothing will be "
+                                u"saved.";
+    }
+    return outcome;
 }
 
 bool ClockHost::saveSettings() {

@@ -72,8 +72,17 @@ class ClockHost {
     std::u16string settingsFallbackPath;
 
     // --- start-up, in the program's order
-    // settings.json, or the read-only copy; false leaves the defaults.
-    bool loadSettings();
+    // settings.json, or the read-only copy when there is none. A
+    // settings.json that is there but cannot be taken is never written
+    // over: it is moved aside to settings.json.bad (or, if it cannot be,
+    // nothing is saved this time), the program starts with the defaults,
+    // and the outcome says so.
+    struct SettingsLoad {
+        bool loaded = false;
+        std::u16string problemMessage; // for a message box; empty when all is well
+        std::u16string problemStatus;  // for the status field
+    };
+    SettingsLoad loadSettings();
     // The folders tried for the dump files, in order.
     std::vector<std::u16string> romFolderCandidates(const std::u16string& exeFolder) const;
     // Loads the dump files from the folder into the clock. The settings reach

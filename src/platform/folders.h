@@ -16,7 +16,17 @@ std::u16string exeFolder();
 bool roamingAppDataFolder(std::u16string& folder);
 
 // Moves `from` onto `to`, replacing it, in one step within a folder: a
-// reader sees the old file or the new one, never a partial one.
+// reader sees the old file or the new one, never a partial one. The move
+// reaches the disk before it returns. A read-only `to` is not replaced.
 bool replaceFile(const std::u16string& from, const std::u16string& to);
+
+// Writes the file whole and flushes it to the disk before it returns, so
+// that a power cut after it leaves the whole file.
+bool writeFileDurably(const std::u16string& path, const std::string& bytes);
+
+// Reading a small file: the whole of it, if it exists, can be read and is
+// no larger than maxBytes (a larger one is not read beyond that).
+enum class SmallFileRead { Ok, Missing, Unreadable, TooLarge };
+SmallFileRead readSmallFile(const std::u16string& path, std::size_t maxBytes, std::string& bytes);
 
 std::filesystem::path pathFromUtf16(const std::u16string& path);

@@ -30,7 +30,21 @@ bool roamingAppDataFolder(std::u16string& folder) {
 
 bool replaceFile(const std::u16string& from, const std::u16string& to) {
     return MoveFileExW(wideFromUtf16(from).c_str(), wideFromUtf16(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool writeFileDurably(const std::u16string& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(wideFromUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const bool wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                 nullptr) != 0 &&
+                       written == bytes.size();
+    const bool flushed = wrote && FlushFileBuffers(file) != 0;
+    return CloseHandle(file) != 0 && flushed;
 }
 
 std::filesystem::path pathFromUtf16(const std::u16string& path) {

@@ -197,16 +197,26 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-bool readFile(const std::u16string& path, std::string& text) {
-    std::ifstream file(pathFromUtf16(path), std::ios::binary);
-    if (!file) {
+// A file saved as UTF-16 with a byte-order mark (Notepad's "Unicode"), as
+// UTF-8; other text as it is. False for UTF-16 cut within a character.
+bool textAsUtf8(const std::string& raw, std::string& text) {
+    const bool little = raw.rfind("\xFF\xFE", 0) == 0;
+    const bool big = raw.rfind("\xFE\xFF", 0) == 0;
+    if (!little && !big) {
+        text = raw;
+        return true;
+    }
+    if (raw.size() % 2 != 0) {
         return false;
     }
-    text.clear();
-    char piece[4096];
-    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
-        text.append(piece, static_cast<std::size_t>(file.gcount()));
+    std::u16string wide;
+    wide.reserve(raw.size() / 2);
+    for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(raw[i]);
+        const auto second = static_cast<unsigned char>(raw[i + 1]);
+        wide += static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
     }
+    text = utf8FromUtf16(wide);
     return true;
 }
 
@@ -258,8 +268,12 @@ bool parseSettingsJson(const std::string& text, Members& members) {
 }
 
 bool Settings::loadFromText(const std::string& raw) {
+    std::string decoded;
+    if (!textAsUtf8(raw, decoded)) {
+        return false;
+    }
     // Editors on Windows may start the file with a UTF-8 byte-order mark.
-    const std::string text = raw.rfind("\xEF\xBB\xBF", 0) == 0 ? raw.substr(3) : raw;
+    const std::string text = decoded.rfind("\xEF\xBB\xBF", 0) == 0 ? decoded.substr(3) : decoded;
     Members members;
     if (!parseSettingsJson(text, members)) {
         return false;
@@ -337,29 +351,34 @@ std::string Settings::toText() const {
     return text;
 }
 
-bool Settings::loadFromFiles(const std::u16string& path, const std::u16string& fallback) {
+SettingsFile Settings::loadFile(const std::u16string& path) {
     std::string text;
-    if (!readFile(path, text) && !readFile(fallback, text)) {
-        return false;
+    switch (readSmallFile(path, kMaxSettingsBytes, text)) {
+    case SmallFileRead::Ok:
+        return loadFromText(text) ? SettingsFile::Loaded : SettingsFile::NotSettings;
+    case SmallFileRead::Missing:
+        return SettingsFile::Missing;
+    case SmallFileRead::Unreadable:
+        return SettingsFile::Unreadable;
+    case SmallFileRead::TooLarge:
+        return SettingsFile::TooLarge;
     }
-    return loadFromText(text);
+    return SettingsFile::Unreadable;
+}
+
+bool Settings::loadFromFiles(const std::u16string& path, const std::u16string& fallback) {
+    const SettingsFile primary = loadFile(path);
+    if (primary == SettingsFile::Missing) {
+        return loadFile(fallback) == SettingsFile::Loaded;
+    }
+    return primary == SettingsFile::Loaded;
 }
 
 bool Settings::saveTo(const std::u16string& path) const {
+    // The new text is on the disk before it replaces the old file, so that
+    // a power cut leaves one or the other whole.
     const std::u16string temporary = path + u".tmp";
-    {
-        std::ofstream file(pathFromUtf16(temporary), std::ios::binary | std::ios::trunc);
-        if (!file) {
-            return false;
-        }
-        const std::string text = toText();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (file.fail()) {
-            return false;
-        }
-    }
-    return replaceFile(temporary, path);
+    return writeFileDurably(temporary, toText()) && replaceFile(temporary, path);
 }
 
 std::u16string settingsFilePath() {

@@ -18,6 +18,12 @@ inline constexpr int32_t kNormalSpeechClockKhz = 640;
 // held to it, which also keeps offset x 1000 within 64 bits.
 inline constexpr int64_t kOffsetSecondsLimit = 922314988800; // 1 January 1601 to 30828
 
+// settings.json is small; a larger file is not read, and not taken as settings.
+inline constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
+
+// What reading one settings file came to.
+enum class SettingsFile { Loaded, Missing, Unreadable, TooLarge, NotSettings };
+
 struct Settings {
     // One field per key of settings.json, named after it.
     std::u16string rom_folder;
@@ -51,10 +57,14 @@ struct Settings {
     // is in place. On failure the previous file is untouched.
     bool save() const;
 
-    // The same, for given files.
+    // The same, for given files: the fallback only when the first file does
+    // not exist.
     bool loadFromFiles(const std::u16string& path, const std::u16string& fallback);
+    // One file; the record changes only when it is Loaded.
+    SettingsFile loadFile(const std::u16string& path);
     bool saveTo(const std::u16string& path) const;
-    // Interprets the text of a settings file; false leaves the record as it was.
+    // Interprets the text of a settings file (UTF-8, or UTF-16 with a
+    // byte-order mark); false leaves the record as it was.
     bool loadFromText(const std::string& text);
     // The text the writer produces.
     std::string toText() const;

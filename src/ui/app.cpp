@@ -134,7 +134,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
     clockHost.settingsPath = settingsFilePath();
     clockHost.settingsFallbackPath = settingsFallbackPath();
-    clockHost.loadSettings();
+    const ClockHost::SettingsLoad settingsLoad = clockHost.loadSettings();
     if (!findAndLoadRoms()) {
         return 1;
     }
@@ -168,6 +168,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
     warnIfSettingsUnwritable(trayStart);
     setStatus(firstStatus(trayFallback));
+    if (!settingsLoad.problemMessage.empty()) {
+        setStatus(settingsLoad.problemStatus);
+        MessageBoxW(uiState.mainWindow, wide(settingsLoad.problemMessage), L"Quillomat",
+                    MB_OK | MB_ICONWARNING);
+    }
 
     ACCEL help{FVIRTKEY, VK_F1, IDC_OPEN_HELP};
     HACCEL accelerators = CreateAcceleratorTableW(&help, 1);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,46 @@ TEST(ClockHost, StartsOnThePcTimeWithTheSavedAlarmsAndSaysWhy) {
               "No sound device could be opened. The clock is running silently.");
     EXPECT_EQ(text(run.host->closeQuestion()),
               "Alarm 1 will not ring while Quillomat is closed. Close anyway?");
+}
+
+TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAside) {
+    const std::string cutShort = "{\n  \"alarm1_hour\": 6,\n  \"alarm1_on\": true,\n  \"vol";
+    for (const bool badFileLocked : {false, true}) {
+        const fs::path folder = makeTemporaryFolder("quill_host_settings");
+        std::ofstream(folder / "settings.json") << cutShort;
+        if (badFileLocked) {
+            // An earlier settings.json.bad, read-only: the file cannot be
+            // moved aside, so it must stay where it is, unwritten.
+            std::ofstream(folder / "settings.json.bad") << "earlier";
+            fs::permissions(folder / "settings.json.bad", fs::perms::owner_read);
+        }
+        ClockHost host;
+        host.settingsPath = utf16FromUtf8((folder / "settings.json").string());
+        host.settingsFallbackPath = utf16FromUtf8((folder / "none.json").string());
+        const ClockHost::SettingsLoad load = host.loadSettings();
+        EXPECT_FALSE(load.loaded);
+        EXPECT_TRUE(host.settings == Settings{});
+        const std::string message = text(load.problemMessage);
+        const fs::path kept = folder / (badFileLocked ? "settings.json" : "settings.json.bad");
+        EXPECT_NE(message.find(kept.string() + "\n"), std::string::npos) << message;
+        EXPECT_NE(message.find("The alarms in it are not set"), std::string::npos) << message;
+        EXPECT_FALSE(load.problemStatus.empty());
+        // The start-up save, and any later one.
+        EXPECT_TRUE(host.unwritableSettingsWarning().empty());
+        host.setVolume(20, true);
+        std::ifstream keptFile(kept);
+        const std::string keptText((std::istreambuf_iterator<char>(keptFile)),
+                                   std::istreambuf_iterator<char>());
+        EXPECT_EQ(keptText, cutShort) << badFileLocked;
+        if (!badFileLocked) {
+            Settings saved;
+            EXPECT_EQ(saved.loadFile(host.settingsPath), SettingsFile::Loaded);
+            EXPECT_EQ(saved.volume, 20);
+            EXPECT_FALSE(saved.alarm1_on);
+        }
+        fs::permissions(folder / "settings.json.bad", fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder);
+    }
 }
 
 // ---------------------------------------------------------- keeping the time

@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
 #include "platform/folders.h"
+
+#include "platform/folders.h"
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,75 @@ TEST_F(SettingsFiles, AFailedSaveLeavesThePreviousFile) {
     EXPECT_TRUE(fs::is_directory(folder / "locked.json" / "inside"));
     // A folder that does not exist.
     EXPECT_FALSE(record.saveTo(path("missing/settings.json")));
+}
+
+TEST_F(SettingsFiles, AReadOnlyFileIsNotReplaced) {
+    // As Windows refuses to replace a read-only file, so does every system.
+    std::ofstream(folder / "settings.json") << "{\"volume\": 3}";
+    fs::permissions(folder / "settings.json", fs::perms::owner_read | fs::perms::group_read |
+                                                  fs::perms::others_read);
+    Settings record;
+    EXPECT_FALSE(record.saveTo(path("settings.json")));
+    EXPECT_EQ(contents(folder / "settings.json"), "{\"volume\": 3}");
+    fs::permissions(folder / "settings.json", fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(SettingsFiles, ASaveCutOffBeforeTheReplaceLeavesTheOldFile) {
+    // The text is on the disk before the replace; a power cut between the
+    // two leaves the old file whole, and the new one whole beside it.
+    Settings old;
+    old.alarm1_on = true;
+    ASSERT_TRUE(old.saveTo(path("settings.json")));
+    Settings changed = old;
+    changed.volume = 31;
+    ASSERT_TRUE(writeFileDurably(path("settings.json.tmp"), changed.toText()));
+    Settings loaded;
+    EXPECT_EQ(loaded.loadFile(path("settings.json")), SettingsFile::Loaded);
+    EXPECT_TRUE(loaded == old);
+    EXPECT_EQ(loaded.loadFile(path("settings.json.tmp")), SettingsFile::Loaded);
+    EXPECT_TRUE(loaded == changed);
+}
+
+TEST_F(SettingsFiles, WhatReadingAFileComesTo) {
+    const std::string alarm = "{\"alarm1_on\": true, \"alarm1_hour\": 6}";
+    auto utf16 = [&alarm](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : alarm) {
+            bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes; // empty: a folder of that name
+        SettingsFile result;
+    } cases[] = {
+        {"UTF-8", alarm, SettingsFile::Loaded},
+        {"UTF-16, little end first", utf16(true), SettingsFile::Loaded},
+        {"UTF-16, big end first", utf16(false), SettingsFile::Loaded},
+        {"UTF-16 cut within a character", utf16(true).substr(0, 21), SettingsFile::NotSettings},
+        {"cut short", alarm.substr(0, 20), SettingsFile::NotSettings},
+        {"a missing colon", "{\"alarm1_on\" true, \"alarm1_hour\": 6}", SettingsFile::NotSettings},
+        {"over the size cap", std::string(kMaxSettingsBytes + 1, ' ') + alarm,
+         SettingsFile::TooLarge},
+        {"at the size cap", alarm + std::string(kMaxSettingsBytes - alarm.size(), ' '),
+         SettingsFile::Loaded},
+        {"a folder", "", SettingsFile::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folder / "case.json";
+        fs::remove_all(file);
+        if (c.bytes.empty()) {
+            fs::create_directories(file);
+        } else {
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        }
+        Settings loaded;
+        EXPECT_EQ(loaded.loadFile(path("case.json")), c.result) << c.name;
+        EXPECT_EQ(loaded.alarm1_on, c.result == SettingsFile::Loaded) << c.name;
+    }
+    Settings missing;
+    EXPECT_EQ(missing.loadFile(path("none.json")), SettingsFile::Missing);
 }
 
 TEST_F(SettingsFiles, RoundTripOfGeneratedRecords) {
