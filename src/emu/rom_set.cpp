@@ -1,5 +1,6 @@
 #include "emu/rom_set.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -74,8 +75,9 @@ LineResult parseTermLine(const unsigned char* line, std::size_t length, int inpu
 }
 
 bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outputs,
-                   std::vector<PlaTerm>& terms) {
+                   std::vector<PlaTerm>& terms, PlaProblem* problem) {
     terms.clear();
+    std::size_t lineNumber = 1;
     if (inputs < 1 || inputs > 32 || outputs < 1 || outputs > 32) {
         return false;
     }
@@ -94,6 +96,10 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
             switch (parseTermLine(data + start, length, inputs, outputs, term)) {
             case LineResult::Reject:
                 terms.clear();
+                if (problem) {
+                    problem->line = lineNumber;
+                    problem->text.assign(data + start, data + start + std::min<std::size_t>(length, 60));
+                }
                 return false;
             case LineResult::Term:
                 terms.push_back(term);
@@ -103,7 +109,14 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
                 break;
             }
         }
+        if (end < size && data[end] == '\n') {
+            ++lineNumber;
+        }
         start = end + 1;
+    }
+    if (terms.empty() && problem) {
+        problem->line = 0;
+        problem->text.clear();
     }
     return !terms.empty();
 }
@@ -111,9 +124,9 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
 } // namespace
 
 bool parsePla(const std::vector<unsigned char>& bytes, int inputs, int outputs,
-              std::vector<PlaTerm>& terms) {
+              std::vector<PlaTerm>& terms, PlaProblem* problem) {
     try {
-        return parsePlaLines(bytes, inputs, outputs, terms);
+        return parsePlaLines(bytes, inputs, outputs, terms, problem);
     } catch (const std::bad_alloc&) {
         terms.clear();
         return false;

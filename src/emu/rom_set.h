@@ -35,9 +35,17 @@ struct RomSet {
 inline constexpr std::size_t kProgramRomBytes = 2048;
 inline constexpr std::size_t kSpeechRomBytes = 4096;
 
+// Where PLA text was rejected: the first line that could not be read
+// (counted from 1, with its first 60 bytes), or line 0 when the text holds
+// no product term at all.
+struct PlaProblem {
+    std::size_t line = 0;
+    std::string text;
+};
+
 // Parses PLA text with n inputs and m outputs; false rejects the file.
 bool parsePla(const std::vector<unsigned char>& bytes, int inputs, int outputs,
-              std::vector<PlaTerm>& terms);
+              std::vector<PlaTerm>& terms, PlaProblem* problem = nullptr);
 
 // PLA result: OR of the outputs of every term matching the input word.
 uint32_t evaluatePla(const std::vector<PlaTerm>& terms, uint32_t input);

@@ -109,6 +109,11 @@ void Tms1100Core::install(const RomSet& romSet) {
 }
 
 void Tms1100Core::buildDecodeTables() {
+    // The output PLA has five inputs (SL and A): 32 words, looked up at TDO
+    // however many terms the file spelled them with.
+    for (unsigned input = 0; input < outputTable.size(); ++input) {
+        outputTable[input] = static_cast<uint8_t>(evaluatePla(outputTerms, input) & 0xFF);
+    }
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
         uint32_t raw = evaluatePla(microTerms, opcode) & 0xFFFF;
         microOps[opcode] = raw ^ kActiveLowColumns;
@@ -157,7 +162,7 @@ void Tms1100Core::reset() {
     current_ = kEmptyOp;
     phase = 0;
     writeR(0);
-    writeO(static_cast<unsigned short>(evaluatePla(outputTerms, 0) & 0xFF));
+    writeO(outputTable[0]);
     writeR(0);
 }
 
@@ -218,7 +223,7 @@ void Tms1100Core::slowPhase2(unsigned status) {
         }
         writeR(r & 0x7FF);
     } else if (fixed & kTdo) {
-        writeO(static_cast<unsigned short>(evaluatePla(outputTerms, (sl << 4) | a) & 0xFF));
+        writeO(outputTable[((sl << 4) | a) & 31]);
     } else if (fixed & kLdx) {
         x = reverseNibble(opcode & 15) >> 1;
     } else if (fixed & kComx) {

@@ -78,6 +78,7 @@ class Tms1100Core {
     std::array<unsigned char, kRomBytes> rom{};
     std::vector<PlaTerm> microTerms;
     std::vector<PlaTerm> outputTerms;
+    std::array<uint8_t, 32> outputTable{}; // the output PLA by input (SL in bit 4, A)
     std::array<uint32_t, 256> fixedOps{};
     std::array<uint32_t, 256> microOps{};
 

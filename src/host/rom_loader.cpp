@@ -22,14 +22,19 @@ constexpr DumpFile kDumpFiles[] = {
     {"tms1100_vclock3_output.pla", &RomSet::outputPla},
 };
 
-bool readWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
+RomFileRead readWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() != std::filesystem::file_type::regular) {
+        // A folder of that name is no dump file.
+        return status.type() == std::filesystem::file_type::not_found ||
+                       status.type() == std::filesystem::file_type::directory
+                   ? RomFileRead::Missing
+                   : RomFileRead::Unreadable;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return false;
+        return RomFileRead::Unreadable;
     }
     std::vector<unsigned char> contents;
     char chunk[65536];
@@ -42,32 +47,59 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<unsigned char>
         }
         contents.insert(contents.end(), chunk, chunk + got);
     }
+    if (file.bad()) {
+        return RomFileRead::Unreadable;
+    }
     bytes.swap(contents);
-    return true;
+    return RomFileRead::Ok;
+}
+
+// " In FILE, line N could not be read: TEXT" for a rejected PLA.
+std::string plaProblemText(const char* fileName, const PlaProblem& problem) {
+    if (problem.line == 0) {
+        return std::string(" ") + fileName + " holds no product terms.";
+    }
+    std::string shown;
+    for (unsigned char c : problem.text) {
+        shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    return std::string(" In ") + fileName + ", line " + std::to_string(problem.line) +
+           " could not be read: \"" + shown + "\".";
 }
 
 } // namespace
 
-bool readRomFile(const std::wstring& folder, const char* fileName,
-                 std::vector<unsigned char>& bytes) {
-    // A folder name the file system cannot represent, or a failed
-    // allocation, is a file that cannot be opened.
+RomFileRead readRomFile(const std::wstring& folder, const char* fileName,
+                        std::vector<unsigned char>& bytes) {
+    // A folder name the file system cannot represent is a file that is not
+    // there; a failed allocation one that cannot be read.
     try {
         std::filesystem::path base = pathFromWide(folder);
-        if (readWholeFile(base / fileName, bytes)) {
-            return true;
+        const RomFileRead direct = readWholeFile(base / fileName, bytes);
+        if (direct == RomFileRead::Ok) {
+            return direct;
         }
-        return readWholeFile(base / "vclock3" / fileName, bytes);
+        const RomFileRead sub = readWholeFile(base / "vclock3" / fileName, bytes);
+        return sub == RomFileRead::Missing ? direct : sub;
+    } catch (const std::bad_alloc&) {
+        return RomFileRead::Unreadable;
     } catch (const std::exception&) {
-        return false;
+        return RomFileRead::Missing;
     }
 }
 
 bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error) {
     RomSet loaded;
     for (const DumpFile& file : kDumpFiles) {
-        if (!readRomFile(folder, file.name, loaded.*file.bytes)) {
+        switch (readRomFile(folder, file.name, loaded.*file.bytes)) {
+        case RomFileRead::Ok:
+            break;
+        case RomFileRead::Missing:
             error = std::string("Could not find the ROM file ") + file.name + ".";
+            return false;
+        case RomFileRead::Unreadable:
+            error = std::string("Could not open the ROM file ") + file.name +
+                    ". It is there, but it could not be read.";
             return false;
         }
     }
@@ -79,14 +111,25 @@ bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error) 
         error = "The clock program ROM (mp1343.u1) should be 2048 bytes.";
         return false;
     }
-    if (loaded.microPla.size() > kMaxDumpFileBytes ||
-        !parsePla(loaded.microPla, 8, 16, loaded.microTerms)) {
-        error = "The microinstruction PLA file could not be read.";
+    PlaProblem problem;
+    if (loaded.microPla.size() > kMaxDumpFileBytes) {
+        error = "The microinstruction PLA file could not be read. tms1100_common1_micro.pla is "
+                "larger than a PLA file can be.";
         return false;
     }
-    if (loaded.outputPla.size() > kMaxDumpFileBytes ||
-        !parsePla(loaded.outputPla, 5, 8, loaded.outputTerms)) {
-        error = "The output PLA file could not be read.";
+    if (!parsePla(loaded.microPla, 8, 16, loaded.microTerms, &problem)) {
+        error = "The microinstruction PLA file could not be read." +
+                plaProblemText("tms1100_common1_micro.pla", problem);
+        return false;
+    }
+    if (loaded.outputPla.size() > kMaxDumpFileBytes) {
+        error = "The output PLA file could not be read. tms1100_vclock3_output.pla is larger "
+                "than a PLA file can be.";
+        return false;
+    }
+    if (!parsePla(loaded.outputPla, 5, 8, loaded.outputTerms, &problem)) {
+        error = "The output PLA file could not be read." +
+                plaProblemText("tms1100_vclock3_output.pla", problem);
         return false;
     }
     romSet = std::move(loaded);

@@ -14,10 +14,13 @@
 inline constexpr std::size_t kMaxDumpFileBytes = 16u * 1024u * 1024u;
 
 // Looks for the file in the folder, then in its "vclock3" subfolder. A
-// folder entry that is not a regular file counts as not found.
-bool readRomFile(const std::wstring& folder, const char* fileName,
-                 std::vector<unsigned char>& bytes);
+// folder of that name counts as not found; a file that is there but cannot
+// be opened or read is Unreadable.
+enum class RomFileRead { Ok, Missing, Unreadable };
+RomFileRead readRomFile(const std::wstring& folder, const char* fileName,
+                        std::vector<unsigned char>& bytes);
 
 // Loads all four files; on failure sets error to the message of the first
-// failed check and the RomSet is to be dropped.
+// failed check (a sentence, and for a PLA the file and its first line that
+// could not be read) and the RomSet is to be dropped.
 bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -186,10 +190,17 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
     const std::string badMicro = "1010101 1111111111111111\n";
     const std::string badOutput = "10101 1111111\n";
     const std::string onlyTildes = "~~~~~~~~ 1111111111111111\n";
+    const std::string badThirdLine = "# a comment\r\n\r\n10101010 111111111111111\r\n";
     const char* speechMessage = "The speech ROM (cm72010.u3) should be 4096 bytes.";
     const char* programMessage = "The clock program ROM (mp1343.u1) should be 2048 bytes.";
-    const char* microMessage = "The microinstruction PLA file could not be read.";
-    const char* outputMessage = "The output PLA file could not be read.";
+    const char* microEmpty = "The microinstruction PLA file could not be read. "
+                             "tms1100_common1_micro.pla holds no product terms.";
+    const char* microLine1 = "The microinstruction PLA file could not be read. In "
+                             "tms1100_common1_micro.pla, line 1 could not be read: "
+                             "\"1010101 1111111111111111\".";
+    const char* outputMessage = "The output PLA file could not be read. In "
+                                "tms1100_vclock3_output.pla, line 1 could not be read: "
+                                "\"10101 1111111\".";
     struct Case {
         const char* name;
         std::vector<const std::string*> files;
@@ -198,12 +209,17 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
         {"empty speech ROM", {nullptr, &empty}, speechMessage},
         {"empty program ROM", {&empty}, programMessage},
         {"both sizes wrong: speech first", {&shortProgram, &longSpeech}, speechMessage},
-        {"empty microinstruction PLA", {nullptr, nullptr, &empty}, microMessage},
-        {"seven-input microinstruction PLA", {nullptr, nullptr, &badMicro}, microMessage},
-        {"no terms", {nullptr, nullptr, &onlyTildes}, microMessage},
-        {"both PLAs bad: micro first", {nullptr, nullptr, &badMicro, &badOutput}, microMessage},
+        {"empty microinstruction PLA", {nullptr, nullptr, &empty}, microEmpty},
+        {"seven-input microinstruction PLA", {nullptr, nullptr, &badMicro}, microLine1},
+        {"no terms", {nullptr, nullptr, &onlyTildes}, microEmpty},
+        {"a bad third line", {nullptr, nullptr, &badThirdLine},
+         "The microinstruction PLA file could not be read. In tms1100_common1_micro.pla, line 3 "
+         "could not be read: \"10101010 111111111111111\"."},
+        {"both PLAs bad: micro first", {nullptr, nullptr, &badMicro, &badOutput}, microLine1},
         {"bad output PLA", {nullptr, nullptr, nullptr, &badOutput}, outputMessage},
-        {"empty output PLA", {nullptr, nullptr, nullptr, &empty}, outputMessage},
+        {"empty output PLA", {nullptr, nullptr, nullptr, &empty},
+         "The output PLA file could not be read. tms1100_vclock3_output.pla holds no product "
+         "terms."},
         {"program size wrong beats a bad PLA", {&shortProgram, nullptr, &badMicro}, programMessage},
     };
     for (const Case& c : cases) {
@@ -234,8 +250,21 @@ TEST_F(LoadRomSet, HugeFilesAreRejectedWithoutReadingThemWhole) {
         }
     }
     EXPECT_FALSE(load(set, error));
-    EXPECT_EQ(error, "The output PLA file could not be read.");
+    EXPECT_EQ(error, "The output PLA file could not be read. tms1100_vclock3_output.pla is larger "
+                     "than a PLA file can be.");
 }
+
+#ifndef _WIN32
+TEST_F(LoadRomSet, AFileThatIsThereButCannotBeReadSaysSo) {
+    writeSet(folder);
+    fs::remove(folder / kFileNames[1]);
+    ASSERT_EQ(mkfifo((folder / kFileNames[1]).c_str(), 0600), 0); // there, but no file to read
+    RomSet set;
+    std::string error;
+    EXPECT_FALSE(load(set, error));
+    EXPECT_EQ(error, "Could not open the ROM file cm72010.u3. It is there, but it could not be read.");
+}
+#endif
 
 TEST_F(LoadRomSet, WideFolderNames) {
     writeSet(folder / fs::path(u8"Uhr \u00e9t\u00e9 \u6642\u8a08"));

@@ -180,6 +180,21 @@ TEST(Tms1100Core, TdoSendsTheOutputPlaOfSlAndA) {
     EXPECT_EQ(open.oWrites, (std::vector<unsigned>{0xA0 | 0x10 | 6, 0xA0 | 6}));
 }
 
+TEST(Tms1100Core, AnEnormousOutputPlaIsATableOfItsFiveInputs) {
+    // A million terms, most of them the same: what TDO sends is decided
+    // when the set is loaded, so the terms are never searched at run time.
+    OpenCore open;
+    ASSERT_TRUE(open.load(program("TCY 1|CLA|YNEA|AC1AC 5|TDO|TCY 6|YNEA|TDO")));
+    std::vector<PlaTerm> terms(1000000, PlaTerm{0x1F, 0x16, 0x03}); // SL and A = 6
+    terms.push_back(PlaTerm{0x10, 0x00, 0x40});                    // SL clear
+    open.core.outputTerms = terms;
+    open.core.buildDecodeTables();
+    open.core.reset();
+    open.oWrites.clear();
+    open.run(9);
+    EXPECT_EQ(open.oWrites, (std::vector<unsigned>{0x03, 0x40}));
+}
+
 TEST(Tms1100Core, ResetOutputsAndFirstInstruction) {
     OpenCore open;
     ASSERT_TRUE(open.load(program("TCY 9")));

@@ -88,8 +88,24 @@ TEST_F(RunnerTest, ExitCodes) {
         {{"--roms", "x", "--seconds", "-1"}, "--seconds takes a number"},
         {{"--roms", "x", "--volume", "101"}, "--volume takes a percentage"},
         {{"--roms", "x", "--garbage-seed", "0"}, "--garbage-seed takes a number"},
+        {{"--roms", "x", "--watch", "0x80"}, "--watch takes a RAM address"},
+        {{"--roms", "x", "--watch", "0x"}, "--watch takes a RAM address"},
+        {{"--roms", "x", "--watch", "-1"}, "--watch takes a RAM address"},
+        {{"--roms", "x", "--watch", "018"}, nullptr}, // decimal, never octal: accepted
     };
+    // Every option that takes a value says so when it is the last argument.
+    for (const char* option :
+         {"--roms", "--seconds", "--press", "--hold", "--poke", "--wav", "--speech-clock",
+          "--volume", "--clock-volume", "--mains-off", "--mains-on", "--time", "--alarm",
+          "--watch", "--garbage-seed"}) {
+        EXPECT_EQ(run({"--roms", "x", option}, out, err), 2) << option;
+        EXPECT_NE(err.find(std::string(option) + " needs a value"), std::string::npos) << err;
+    }
     for (const auto& c : usage) {
+        if (!c.message) {
+            EXPECT_NE(run(c.args, out, err), 2) << err;
+            continue;
+        }
         EXPECT_EQ(run(c.args, out, err), 2) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_NE(err.find("usage: quillrun"), std::string::npos);

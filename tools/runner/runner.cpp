@@ -5,6 +5,8 @@
 #include "platform/wide_path.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -63,13 +65,18 @@ bool parseSeconds(const std::string& text, double& seconds) {
            seconds < 1e7;
 }
 
+// Decimal, or hexadecimal written with 0x; never octal.
 bool parseUnsigned(const std::string& text, unsigned long limit, unsigned& value) {
-    if (text.empty()) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
+        (!hex && !std::isdigit(static_cast<unsigned char>(digits[0])))) {
         return false;
     }
     char* end = nullptr;
-    const unsigned long parsed = std::strtoul(text.c_str(), &end, 0);
-    if (!end || *end != '\0' || parsed > limit || text[0] == '-') {
+    errno = 0;
+    const unsigned long parsed = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+    if (!end || *end != '\0' || parsed > limit || errno == ERANGE) {
         return false;
     }
     value = static_cast<unsigned>(parsed);
@@ -145,10 +152,22 @@ bool parseClockTime(const std::string& text, int64_t& ms) {
     return msFromCalendar(time, ms);
 }
 
+// The options that take a value.
+constexpr const char* kValueOptions[] = {
+    "--roms",  "--seconds",      "--press",  "--hold",         "--poke",
+    "--wav",   "--speech-clock", "--volume", "--clock-volume", "--mains-off",
+    "--mains-on", "--time",      "--alarm",  "--watch",        "--garbage-seed"};
+
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
+        const bool takesValue = std::find(std::begin(kValueOptions), std::end(kValueOptions),
+                                          arg) != std::end(kValueOptions);
+        if (takesValue && i + 1 >= args.size()) {
+            problem = arg + " needs a value";
+            return false;
+        }
+        const bool hasValue = takesValue;
         auto value = [&]() -> const std::string& { return args[++i]; };
         Event event;
         if (arg == "--help" || arg == "-h") {
@@ -244,12 +263,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
         } else {
-            const char* valueOptions[] = {"--roms",         "--seconds",     "--press",
-                                          "--hold",         "--poke",        "--wav",
-                                          "--speech-clock", "--garbage-seed"};
-            const bool needsValue = std::find(std::begin(valueOptions), std::end(valueOptions),
-                                              arg) != std::end(valueOptions);
-            problem = needsValue ? arg + " needs a value" : "unknown argument '" + arg + "'";
+            problem = "unknown argument '" + arg + "'";
             return false;
         }
     }
