@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up the machine, builds everything and runs every test: the native
 # tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# audio engine under ThreadSanitizer, a short fuzzing run of the PLA parser, and the Windows tests under Wine.
+# audio engine under ThreadSanitizer, a short run of every fuzz target, and the Windows
+# tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -22,16 +23,8 @@ cmake --build build/tsan -j2 --target engine_threads_test audio_engine_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/engine_threads_test
 TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/audio_engine_test
 
-echo "== fuzzing the PLA parser and the settings reader"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILL_FUZZ=ON > /dev/null
-cmake --build build/fuzz -j2 --target parse_pla_fuzz settings_fuzz
-for target in parse_pla settings; do
-    mkdir -p "build/fuzz/corpus_$target"
-    "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="${QUILL_FUZZ_SECONDS:-20}" \
-        -max_len=4096 -print_final_stats=1 "build/fuzz/corpus_$target" \
-        "tests/fuzz/${target#parse_}_seeds"
-done
+echo "== fuzzing: a short run of every target"
+scripts/fuzz.sh "${QUILL_FUZZ_SECONDS:-10}"
 
 echo "== Windows tests under Wine"
 (cd build/win && ctest --output-on-failure)
