@@ -413,4 +413,58 @@ TEST(Settings, UnwritableFolderWarnsOnceAndRunsOn) {
     program.closeNormally();
 }
 
+TEST(Settings, ABadFileIsKeptAsideAndTheUserIsTold) {
+    PortableFolder folder;
+    const std::string cutShort =
+        "{\n  \"power_up_garbage\": false,\n  \"alarm1_hour\": 7,\n  \"alarm1_on\": true,\n  \"vol";
+    folder.writeSettings(cutShort);
+    Program program(folder);
+    HWND box = program.waitForMessageBox(20000);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(program.waitForMain());
+    EXPECT_EQ(GetWindow(box, GW_OWNER), program.main);
+    EXPECT_EQ(Program::messageText(box),
+              L"Quillomat could not read its settings file, so it started with the default "
+              L"settings.\n\nIts text is not valid settings: it may have a typing mistake or be "
+              L"cut short.\n\nThe old file is kept as:\n\n" +
+                  folder.path + L"\\settings.json.bad" +
+                  L"\n\nThe alarms in it are not set. Set them again, or correct the old file and "
+                  L"put it back as settings.json while Quillomat is closed.");
+    const std::wstring status = L"Settings could not be read and were kept as settings.json.bad. "
+                                L"Started with default settings: the alarms in the old file are "
+                                L"not set.";
+    EXPECT_EQ(program.status(), status);
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), status));
+    Program::answer(box, IDOK);
+    std::ifstream kept(std::filesystem::path(folder.path + L"\\settings.json.bad"),
+                       std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              cutShort);
+    const std::string saved = folder.settingsText();
+    EXPECT_EQ(settingsValue(saved, "alarm1_on"), "false");
+    EXPECT_EQ(settingsValue(saved, "volume"), "80");
+    EXPECT_FALSE(program.checked(IDC_ALARM1_ON));
+    program.closeNormally();
+}
+
+TEST(Settings, AFileSavedAsUnicodeLoads) {
+    PortableFolder folder;
+    // Notepad's "Unicode": UTF-16, the low byte first, after a byte-order mark.
+    const std::string text = quietSettings(",\n  \"alarm1_hour\": 7,\n  \"alarm1_minute\": 5,\n"
+                                           "  \"alarm1_on\": true");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    folder.writeSettings(utf16);
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    EXPECT_EQ(program.messageBox(), nullptr);
+    EXPECT_TRUE(program.checked(IDC_ALARM1_ON));
+    EXPECT_EQ(program.selection(IDC_ALARM1_HOUR), 6); // 7
+    EXPECT_EQ(program.selection(IDC_ALARM1_MINUTE), 5);
+    program.closeNormally();
+}
+
 } // namespace
