@@ -426,27 +426,28 @@ std::u16string ClockHost::powerFailure() {
 }
 
 std::u16string ClockHost::powerBack() {
-    std::lock_guard<std::mutex> guard(engine.mutex);
     if (settings.backup_battery == 2) {
-        engine.machine.core.ram.fill(0);
-        engine.releaseAllButtons();
-        engine.machine.setMainsPower(true);
-        engine.machine.reset();
+        plugInWithoutBattery();
         return u"Mains power is back. With no backup battery the clock forgot everything. Put "
                u"back time and settings, or close Experiments, to restore them.";
     }
+    std::lock_guard<std::mutex> guard(engine.mutex);
     engine.machine.setMainsPower(true);
     return u"Mains power is back.";
 }
 
+// With no battery the clock comes up as new: its memory wiped, its buttons
+// up, the mains on and the microcontroller reset.
+void ClockHost::plugInWithoutBattery() {
+    std::lock_guard<std::mutex> guard(engine.mutex);
+    engine.machine.core.ram.fill(0);
+    engine.releaseAllButtons();
+    engine.machine.setMainsPower(true);
+    engine.machine.reset();
+}
+
 std::u16string ClockHost::resetClock() {
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.core.ram.fill(0);
-        engine.releaseAllButtons();
-        engine.machine.setMainsPower(true);
-        engine.machine.reset();
-    }
+    plugInWithoutBattery();
     return u"Clock reset, as if plugged in with no battery. Time and settings come back in 2 "
            u"seconds.";
 }

@@ -159,4 +159,5 @@ class ClockHost {
   private:
     int lastDisplayCounter_ = -1;
     void putBackTimeAndSettings();
+    void plugInWithoutBattery();
 };

@@ -67,6 +67,24 @@ std::string plaProblemText(const char* fileName, const PlaProblem& problem) {
            " could not be read: \"" + shown + "\".";
 }
 
+// One PLA file parsed, or the message: the sentence, then the file and
+// the first line that could not be read.
+bool parseDumpPla(const std::vector<unsigned char>& text, int inputs, int outputs,
+                  const char* kind, const char* fileName, std::vector<PlaTerm>& terms,
+                  std::string& error) {
+    const std::string sentence = std::string("The ") + kind + " PLA file could not be read.";
+    if (text.size() > kMaxDumpFileBytes) {
+        error = sentence + " " + fileName + " is larger than a PLA file can be.";
+        return false;
+    }
+    PlaProblem problem;
+    if (!parsePla(text, inputs, outputs, terms, &problem)) {
+        error = sentence + plaProblemText(fileName, problem);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RomFileRead readRomFile(const std::wstring& folder, const char* fileName,
@@ -111,25 +129,10 @@ bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error) 
         error = "The clock program ROM (mp1343.u1) should be 2048 bytes.";
         return false;
     }
-    PlaProblem problem;
-    if (loaded.microPla.size() > kMaxDumpFileBytes) {
-        error = "The microinstruction PLA file could not be read. tms1100_common1_micro.pla is "
-                "larger than a PLA file can be.";
-        return false;
-    }
-    if (!parsePla(loaded.microPla, 8, 16, loaded.microTerms, &problem)) {
-        error = "The microinstruction PLA file could not be read." +
-                plaProblemText("tms1100_common1_micro.pla", problem);
-        return false;
-    }
-    if (loaded.outputPla.size() > kMaxDumpFileBytes) {
-        error = "The output PLA file could not be read. tms1100_vclock3_output.pla is larger "
-                "than a PLA file can be.";
-        return false;
-    }
-    if (!parsePla(loaded.outputPla, 5, 8, loaded.outputTerms, &problem)) {
-        error = "The output PLA file could not be read." +
-                plaProblemText("tms1100_vclock3_output.pla", problem);
+    if (!parseDumpPla(loaded.microPla, 8, 16, "microinstruction", "tms1100_common1_micro.pla",
+                      loaded.microTerms, error) ||
+        !parseDumpPla(loaded.outputPla, 5, 8, "output", "tms1100_vclock3_output.pla",
+                      loaded.outputTerms, error)) {
         return false;
     }
     romSet = std::move(loaded);

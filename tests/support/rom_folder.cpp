@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <random>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -54,22 +55,30 @@ fs::path makeTemporaryFolder(const std::string& prefix) {
     return folder;
 }
 
-bool installRomFolder(const std::filesystem::path& folder, VClock3::Machine& machine,
-                      std::string& error) {
+namespace {
+
+template <typename Target>
+bool installFrom(const std::filesystem::path& folder, Target& target, std::string& error) {
     RomSet romSet;
     if (!loadRomSet(folder.wstring(), romSet, error)) {
         return false;
     }
-    machine.loadRomSet(romSet);
+    if constexpr (std::is_same_v<Target, AudioEngine>) {
+        target.installRoms(romSet);
+    } else {
+        target.loadRomSet(romSet);
+    }
     return true;
+}
+
+} // namespace
+
+bool installRomFolder(const std::filesystem::path& folder, VClock3::Machine& machine,
+                      std::string& error) {
+    return installFrom(folder, machine, error);
 }
 
 bool installRomFolder(const std::filesystem::path& folder, AudioEngine& engine,
                       std::string& error) {
-    RomSet romSet;
-    if (!loadRomSet(folder.wstring(), romSet, error)) {
-        return false;
-    }
-    engine.installRoms(romSet);
-    return true;
+    return installFrom(folder, engine, error);
 }
