@@ -132,6 +132,9 @@ unsigned char Machine::readK() {
 }
 
 void Machine::writeR(unsigned int r) {
+    if (onTrace) {
+        onTrace(TraceKind::RWrite, cycleCount, r);
+    }
     rCopy = r;
     // R0-R4 are key columns 0-4, R8 is column 5.
     keyColumns = static_cast<uint8_t>((r & 0x1F) | ((r >> 3) & 0x20));
@@ -150,6 +153,9 @@ void Machine::writeR(unsigned int r) {
 }
 
 void Machine::writeO(unsigned short o) {
+    if (onTrace) {
+        onTrace(TraceKind::OWrite, cycleCount, o);
+    }
     speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
     segmentLines = static_cast<uint16_t>(o & 0x7F);
     displayBookkeeping();
@@ -168,6 +174,9 @@ void Machine::run(float* out, int count) {
         if (speechAccumulator >= kSpeechSampleThreshold) {
             speechAccumulator -= kSpeechSampleThreshold;
             const int16_t sample = speechChip.nextSample();
+            if (onTrace) {
+                onTrace(TraceKind::SpeechSample, cycleCount, static_cast<uint16_t>(sample));
+            }
             pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
             if (sample != -1) {
                 idleRun = 0;

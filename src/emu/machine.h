@@ -130,6 +130,12 @@ class Machine {
     // program; only R7 changes look at it.
     std::function<void(uint64_t cycle, uint32_t romAddress)> onSpeak;
 
+    // Observer for tools that pin the board's exact behaviour (the runner's
+    // golden traces): every R and O write and every speech sample, with
+    // the cycle count. Unset in the program.
+    enum class TraceKind : uint8_t { RWrite = 'R', OWrite = 'O', SpeechSample = 'S' };
+    std::function<void(TraceKind kind, uint64_t cycle, uint32_t value)> onTrace;
+
     // Installs a loaded set (host/rom_loader.h) and resets the board.
     void loadRomSet(const RomSet& romSet);
     void reset();

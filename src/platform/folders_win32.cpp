@@ -29,6 +29,13 @@ bool roamingAppDataFolder(std::u16string& folder) {
 }
 
 bool replaceFile(const std::u16string& from, const std::u16string& to) {
+    // Windows refuses to replace a read-only file; say so before asking, as
+    // not every implementation of the call does.
+    const DWORD attributes = GetFileAttributesW(wideFromUtf16(to).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     return MoveFileExW(wideFromUtf16(from).c_str(), wideFromUtf16(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,8 @@ struct Options {
     int clockVolumePercent = Settings{}.clock_volume_slider;
     bool hiss = false;
     bool makeUpVolume = true;
+    std::string tracePath;
+    bool traceHash = false;
     bool help = false;
 };
 
@@ -156,7 +159,7 @@ bool parseClockTime(const std::string& text, int64_t& ms) {
 constexpr const char* kValueOptions[] = {
     "--roms",  "--seconds",      "--press",  "--hold",         "--poke",
     "--wav",   "--speech-clock", "--volume", "--clock-volume", "--mains-off",
-    "--mains-on", "--time",      "--alarm",  "--watch",        "--garbage-seed"};
+    "--mains-on", "--time",      "--alarm",  "--watch",        "--garbage-seed", "--trace"};
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -214,6 +217,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.hiss = true;
         } else if (arg == "--no-make-up") {
             options.makeUpVolume = false;
+        } else if (arg == "--trace" && hasValue) {
+            options.tracePath = value();
+        } else if (arg == "--trace-hash") {
+            options.traceHash = true;
         } else if (arg == "--utterances") {
             options.utterances = true;
         } else if (arg == "--ram-dump") {
@@ -279,6 +286,59 @@ std::string timeOf(uint64_t steps) {
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(steps) / Machine::kStepsPerSecond);
     return text;
 }
+
+// The golden trace: every R and O write, display frame and speech sample
+// with its cycle, and the bits of every output sample, as a stream of
+// little-endian records (a kind byte, the cycle as 8 bytes, then the
+// value), hashed with 64-bit FNV-1a and written to a file on request.
+class TraceWriter {
+  public:
+    bool open(const std::string& path) {
+        file_.open(path, std::ios::binary | std::ios::trunc);
+        return static_cast<bool>(file_);
+    }
+    void record(char kind, uint64_t cycle, const uint32_t* values, int count, int bytesEach) {
+        put(static_cast<unsigned char>(kind));
+        for (int i = 0; i < 8; ++i) {
+            put(static_cast<unsigned char>(cycle >> (8 * i)));
+        }
+        for (int v = 0; v < count; ++v) {
+            for (int i = 0; i < bytesEach; ++i) {
+                put(static_cast<unsigned char>(values[v] >> (8 * i)));
+            }
+        }
+    }
+    uint64_t hash() const { return hash_; }
+    bool close() {
+        flush();
+        if (file_.is_open()) {
+            file_.close();
+            return !file_.fail();
+        }
+        return true;
+    }
+
+  private:
+    std::ofstream file_;
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+    std::string buffer_;
+
+    void put(unsigned char byte) {
+        hash_ = (hash_ ^ byte) * 0x100000001b3ull;
+        if (file_.is_open()) {
+            buffer_ += static_cast<char>(byte);
+            if (buffer_.size() >= 65536) {
+                flush();
+            }
+        }
+    }
+    void flush() {
+        if (file_.is_open() && !buffer_.empty()) {
+            file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+            buffer_.clear();
+        }
+    }
+};
 
 // 48000 Hz, 16-bit, mono; the sizes are filled in when it is closed.
 class WavWriter {
@@ -370,6 +430,9 @@ std::string headlessUsage() {
            "  --mains-on T           the mains come back at T seconds\n"
            "  --no-garbage           no power-up garbage from the speech chip\n"
            "  --garbage-seed N       the same power-up garbage every run (N from 1)\n"
+           "  --trace FILE           write the golden trace: R and O writes, display frames,\n"
+           "                         speech samples and output sample bits, with cycles\n"
+           "  --trace-hash           print the trace's hash at the end\n"
            "  --speech-clock HZ      speech chip clock (default " +
            std::to_string(kNormalSpeechClockKhz * 1000) +
            ")\n"
@@ -440,6 +503,25 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!options.wavPath.empty() && !wav.open(options.wavPath)) {
         err << "quillrun: cannot write " << options.wavPath << "\n";
         return 1;
+    }
+    TraceWriter trace;
+    const bool tracing = !options.tracePath.empty() || options.traceHash;
+    if (!options.tracePath.empty() && !trace.open(options.tracePath)) {
+        err << "quillrun: cannot write " << options.tracePath << "\n";
+        return 1;
+    }
+    if (tracing) {
+        std::lock_guard<std::mutex> guard(engine.mutex);
+        machine.onTrace = [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
+            trace.record(static_cast<char>(kind), cycle, &value, 1,
+                         kind == Machine::TraceKind::RWrite ? 4 : 2);
+        };
+        machine.onDisplay = [&trace, &engine, &machine](const VClock3::Display& frame) {
+            engine.displayReader.onFrame(frame);
+            const uint32_t digits[4] = {frame.digits[0], frame.digits[1], frame.digits[2],
+                                        frame.digits[3]};
+            trace.record('D', machine.cycleCount, digits, 4, 2);
+        };
     }
 
     const uint64_t end = start + stepsOf(options.seconds);
@@ -519,6 +601,21 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         if (!options.wavPath.empty()) {
             wav.write(block, kBlockSamples);
         }
+        if (tracing) {
+            uint32_t bits[kBlockSamples];
+            std::memcpy(bits, block, sizeof bits);
+            trace.record('A', machine.cycleCount, bits, kBlockSamples, 4);
+        }
+    }
+    if (!trace.close()) {
+        err << "quillrun: cannot write " << options.tracePath << "\n";
+        return 1;
+    }
+    if (options.traceHash) {
+        char text[40];
+        std::snprintf(text, sizeof text, "trace hash: %016llx",
+                      static_cast<unsigned long long>(trace.hash()));
+        out << text << "\n";
     }
 
     if (!options.wavPath.empty() && !wav.close()) {

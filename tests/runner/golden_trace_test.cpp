@@ -1,0 +1,69 @@
+// Golden traces: the exact behaviour of the board (every R and O write,
+// display frame and speech sample with its cycle, and the bits of every
+// output sample) in a handful of runs, pinned by the hash of the runner's
+// trace. A change that is meant to keep the emulation as it is (a faster
+// core or run loop, say) must leave every hash as it is. A change that is
+// meant to change it (the firmware, the speech ROM) updates the table, and
+// says why in its commit.
+#include "runner/runner.h"
+
+#include "support/rom_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string traceHash(std::vector<std::string> args) {
+    args.push_back("--trace-hash");
+    std::ostringstream out, err;
+    EXPECT_EQ(runHeadless(args, out, err), 0) << err.str();
+    const std::string text = out.str();
+    const std::size_t at = text.rfind("trace hash: ");
+    return at == std::string::npos ? std::string() : text.substr(at + 12, 16);
+}
+
+TEST(GoldenTrace, TheOpenFirmware) {
+    const std::string roms = QUILL_ROMS_DIR;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* hash;
+    } cases[] = {
+        {"the time spoken",
+         {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@1", "--seconds", "6"},
+         "9fe7872e11245d6c"},
+        {"the date spoken",
+         {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@1", "--seconds",
+          "6"},
+         "e33fec878bf51364"},
+        {"an alarm ringing",
+         {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds",
+          "10"},
+         "c4e0eddb92cac560"},
+        {"a cold start with the power-up noise",
+         {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds",
+          "4"},
+         "5ef65e386fad7039"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--roms", roms};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(traceHash(args), c.hash) << c.name;
+    }
+}
+
+TEST(GoldenTrace, TheBenchmarksTestProgram) {
+    const fs::path folder = makeTemporaryFolder("quill_golden_");
+    std::string error;
+    ASSERT_TRUE(writeTestRomFolder(folder, 200, error)) << error;
+    EXPECT_EQ(traceHash({"--roms", folder.string(), "--no-garbage", "--seconds", "4"}),
+              "190220057a7aac8a");
+    fs::remove_all(folder);
+}
+
+} // namespace
