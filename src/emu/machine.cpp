@@ -149,7 +149,14 @@ void Machine::writeR(unsigned int r) {
     } else {
         speechChip.setPdc(pdc);
     }
-    beeperLevel = (r >> kBeeperLine) & 1;
+    const uint32_t level = (r >> kBeeperLine) & 1;
+    if (level != beeperLevel) {
+        // The steps before this one sounded at the old level; this one,
+        // and those after it, at the new.
+        beeperSum += beeperLevel * static_cast<uint32_t>(cycleCount - beeperSince);
+        beeperSince = cycleCount;
+        beeperLevel = level;
+    }
 }
 
 void Machine::writeO(unsigned short o) {
@@ -163,14 +170,30 @@ void Machine::writeO(unsigned short o) {
 
 // ---------------------------------------------------------------- running
 
+// The loop runs the core step by step and does the board's bookkeeping in
+// bulk: it counts the steps to the next event (a speech sample, an output
+// sample or a display frame), runs that many core steps, and only then
+// advances the accumulators by the whole run. The beeper's time high is
+// counted when R10 changes and when an output sample is taken, so every
+// sample sees the same sums as a step-by-step count would give.
 void Machine::run(float* out, int count) {
     int produced = 0;
     while (produced < count) {
-        core.step();
-        beeperSum += beeperLevel;
-        speechAccumulator += speechClockHz;
-        ++cycleCount;
-        ++beeperCount;
+        const uint32_t toSpeech =
+            (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) / speechClockHz;
+        const uint32_t toOutput =
+            (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
+        const uint64_t sinceFrame = cycleCount - lastFrame;
+        const uint32_t toFrame =
+            sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
+        uint32_t steps = toSpeech < toOutput ? toSpeech : toOutput;
+        steps = steps < toFrame ? steps : toFrame;
+        for (uint32_t i = 0; i < steps; ++i) {
+            core.step();
+            ++cycleCount;
+        }
+        speechAccumulator += speechClockHz * steps;
+        outputAccumulator += outputRateHz * steps;
         if (speechAccumulator >= kSpeechSampleThreshold) {
             speechAccumulator -= kSpeechSampleThreshold;
             const int16_t sample = speechChip.nextSample();
@@ -184,7 +207,6 @@ void Machine::run(float* out, int count) {
                 ++idleRun;
             }
         }
-        outputAccumulator += outputRateHz;
         if (outputAccumulator >= kStepsPerSecond) {
             outputAccumulator -= kStepsPerSecond;
             out[produced++] = outputSample();
@@ -221,6 +243,10 @@ void Machine::pushSpeech(float sample) {
 // are weighted by the parts they cover. The trim keeps the latency at most
 // eight input samples.
 float Machine::outputSample() {
+    beeperSum += beeperLevel * static_cast<uint32_t>(cycleCount - beeperSince);
+    beeperSince = cycleCount;
+    beeperCount = static_cast<uint32_t>(cycleCount - beeperCountFrom);
+    beeperCountFrom = cycleCount;
     float beep = 0.0f;
     if (beeperCount != 0) {
         beep = static_cast<float>(beeperSum) / static_cast<float>(beeperCount);

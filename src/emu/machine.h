@@ -106,8 +106,10 @@ class Machine {
     uint64_t cycleCount = 0;
     uint32_t speechAccumulator = 0;
     uint32_t outputAccumulator = 0;
-    uint32_t beeperSum = 0;
-    uint32_t beeperCount = 0;
+    uint32_t beeperSum = 0;   // steps with R10 high, counted up to beeperSince
+    uint32_t beeperCount = 0; // steps in the output sample just taken
+    uint64_t beeperSince = 0;
+    uint64_t beeperCountFrom = 0;
     float ratio = 1.0f / 6.0f;
     float reciprocal = 6.0f;
     float heldValue = 0.0f;
