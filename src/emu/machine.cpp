@@ -188,9 +188,25 @@ void Machine::run(float* out, int count) {
             sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
         uint32_t steps = toSpeech < toOutput ? toSpeech : toOutput;
         steps = steps < toFrame ? steps : toFrame;
-        for (uint32_t i = 0; i < steps; ++i) {
-            core.step();
-            ++cycleCount;
+        // Whole instructions where one fits before the event, each phase
+        // seeing the cycle count it would see when stepped alone; single
+        // steps to finish or start one around an event.
+        for (uint32_t left = steps; left != 0;) {
+            if (core.phase == 0 && left >= 6) {
+                core.phase0();
+                ++cycleCount;
+                core.phase1();
+                ++cycleCount;
+                core.phase2();
+                cycleCount += 2;
+                core.phase4();
+                cycleCount += 2;
+                left -= 6;
+            } else {
+                core.step();
+                ++cycleCount;
+                --left;
+            }
         }
         speechAccumulator += speechClockHz * steps;
         outputAccumulator += outputRateHz * steps;

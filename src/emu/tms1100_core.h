@@ -101,6 +101,13 @@ class Tms1100Core {
     void reset();
 
     inline void step();
+    // The four phases that act, for a caller that runs a whole instruction
+    // (phases 0 to 5) at once and keeps its own count of the steps between
+    // them; phase 3 and phase 5 do nothing. They leave `phase` as it is.
+    inline void phase0();
+    inline void phase1();
+    inline void phase2();
+    inline void phase4();
 
     // The 64-step program counter sequence of a page.
     static unsigned nextPc(unsigned pc);
@@ -156,47 +163,64 @@ class Tms1100Core {
     void slowPhase2(unsigned status);
 };
 
-inline void Tms1100Core::step() {
+inline void Tms1100Core::phase0() {
     const Decoded& d = decoded_[current_];
+    if (d.flags & kFlow) {
+        branch();
+    }
+    cki_ = (d.flags & kReadsK) ? (readK() & 15u) : d.cki;
+    ramValue_ = ram[ramAddress] & 15u;
+    // P, N and the carry input start at 0; phase 1 sets them whole.
+}
+
+inline void Tms1100Core::phase1() {
+    const Decoded& d = decoded_[current_];
+    romAddress = (ca << 10) | (pa << 6) | pc;
+    n_ = d.nConst | ((a ^ d.aInvert) & d.nA) | (cki_ & d.nCki) | (ramValue_ & d.nRam);
+    p_ = (cki_ & d.pCki) | (ramValue_ & d.pRam) | (y & d.pY);
+    carryIn_ = d.carryIn;
+}
+
+inline void Tms1100Core::phase2() {
+    const Decoded& d = decoded_[current_];
+    sum_ = p_ + n_ + carryIn_;
+    unsigned status = ((sum_ >> 4) | d.noC8) & (static_cast<unsigned>(n_ != p_) | d.noNe);
+    if (d.flags & kSlowPhase2) {
+        slowPhase2(status);
+    } else {
+        s = status;
+        if (d.flags & kWrites) {
+            ram[ramAddress] = static_cast<unsigned char>((a & d.writeA) | (cki_ & d.writeCki));
+        }
+    }
+}
+
+inline void Tms1100Core::phase4() {
+    const Decoded& d = decoded_[current_];
+    const unsigned result = sum_ & 15u;
+    a = (d.flags & kLoadsA) ? result : a;
+    y = (d.flags & kLoadsY) ? result : y;
+    sl = (d.flags & kLoadsSl) ? s : sl;
+    opcode = rom[romAddress & 0x7FFu];
+    current_ = opcode;
+    pc = kNextPc[pc];
+    ramAddress = (x << 4) | y;
+}
+
+inline void Tms1100Core::step() {
     switch (phase) {
     case 0:
-        if (d.flags & kFlow) {
-            branch();
-        }
-        cki_ = (d.flags & kReadsK) ? (readK() & 15u) : d.cki;
-        ramValue_ = ram[ramAddress] & 15u;
-        // P, N and the carry input start at 0; phase 1 sets them whole.
+        phase0();
         break;
     case 1:
-        romAddress = (ca << 10) | (pa << 6) | pc;
-        n_ = d.nConst | ((a ^ d.aInvert) & d.nA) | (cki_ & d.nCki) | (ramValue_ & d.nRam);
-        p_ = (cki_ & d.pCki) | (ramValue_ & d.pRam) | (y & d.pY);
-        carryIn_ = d.carryIn;
+        phase1();
         break;
-    case 2: {
-        sum_ = p_ + n_ + carryIn_;
-        unsigned status = ((sum_ >> 4) | d.noC8) & (static_cast<unsigned>(n_ != p_) | d.noNe);
-        if (d.flags & kSlowPhase2) {
-            slowPhase2(status);
-        } else {
-            s = status;
-            if (d.flags & kWrites) {
-                ram[ramAddress] = static_cast<unsigned char>((a & d.writeA) | (cki_ & d.writeCki));
-            }
-        }
+    case 2:
+        phase2();
         break;
-    }
-    case 4: {
-        const unsigned result = sum_ & 15u;
-        a = (d.flags & kLoadsA) ? result : a;
-        y = (d.flags & kLoadsY) ? result : y;
-        sl = (d.flags & kLoadsSl) ? s : sl;
-        opcode = rom[romAddress & 0x7FFu];
-        current_ = opcode;
-        pc = kNextPc[pc];
-        ramAddress = (x << 4) | y;
+    case 4:
+        phase4();
         break;
-    }
     default:
         break;
     }
