@@ -151,10 +151,13 @@ void Machine::writeR(unsigned int r) {
     }
     const uint32_t level = (r >> kBeeperLine) & 1;
     if (level != beeperLevel) {
-        // The steps before this one sounded at the old level; this one,
-        // and those after it, at the new.
-        beeperSum += beeperLevel * static_cast<uint32_t>(cycleCount - beeperSince);
-        beeperSince = cycleCount;
+        // Counted when the output samples are made. A stretch holds at
+        // most one write an instruction, far below the log's room; a full
+        // log (writes outside a run, without end) is counted at once.
+        if (beeperLogCount_ == beeperLog_.size()) {
+            countBeeperTo(cycleCount);
+        }
+        beeperLog_[beeperLogCount_++] = BeeperChange{cycleCount, level};
         beeperLevel = level;
     }
 }
@@ -170,27 +173,31 @@ void Machine::writeO(unsigned short o) {
 
 // ---------------------------------------------------------------- running
 
-// The loop runs the core step by step and does the board's bookkeeping in
-// bulk: it counts the steps to the next event (a speech sample, an output
-// sample or a display frame), runs that many core steps, and only then
-// advances the accumulators by the whole run. The beeper's time high is
-// counted when R10 changes and when an output sample is taken, so every
-// sample sees the same sums as a step-by-step count would give.
+// The loop runs the core in stretches between the events that look at the
+// rest of the board: a speech sample, a display frame, and the last output
+// sample this call takes. Output samples inside a stretch only need the
+// beeper's time high, which R10 changes log as they happen, and the speech
+// queue, which no stretch changes before its end; they are made after the
+// stretch. So every sample, frame and write comes out as a step-by-step run
+// would give it.
 void Machine::run(float* out, int count) {
     int produced = 0;
     while (produced < count) {
         const uint32_t toSpeech =
             (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) / speechClockHz;
-        const uint32_t toOutput =
-            (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
         const uint64_t sinceFrame = cycleCount - lastFrame;
         const uint32_t toFrame =
             sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
-        uint32_t steps = toSpeech < toOutput ? toSpeech : toOutput;
-        steps = steps < toFrame ? steps : toFrame;
-        // Whole instructions where one fits before the event, each phase
-        // seeing the cycle count it would see when stepped alone; single
-        // steps to finish or start one around an event.
+        const uint64_t toLastOutput =
+            (static_cast<uint64_t>(count - produced) * kStepsPerSecond - outputAccumulator +
+             outputRateHz - 1) /
+            outputRateHz;
+        uint32_t steps = toSpeech < toFrame ? toSpeech : toFrame;
+        steps = toLastOutput < steps ? static_cast<uint32_t>(toLastOutput) : steps;
+        steps = steps < kLongestStretch ? steps : kLongestStretch;
+        const uint64_t stretchStart = cycleCount;
+        // Whole instructions where one fits, each phase seeing the cycle
+        // count it would see when stepped alone; single steps around them.
         for (uint32_t left = steps; left != 0;) {
             if (core.phase == 0 && left >= 6) {
                 core.phase0();
@@ -208,8 +215,21 @@ void Machine::run(float* out, int count) {
                 --left;
             }
         }
+        // The output samples before the stretch's last step.
+        uint32_t position = 0;
+        for (;;) {
+            const uint32_t next =
+                (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
+            if (position + next >= steps) {
+                outputAccumulator += outputRateHz * (steps - position);
+                break;
+            }
+            position += next;
+            outputAccumulator += outputRateHz * next - kStepsPerSecond;
+            out[produced++] = outputSample(stretchStart + position);
+        }
+        // The last step: speech, output and frame, in that order.
         speechAccumulator += speechClockHz * steps;
-        outputAccumulator += outputRateHz * steps;
         if (speechAccumulator >= kSpeechSampleThreshold) {
             speechAccumulator -= kSpeechSampleThreshold;
             const int16_t sample = speechChip.nextSample();
@@ -225,13 +245,30 @@ void Machine::run(float* out, int count) {
         }
         if (outputAccumulator >= kStepsPerSecond) {
             outputAccumulator -= kStepsPerSecond;
-            out[produced++] = outputSample();
+            out[produced++] = outputSample(cycleCount);
         }
         if (cycleCount - lastFrame >= kStepsPerFrame) {
             displayFrame();
         }
+        countBeeperTo(cycleCount);
     }
     talking = idleRun < speechClockHz / 320;
+}
+
+// The beeper's steps high up to (not including) step `upTo`, from the log
+// of R10 changes: a change at step c sounds from step c on.
+void Machine::countBeeperTo(uint64_t upTo) {
+    while (beeperLogRead_ < beeperLogCount_ && beeperLog_[beeperLogRead_].cycle < upTo) {
+        const BeeperChange& change = beeperLog_[beeperLogRead_++];
+        beeperSum += beeperCounted_ * static_cast<uint32_t>(change.cycle - beeperSince);
+        beeperSince = change.cycle;
+        beeperCounted_ = change.level;
+    }
+    if (beeperLogRead_ == beeperLogCount_) {
+        beeperLogRead_ = beeperLogCount_ = 0;
+    }
+    beeperSum += beeperCounted_ * static_cast<uint32_t>(upTo - beeperSince);
+    beeperSince = upTo;
 }
 
 void Machine::resetSampleQueue() {
@@ -258,11 +295,10 @@ void Machine::pushSpeech(float sample) {
 // where an input boundary falls inside it, the old and new input samples
 // are weighted by the parts they cover. The trim keeps the latency at most
 // eight input samples.
-float Machine::outputSample() {
-    beeperSum += beeperLevel * static_cast<uint32_t>(cycleCount - beeperSince);
-    beeperSince = cycleCount;
-    beeperCount = static_cast<uint32_t>(cycleCount - beeperCountFrom);
-    beeperCountFrom = cycleCount;
+float Machine::outputSample(uint64_t at) {
+    countBeeperTo(at);
+    beeperCount = static_cast<uint32_t>(at - beeperCountFrom);
+    beeperCountFrom = at;
     float beep = 0.0f;
     if (beeperCount != 0) {
         beep = static_cast<float>(beeperSum) / static_cast<float>(beeperCount);

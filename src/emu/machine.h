@@ -152,6 +152,18 @@ class Machine {
     void resetSampleQueue();
 
   private:
+    // R10 changes in the running stretch, counted into beeperSum as the
+    // output samples are made.
+    struct BeeperChange {
+        uint64_t cycle;
+        uint32_t level;
+    };
+    static constexpr uint32_t kLongestStretch = 3000; // steps: at most 500 writes
+    std::array<BeeperChange, 1024> beeperLog_{};
+    std::size_t beeperLogCount_ = 0;
+    std::size_t beeperLogRead_ = 0;
+    uint32_t beeperCounted_ = 0; // the level the sums have counted up to beeperSince
+
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;
     std::size_t queueCount_ = 0;
@@ -163,7 +175,8 @@ class Machine {
     void updateRatio();
     void displayBookkeeping();
     void displayFrame();
-    float outputSample();
+    float outputSample(uint64_t at);
+    void countBeeperTo(uint64_t upTo);
     void pushSpeech(float sample);
 };
 
