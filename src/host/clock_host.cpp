@@ -100,6 +100,29 @@ bool ClockHost::loadRoms(const std::u16string& folder, std::string& message) {
     return true;
 }
 
+bool ClockHost::loadRomsFromCandidates(const std::u16string& exe,
+                                       std::vector<RomFolderAttempt>& attempts) {
+    for (const std::u16string& folder : romFolderCandidates(exe)) {
+        std::string reason;
+        if (loadRoms(folder, reason)) {
+            return true;
+        }
+        attempts.push_back(RomFolderAttempt{folder, reason});
+    }
+    return false;
+}
+
+std::u16string ClockHost::missingRomsMessage(const std::vector<RomFolderAttempt>& attempts) {
+    std::u16string text = u"Quillomat could not load the VoxClock 3 ROM files.\n\n";
+    for (const RomFolderAttempt& attempt : attempts) {
+        text += attempt.folder + u": " + utf16FromUtf8(attempt.reason) + u"\n";
+    }
+    text += u"\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
+            u"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that contains "
+            u"them, or Cancel to quit.";
+    return text;
+}
+
 void ClockHost::rememberRomFolder(const std::u16string& folder) {
     settings.rom_folder = folder;
     saveSettings();

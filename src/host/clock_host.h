@@ -89,6 +89,16 @@ class ClockHost {
     // the board first, so that loading arms no power-up noise the user
     // turned off.
     bool loadRoms(const std::u16string& folder, std::string& message);
+    // Each folder tried and why it failed, and the message that lists them
+    // for the user.
+    struct RomFolderAttempt {
+        std::u16string folder;
+        std::string reason;
+    };
+    // Tries every candidate in order; false with every attempt noted.
+    bool loadRomsFromCandidates(const std::u16string& exeFolder,
+                                std::vector<RomFolderAttempt>& attempts);
+    static std::u16string missingRomsMessage(const std::vector<RomFolderAttempt>& attempts);
     // A folder the user picked that worked: remembered in the settings.
     void rememberRomFolder(const std::u16string& folder);
     // Sound settings, speech clock, a second with the mains off, the time and

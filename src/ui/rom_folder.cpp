@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "ui/ui_state.h"
 
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <string>
@@ -10,9 +11,9 @@
 
 namespace {
 
-// The folder the user picks, or false when the picker was cancelled or
-// could not give a file-system path.
-bool pickFolder(std::u16string& folder) {
+// The folder the user picks, starting in the program's own folder, or
+// false when the picker was cancelled or could not give a file-system path.
+bool pickFolder(const std::u16string& start, std::u16string& folder) {
     IFileOpenDialog* dialog = nullptr;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&dialog)))) {
@@ -24,6 +25,11 @@ bool pickFolder(std::u16string& folder) {
         dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
     }
     dialog->SetTitle(L"Choose the folder containing the VoxClock 3 ROM files");
+    IShellItem* startItem = nullptr;
+    if (SUCCEEDED(SHCreateItemFromParsingName(wide(start), nullptr, IID_PPV_ARGS(&startItem)))) {
+        dialog->SetFolder(startItem);
+        startItem->Release();
+    }
     if (SUCCEEDED(dialog->Show(nullptr))) {
         IShellItem* item = nullptr;
         if (SUCCEEDED(dialog->GetResult(&item))) {
@@ -44,27 +50,25 @@ bool pickFolder(std::u16string& folder) {
 } // namespace
 
 bool findAndLoadRoms() {
-    std::string message;
-    for (const std::u16string& folder : clockHost.romFolderCandidates(exeFolder())) {
-        if (clockHost.loadRoms(folder, message)) {
-            return true;
-        }
+    const std::u16string exe = exeFolder();
+    std::vector<ClockHost::RomFolderAttempt> attempts;
+    if (clockHost.loadRomsFromCandidates(exe, attempts)) {
+        return true;
     }
     for (;;) {
-        std::u16string text = u"Quillomat could not load the VoxClock 3 ROM files.\n\n";
-        for (unsigned char c : message) {
-            text += static_cast<char16_t>(c);
-        }
-        text += u"\n\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
-                u"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that "
-                u"contains them, or Cancel to quit.";
+        const std::u16string text = ClockHost::missingRomsMessage(attempts);
         if (MessageBoxW(nullptr, wide(text), L"Quillomat", MB_OKCANCEL | MB_ICONERROR) != IDOK) {
             return false;
         }
         std::u16string folder;
-        if (pickFolder(folder) && clockHost.loadRoms(folder, message)) {
+        if (!pickFolder(exe, folder)) {
+            continue;
+        }
+        std::string reason;
+        if (clockHost.loadRoms(folder, reason)) {
             clockHost.rememberRomFolder(folder);
             return true;
         }
+        attempts.push_back(ClockHost::RomFolderAttempt{folder, reason});
     }
 }

@@ -209,6 +209,39 @@ TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAside) {
     }
 }
 
+TEST(ClockHost, TheDumpFilesAreLookedForInEveryUsualFolder) {
+    // A remembered folder first, then roms beside the program, roms beside
+    // its folder, the program's folder and roms in the current folder; the
+    // message names each with what was wrong there.
+    const fs::path folder = makeTemporaryFolder("quill_host_roms");
+    fs::create_directories(folder / "program");
+    fs::create_directories(folder / "roms");
+    std::ofstream(folder / "roms" / "mp1343.u1") << "short";
+    ClockHost host;
+    host.settings.rom_folder = utf16FromUtf8((folder / "gone").string());
+    const std::u16string exe = utf16FromUtf8((folder / "program").string());
+    std::vector<ClockHost::RomFolderAttempt> attempts;
+    EXPECT_FALSE(host.loadRomsFromCandidates(exe, attempts));
+    ASSERT_EQ(attempts.size(), 5u);
+    const std::string base = folder.string();
+    const std::string missing = ": Could not find the ROM file mp1343.u1.\n";
+    EXPECT_EQ(text(ClockHost::missingRomsMessage(attempts)),
+              "Quillomat could not load the VoxClock 3 ROM files.\n\n" + base + "/gone" + missing +
+                  base + "/program/roms" + missing + base +
+                  "/program/../roms: Could not find the ROM file cm72010.u3.\n" + base +
+                  "/program" + missing + "roms" + missing +
+                  "\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
+                  "tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that "
+                  "contains them, or Cancel to quit.");
+    // Found in the folder beside the program's.
+    fs::copy(QUILL_ROMS_DIR, folder / "roms",
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    attempts.clear();
+    EXPECT_TRUE(host.loadRomsFromCandidates(exe, attempts));
+    EXPECT_EQ(attempts.size(), 2u);
+    fs::remove_all(folder);
+}
+
 // ---------------------------------------------------------- keeping the time
 
 TEST(ClockHost, ResyncsOnlyWhenMoreThanASecondOff) {

@@ -53,11 +53,15 @@ TEST(RomFiles, MissingFilesAskAndCancelEndsWithCodeOne) {
     HWND box = program.waitForMessageBox(20000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(windowText(box), L"Quillomat");
+    // Every folder searched, each with what was wrong there.
+    const std::wstring missing = L": Could not find the ROM file mp1343.u1.\n";
     EXPECT_EQ(Program::messageText(box),
-              L"Quillomat could not load the VoxClock 3 ROM files.\n\nCould not find the ROM file "
-              L"mp1343.u1.\n\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
-              L"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that contains "
-              L"them, or Cancel to quit.");
+              L"Quillomat could not load the VoxClock 3 ROM files.\n\n" + folder.path +
+                  L"\\roms" + missing + folder.path + L"\\..\\roms" + missing + folder.path +
+                  missing + L"roms" + missing +
+                  L"\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
+                  L"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that "
+                  L"contains them, or Cancel to quit.");
     EXPECT_EQ(program.findWindow(L"QuillomatMain"), nullptr);
     Program::answer(box, IDCANCEL);
     DWORD code = 0;
