@@ -143,6 +143,10 @@ class ClockHost {
     // The PC volume in percent; saved at the end of a drag.
     void setVolume(int percent, bool save);
     void setStartInTray(bool start);
+    // Whether an alarm rings now, or is snoozed, as the alarm monitor last
+    // saw it.
+    bool alarmRinging() const { return alarmMonitor.lastRinging != 0; }
+    bool alarmSnoozed() const { return alarmMonitor.snoozedAlarm != 0; }
     // The question before closing with an alarm on, or empty.
     std::u16string closeQuestion() const;
 

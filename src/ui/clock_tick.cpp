@@ -52,6 +52,11 @@ void clockTick() {
         selectIfDifferent(uiState.mainWindow, IDC_ANNOUNCE, clockHost.settings.announce);
     }
     setStatusIfAny(outcome.alarmStatus);
+    if (!outcome.alarmStatus.empty() && !IsWindowVisible(uiState.mainWindow) &&
+        uiState.trayIconShown) {
+        // A hidden window's status is not read out: the balloon is.
+        showTrayBalloon(outcome.alarmStatus);
+    }
     refreshTimeFields(false);
 }
 
@@ -99,5 +104,9 @@ void refreshTimeFields(bool force) {
 }
 
 void stopAlarm() {
-    setStatusIfAny(clockHost.stopAlarm());
+    const std::u16string status = clockHost.stopAlarm();
+    setStatusIfAny(status);
+    if (!status.empty() && !IsWindowVisible(uiState.mainWindow) && uiState.trayIconShown) {
+        showTrayBalloon(status);
+    }
 }

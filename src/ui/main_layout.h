@@ -44,6 +44,8 @@ enum MenuId : int {
     IDM_SPEAK_DATE = 501,
     IDM_SHOW_WINDOW = 502,
     IDM_EXIT = 503,
+    IDM_STOP_ALARM = 504, // only while an alarm rings or is snoozed
+    IDM_SNOOZE = 505,     // only while an alarm rings
 };
 
 enum class ControlKind {

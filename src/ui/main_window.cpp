@@ -135,6 +135,12 @@ bool onCommand(HWND window, int id, int code) {
     case IDM_SPEAK_DATE:
         SendMessageW(window, WM_COMMAND, IDC_SPEAK_DATE, 0);
         return true;
+    case IDM_STOP_ALARM:
+        SendMessageW(window, WM_COMMAND, IDC_STOP_ALARM, 0);
+        return true;
+    case IDM_SNOOZE:
+        SendMessageW(window, WM_COMMAND, IDC_SPEAK_DATE, 0);
+        return true;
     case IDM_SHOW_WINDOW:
         showMainWindow();
         return true;

@@ -36,8 +36,26 @@ void removeTrayIcon() {
     Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
+void showTrayBalloon(const std::u16string& text) {
+    NOTIFYICONDATAW data = iconData();
+    data.uFlags = NIF_INFO;
+    lstrcpynW(data.szInfo, wide(text), ARRAYSIZE(data.szInfo));
+    lstrcpynW(data.szInfoTitle, L"Quillomat", ARRAYSIZE(data.szInfoTitle));
+    data.dwInfoFlags = NIIF_INFO;
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
 void showTrayMenu(int x, int y) {
     HMENU menu = CreatePopupMenu();
+    // A ringing or snoozed alarm can be dealt with from here, window or not.
+    const bool ringing = clockHost.alarmRinging();
+    if (ringing || clockHost.alarmSnoozed()) {
+        AppendMenuW(menu, MF_STRING, IDM_STOP_ALARM, L"St&op alarm");
+        if (ringing) {
+            AppendMenuW(menu, MF_STRING, IDM_SNOOZE, L"Snoo&ze");
+        }
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
     AppendMenuW(menu, MF_STRING, IDM_SPEAK_TIME, L"Speak &Time");
     AppendMenuW(menu, MF_STRING, IDM_SPEAK_DATE, L"Speak &Date");
     AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, L"&Show Window");

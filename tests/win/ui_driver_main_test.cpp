@@ -351,6 +351,49 @@ TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
     program.closeNormally();
 }
 
+// Opens the tray menu.
+HWND openTrayMenu(Program& program) {
+    trayEvent(program, WM_CONTEXTMENU);
+    HWND menu = nullptr;
+    waitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr; }, 3000);
+    pump(300);
+    return menu;
+}
+
+// Chooses a tray menu item by its access key; the menu's own loop reads
+// the program's keyboard messages.
+void chooseFromTrayMenu(Program& program, wchar_t key) {
+    HWND menu = openTrayMenu(program);
+    PostMessageW(program.main, WM_CHAR, key, 0);
+    waitFor([&] { return !IsWindowVisible(menu); }, 3000);
+}
+
+// While an alarm rings, the tray menu starts with Stop alarm (St&op alarm)
+// and Snooze (Snoo&ze); neither access key is in the menu otherwise.
+TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
+    PortableFolder folder;
+    folder.writeSettings(alarmSoonSettings(10));
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Ready. The clock keeps its own time."));
+    program.command(IDC_TO_TRAY);
+    ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(program.main); }, 8000));
+    ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
+        << narrow(program.status());
+    const std::wstring snoozed = L"Alarm 1 snoozed. Alt+O cancels it.";
+    for (int attempt = 0; attempt < 10 && program.status() != snoozed; ++attempt) {
+        chooseFromTrayMenu(program, 'z');
+        program.waitForStatus(snoozed, 1500);
+    }
+    EXPECT_EQ(program.status(), snoozed);
+    chooseFromTrayMenu(program, 'o');
+    EXPECT_TRUE(program.waitForStatus(L"Snoozed alarm 1 cancelled.", 3000))
+        << narrow(program.status());
+    pump(1000);
+    EXPECT_FALSE(IsWindowVisible(program.main));
+    program.closeNormally();
+}
+
 // The tab stops of the main window in order, from the display field round
 // to it again.
 TEST(Keyboard, TabOrderAndAccessKeys) {
