@@ -201,6 +201,7 @@ TickOutcome ClockHost::clockTick() {
         reEnableStoppedAlarm(alarmMonitor, ram, now);
         readout = readClockSettings(ram);
         noteAlarmButtons(alarmMonitor, mask, now);
+        outcome.talking = engine.machine.talking;
     }
     if (counter != lastDisplayCounter_) {
         lastDisplayCounter_ = counter;
@@ -290,8 +291,7 @@ std::u16string ClockHost::speakButton(ClockButton button) {
         ignored = engine.machine.talking && !(button == ClockButton::SnoozeDate && sounding);
         engine.pressButton(static_cast<int>(button), AudioEngine::kPressMs);
     }
-    return ignored ? u"The clock is talking, so it ignores buttons. Try again when it stops."
-                   : std::u16string();
+    return ignored ? std::u16string(kTalkingWarning) : std::u16string();
 }
 
 void ClockHost::pressButton(ClockButton button) {

@@ -47,6 +47,7 @@ struct TickOutcome {
     bool alarm2Changed = false;
     bool chimesChanged = false;
     std::u16string alarmStatus; // the alarm monitor's message, or empty
+    bool talking = false;       // the clock is talking (Machine::talking)
 };
 
 // Set time and date: the status (also the error) and whether it worked.
@@ -60,6 +61,10 @@ class ClockHost {
     static constexpr int kTickMs = 200;
     static constexpr int kPowerBackMs = 3000;
     static constexpr int kPutBackMs = 2000;
+    // Said when a speak button is pressed while the clock talks; it no
+    // longer holds once the clock is quiet.
+    static constexpr const char16_t* kTalkingWarning =
+        u"The clock is talking, so it ignores buttons. Try again when it stops.";
 
     AudioEngine engine;
     Settings settings;

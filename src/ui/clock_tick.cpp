@@ -51,6 +51,9 @@ void clockTick() {
         selectIfDifferent(uiState.mainWindow, IDC_CHIME, clockHost.settings.chime);
         selectIfDifferent(uiState.mainWindow, IDC_ANNOUNCE, clockHost.settings.announce);
     }
+    if (!outcome.talking && statusText == ClockHost::kTalkingWarning) {
+        setStatusQuietly(u""); // the warning no longer holds
+    }
     setStatusIfAny(outcome.alarmStatus);
     if (!outcome.alarmStatus.empty() && !IsWindowVisible(uiState.mainWindow) &&
         uiState.trayIconShown) {
@@ -67,7 +70,9 @@ void setTimeAndDate() {
                             comboSelection(window, IDC_DAY)};
     const SetTimeOutcome result = clockHost.setTimeAndDate(choice);
     if (!result.ok) {
-        setStatus(result.message);
+        // Said once: the message box is read out, the status field only
+        // shows it.
+        setStatusQuietly(result.message);
         MessageBoxW(window, wide(result.message), L"Quillomat", MB_OK | MB_ICONERROR);
         SetFocus(GetDlgItem(window, IDC_DAY));
         return;

@@ -104,7 +104,27 @@ void speechClockChanged(HWND window, int code) {
         if (valid && static_cast<int>(value) != settings.speech_clock_khz) {
             setSpeechClock(static_cast<int>(value), false);
         }
+    } else if (code == EN_SETFOCUS) {
+        // However the focus came (Tab, the label's access key, a click),
+        // what is typed replaces the value.
+        SendMessageW(item(IDC_EXP_SPEECH_CLOCK), EM_SETSEL, 0, -1);
     } else if (code == EN_KILLFOCUS && !valid) {
+        // Told only when the focus went on to another control here, not
+        // when it left the window (F6, or Escape closing it): looked at
+        // once the focus has settled.
+        PostMessageW(window, WM_CHECK_SPEECH_CLOCK, 0, 0);
+    }
+}
+
+void checkSpeechClockAfterLeaving(HWND window) {
+    HWND focus = GetFocus();
+    unsigned value = 0;
+    if (!focus || focus == item(IDC_EXP_SPEECH_CLOCK) || !IsChild(window, focus) ||
+        speechClockField(value)) {
+        return;
+    }
+    {
+        const Settings& settings = clockHost.settings;
         char text[128];
         std::snprintf(text, sizeof text,
                       "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
@@ -239,7 +259,7 @@ bool onExperimentsCommand(HWND window, int id, int code) {
         DestroyWindow(window);
         return true;
     case IDC_EXP_SPEECH_CLOCK:
-        if (code == EN_CHANGE || code == EN_KILLFOCUS) {
+        if (code == EN_CHANGE || code == EN_KILLFOCUS || code == EN_SETFOCUS) {
             speechClockChanged(window, code);
         }
         return true;
@@ -347,6 +367,9 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
             return 0;
         }
         break;
+    case WM_CHECK_SPEECH_CLOCK:
+        checkSpeechClockAfterLeaving(window);
+        return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom == IDC_EXP_RAM_LIST) {

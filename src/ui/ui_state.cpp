@@ -31,6 +31,13 @@ void setStatus(const std::u16string& text) {
     }
 }
 
+void setStatusQuietly(const std::u16string& text) {
+    statusText = text;
+    if (HWND field = uiState.mainWindow ? GetDlgItem(uiState.mainWindow, IDC_STATUS) : nullptr) {
+        SetWindowTextW(field, wide(text));
+    }
+}
+
 void setStatusIfAny(const std::u16string& text) {
     if (!text.empty()) {
         setStatus(text);

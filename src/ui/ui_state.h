@@ -42,6 +42,9 @@ extern std::u16string statusText;
 
 inline constexpr UINT WM_TRAYICON = WM_APP + 1;
 inline constexpr UINT WM_SHOW_INSTANCE = WM_APP + 2;
+// The Experiments window looks at its speech clock field after the focus
+// has left it.
+inline constexpr UINT WM_CHECK_SPEECH_CLOCK = WM_APP + 3;
 
 inline const wchar_t* wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -53,7 +56,10 @@ inline const wchar_t* wide(const char16_t* text) {
 // Tells the user: the status field shows the text and screen readers hear
 // it through a live-region change.
 void setStatus(const std::u16string& text);
-// The same for a message that may be empty (nothing to tell).
+// The status field's text without telling screen readers: for a text that
+// is read out another way (a message box), or a warning taken back.
+void setStatusQuietly(const std::u16string& text);
+// The same as setStatus for a message that may be empty (nothing to tell).
 void setStatusIfAny(const std::u16string& text);
 // Gives the control the UI Automation live setting Polite.
 void markPoliteLiveRegion(HWND control);

@@ -245,8 +245,9 @@ TEST(SetTime, ImpossibleDayAsksForAnotherAndKeepsTheClock) {
     ASSERT_NE(box, nullptr);
     const std::wstring message = L"April does not have 31 days. Choose another day.";
     EXPECT_EQ(Program::messageText(box), message);
+    // Said once, by the message box; the status field only shows it.
     EXPECT_EQ(program.status(), message);
-    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), message));
+    EXPECT_FALSE(heardLive(program.control(IDC_STATUS), message));
     Program::answer(box, IDOK);
     EXPECT_TRUE(waitFor([&] { return program.focus() == program.control(IDC_DAY); }, 3000));
     EXPECT_TRUE(program.checked(IDC_FOLLOW_PC));

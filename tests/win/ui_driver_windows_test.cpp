@@ -243,6 +243,9 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
     EXPECT_EQ(Program::messageText(box),
               L"The speech chip clock must be between 40 and 3840 kilohertz. It stays at 640.");
     Program::answer(box, IDOK);
+    // The box gives the focus back to the control it went to.
+    EXPECT_TRUE(waitFor([&] { return program.messageBox() == nullptr; }, 3000));
+    pump(500);
     EXPECT_TRUE(waitFor(
         [&] { return windowText(GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK)) == L"640"; }, 2000))
         << narrow(windowText(GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK)));
@@ -251,8 +254,9 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
     // clock in range; Normal speed puts back 640. Alt+C reaches the field.
     bringForward(experiments);
     typeKeys({'C'}, true);
-    ASSERT_EQ(program.focus(), GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK));
-    SendMessageW(program.focus(), EM_SETSEL, 0, -1);
+    ASSERT_EQ(program.focus(), GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK))
+        << narrow(className(program.focus())) << " " << GetDlgCtrlID(program.focus()) << " "
+        << narrow(windowText(program.focus()));
     typeKeys({'1', '0', '0'});
     EXPECT_EQ(settingsValue(folder.settingsText(), "speech_clock_khz"), "100");
     typeKeys({'0'});
@@ -317,6 +321,41 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
         L"Experiments closed. Time sync is back on and the clock's settings were put back.", 3000));
     EXPECT_TRUE(waitFor([&] { return program.showsPcTime(); }, 8000))
         << narrow(program.text(IDC_DISPLAY));
+    program.closeNormally();
+}
+
+TEST(ExperimentsWindow, TheSpeechClockFieldTakesWhatIsTypedAndTellsItsRangeOnlyWithin) {
+    PortableFolder folder;
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    HWND experiments = openWindow(program, IDC_EXPERIMENTS, L"QuillomatExperiments");
+    ASSERT_NE(experiments, nullptr);
+    HWND field = GetDlgItem(experiments, IDC_EXP_SPEECH_CLOCK);
+    // Away and back with the label's access key: what is typed replaces
+    // the value.
+    typeKeys({VK_TAB});
+    ASSERT_NE(program.focus(), field);
+    typeKeys({'C'}, true);
+    ASSERT_EQ(program.focus(), field);
+    typeKeys({'7', '0', '0'});
+    EXPECT_EQ(windowText(field), L"700");
+    EXPECT_EQ(settingsValue(folder.settingsText(), "speech_clock_khz"), "700");
+
+    // A value out of range, left with F6 for another window: no message.
+    typeKeys({'C'}, true);
+    typeKeys({'9'});
+    EXPECT_EQ(windowText(field), L"9");
+    typeKeys({VK_F6});
+    pump(1500);
+    EXPECT_EQ(program.messageBox(), nullptr);
+    EXPECT_EQ(settingsValue(folder.settingsText(), "speech_clock_khz"), "700");
+    // Nor when Escape closes the window with it.
+    bringForward(experiments);
+    ASSERT_TRUE(waitFor([&] { return program.focus() == field; }, 3000));
+    typeKeys({VK_ESCAPE});
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(experiments); }, 3000));
+    pump(1500);
+    EXPECT_EQ(program.messageBox(), nullptr);
     program.closeNormally();
 }
 
