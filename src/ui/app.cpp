@@ -115,6 +115,7 @@ void runMessageLoop(HACCEL accelerators) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        keepFocusInView();
     }
 }
 

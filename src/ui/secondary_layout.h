@@ -115,7 +115,8 @@ inline constexpr std::array<ControlEntry, 27> kExperimentsControls{{
      24},
     {IDC_EXP_SPEAK_SLOW, layout::E::CheckBox, u"Speak slo&w: the chip's 1.5 times longer frames",
      10, 72, 330, 24},
-    {-1, layout::E::Label, u"Energy offset, not a chip feature (&u)", 345, 77, 125, 20},
+    // Two lines: one is too narrow for the words at any dpi.
+    {-1, layout::E::Label, u"Energy offset, not a chip feature (&u)", 345, 70, 120, 34},
     {IDC_EXP_ENERGY_OFFSET, layout::E::List, u"", 470, 72, 60, 300, ListItems::EnergyOffsets},
     {-1, layout::E::Label, u"Clock dis&play", 10, 107, 100, 20},
     {IDC_EXP_DISPLAY, layout::E::ReadOnlyField, u"", 115, 104, 300, 24},

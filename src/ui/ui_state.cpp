@@ -3,6 +3,8 @@
 #include "ui/main_layout.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <cstdio>
 
 UiState uiState;
@@ -92,26 +94,179 @@ std::vector<std::u16string> numberStrings(int first, int last, bool twoDigits) {
     return strings;
 }
 
+namespace {
+
+// A window whose layout is taller than the screen's work area: it is made
+// as tall as the work area, with a vertical scroll bar, and scrolls its
+// controls so that the focused one is always in view.
+struct ScrolledWindow {
+    HWND window;
+    int contentHeight; // pixels
+    int position;      // pixels scrolled
+};
+std::vector<ScrolledWindow> scrolledWindows;
+
+ScrolledWindow* scrolledWindow(HWND window) {
+    for (ScrolledWindow& scrolled : scrolledWindows) {
+        if (scrolled.window == window) {
+            return &scrolled;
+        }
+    }
+    return nullptr;
+}
+
+int clientHeightOf(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.bottom;
+}
+
+void scrollTo(ScrolledWindow& scrolled, int position) {
+    const int limit = std::max(0, scrolled.contentHeight - clientHeightOf(scrolled.window));
+    position = std::clamp(position, 0, limit);
+    if (position != scrolled.position) {
+        ScrollWindowEx(scrolled.window, 0, scrolled.position - position, nullptr, nullptr, nullptr,
+                       nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        scrolled.position = position;
+    }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = scrolled.contentHeight - 1;
+    info.nPage = static_cast<UINT>(clientHeightOf(scrolled.window));
+    info.nPos = position;
+    SetScrollInfo(scrolled.window, SB_VERT, &info, TRUE);
+}
+
+// The scroll bar, the mouse wheel and the end of a window; false for
+// everything else.
+bool scrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ScrolledWindow* scrolled = scrolledWindow(window);
+    if (!scrolled) {
+        return false;
+    }
+    const int line = scaleToDpi(20);
+    const int page = clientHeightOf(window) - line;
+    switch (message) {
+    case WM_VSCROLL: {
+        if (lParam != 0) {
+            return false; // an up-down control's, not the window's
+        }
+        int position = scrolled->position;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            position -= line;
+            break;
+        case SB_LINEDOWN:
+            position += line;
+            break;
+        case SB_PAGEUP:
+            position -= page;
+            break;
+        case SB_PAGEDOWN:
+            position += page;
+            break;
+        case SB_TOP:
+            position = 0;
+            break;
+        case SB_BOTTOM:
+            position = scrolled->contentHeight;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(window, SB_VERT, &info);
+            position = info.nTrackPos;
+            break;
+        }
+        default:
+            break;
+        }
+        scrollTo(*scrolled, position);
+        return true;
+    }
+    case WM_MOUSEWHEEL:
+        scrollTo(*scrolled,
+                 scrolled->position - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * line / WHEEL_DELTA);
+        return true;
+    case WM_DESTROY:
+        scrolledWindows.erase(scrolledWindows.begin() + (scrolled - scrolledWindows.data()));
+        return false; // the window's own handling goes on
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void keepFocusInView() {
+    HWND focus = GetFocus();
+    HWND top = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    ScrolledWindow* scrolled = top ? scrolledWindow(top) : nullptr;
+    if (!scrolled) {
+        return;
+    }
+    // The child of the window that holds the focus (a combo box's edit is
+    // the combo box's).
+    HWND control = focus;
+    while (GetParent(control) && GetParent(control) != top) {
+        control = GetParent(control);
+    }
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+    const int margin = scaleToDpi(8);
+    const int height = clientHeightOf(top);
+    if (r.top < margin) {
+        scrollTo(*scrolled, scrolled->position + r.top - margin);
+    } else if (r.bottom > height - margin) {
+        scrollTo(*scrolled, scrolled->position + r.bottom - height + margin);
+    }
+}
+
 HWND createCenteredWindow(const wchar_t* className, const wchar_t* title, int clientWidth,
                           int clientHeight, HWND owner, DWORD style) {
+    RECT workArea{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     RECT size{0, 0, scaleToDpi(clientWidth), scaleToDpi(clientHeight)};
     AdjustWindowRectEx(&size, style, FALSE, WS_EX_CONTROLPARENT);
+    int width = size.right - size.left;
+    int height = size.bottom - size.top;
+    const int content = scaleToDpi(clientHeight);
+    const bool scrolls = height > workArea.bottom - workArea.top;
+    if (scrolls) {
+        // As tall as the work area, and a scroll bar's width wider.
+        style |= WS_VSCROLL;
+        width += GetSystemMetrics(SM_CXVSCROLL);
+        height = workArea.bottom - workArea.top;
+    }
     HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, className, title, style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, size.right - size.left, size.bottom - size.top,
-                                  owner, nullptr, uiState.instance, nullptr);
+                                  CW_USEDEFAULT, width, height, owner, nullptr, uiState.instance,
+                                  nullptr);
     if (!window) {
         return nullptr;
     }
+    if (scrolls) {
+        scrolledWindows.push_back(ScrolledWindow{window, content, 0});
+        scrollTo(scrolledWindows.back(), 0);
+    }
     RECT w{};
     GetWindowRect(window, &w);
-    RECT r{};
+    RECT r = workArea;
     if (owner) {
         GetWindowRect(owner, &r);
-    } else {
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
     }
-    const int left = r.left + ((r.right - r.left) - (w.right - w.left)) / 2;
-    const int top = r.top + ((r.bottom - r.top) - (w.bottom - w.top)) / 2;
+    int left = r.left + ((r.right - r.left) - (w.right - w.left)) / 2;
+    int top = r.top + ((r.bottom - r.top) - (w.bottom - w.top)) / 2;
+    // Wholly on the work area, whatever the owner's place.
+    left = std::clamp(left, static_cast<int>(workArea.left),
+                      std::max(static_cast<int>(workArea.left),
+                               static_cast<int>(workArea.right - (w.right - w.left))));
+    top = std::clamp(top, static_cast<int>(workArea.top),
+                     std::max(static_cast<int>(workArea.top),
+                              static_cast<int>(workArea.bottom - (w.bottom - w.top))));
     SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
     return window;
 }
@@ -162,6 +317,9 @@ void restoreFocus(HWND focus) {
 }
 
 bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND& focus) {
+    if (scrollMessage(window, message, wParam, lParam)) {
+        return true;
+    }
     if (message == WM_ACTIVATE) {
         if (LOWORD(wParam) == WA_INACTIVE) {
             rememberFocus(window, focus);

@@ -89,13 +89,18 @@ std::u16string controlText(HWND control);
 void rememberFocus(HWND window, HWND& focus);
 void restoreFocus(HWND focus);
 
-// What every window of the program does alike: WM_ACTIVATE keeps the focus
+// What every window of the program does alike: a window taller than the
+// work area scrolls with its scroll bar and the mouse wheel; WM_ACTIVATE keeps the focus
 // memory (focus is that window's remembered child) and, the default
 // activation not being run, gives the focus back on activation;
 // WM_NEXTDLGCTL, which the dialog manager sends when a label's access key
 // moves the focus on to the control after the label, and which only dialog
 // boxes answer by themselves. True when the message was one of these.
 bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND& focus);
+
+// A window taller than the screen's work area scrolls: this brings the
+// focused control into view (the message loop calls it after every message).
+void keepFocusInView();
 
 // A secondary window closing hands the foreground back to the main window.
 void foregroundMainWindow();
