@@ -37,6 +37,29 @@ TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
     program.closeNormally();
 }
 
+TEST(Startup, TheTalkingWarningGoesWhenTheClockIsQuiet) {
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    pump(3000);
+    const std::wstring warning =
+        L"The clock is talking, so it ignores buttons. Try again when it stops.";
+    // Pressed again while it says the time: the warning, then, once the
+    // clock is quiet, an empty status field.
+    bool warned = false;
+    for (int attempt = 0; attempt < 10 && !warned; ++attempt) {
+        program.click(IDC_SPEAK_TIME);
+        pump(700);
+        program.click(IDC_SPEAK_TIME);
+        warned = program.status() == warning;
+        pump(3000);
+    }
+    ASSERT_TRUE(warned) << narrow(program.status());
+    EXPECT_TRUE(program.waitForStatus(L"", 10000)) << narrow(program.status());
+    program.closeNormally();
+}
+
 TEST(NoSoundDevice, FirstStatusSaysTheClockRunsSilently) {
     PortableFolder folder;
     Program program(folder);
@@ -319,6 +342,27 @@ bool pressUntil(Program& program, int id, const std::wstring& expected) {
     return false;
 }
 
+// A notification-area balloon (a tooltip window of the notification area)
+// whose text holds the words.
+bool balloonShows(const std::wstring& words) {
+    struct Search {
+        const std::wstring& words;
+        bool found = false;
+    } search{words};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (className(window) == L"tooltips_class32" &&
+                windowText(window).find(s->words) != std::wstring::npos) {
+                s->found = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
     PortableFolder folder;
     folder.writeSettings(alarmSoonSettings(8));
@@ -328,6 +372,8 @@ TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
         const std::wstring ringing = L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.";
         ASSERT_TRUE(program.waitForStatus(ringing, 30000)) << narrow(program.status());
         EXPECT_TRUE(heardLive(program.control(IDC_STATUS), ringing));
+        pump(1000);
+        EXPECT_FALSE(balloonShows(L"Alarm 1 is ringing.")) << "a balloon with the window showing";
         EXPECT_TRUE(pressUntil(program, IDC_SPEAK_DATE, L"Alarm 1 snoozed. Alt+O cancels it."))
             << narrow(program.status());
         program.command(IDC_STOP_ALARM);
@@ -381,6 +427,8 @@ TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(program.main); }, 8000));
     ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
         << narrow(program.status());
+    // With the window hidden, the notification area's balloon says it.
+    EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 is ringing."); }, 5000));
     const std::wstring snoozed = L"Alarm 1 snoozed. Alt+O cancels it.";
     for (int attempt = 0; attempt < 10 && program.status() != snoozed; ++attempt) {
         chooseFromTrayMenu(program, 'z');
