@@ -430,14 +430,25 @@ TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     // With the window hidden, the notification area's balloon says it.
     EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 is ringing."); }, 5000));
     const std::wstring snoozed = L"Alarm 1 snoozed. Alt+O cancels it.";
+    // Snooze, or Speak Date, which snoozes a ringing alarm too.
     for (int attempt = 0; attempt < 10 && program.status() != snoozed; ++attempt) {
-        chooseFromTrayMenu(program, 'z');
+        chooseFromTrayMenu(program, attempt % 2 ? 'd' : 'z');
         program.waitForStatus(snoozed, 1500);
     }
     EXPECT_EQ(program.status(), snoozed);
+    EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 snoozed."); }, 5000));
     chooseFromTrayMenu(program, 'o');
     EXPECT_TRUE(program.waitForStatus(L"Snoozed alarm 1 cancelled.", 3000))
         << narrow(program.status());
+    EXPECT_TRUE(waitFor([] { return balloonShows(L"Snoozed alarm 1 cancelled."); }, 5000));
+    // Afterwards the menu is as it always is: O chooses nothing.
+    pump(2000);
+    HWND menu = openTrayMenu(program);
+    PostMessageW(program.main, WM_CHAR, 'o', 0);
+    pump(1000);
+    EXPECT_EQ(program.status(), L"Snoozed alarm 1 cancelled.");
+    PostMessageW(program.main, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(menu); }, 3000));
     pump(1000);
     EXPECT_FALSE(IsWindowVisible(program.main));
     program.closeNormally();
