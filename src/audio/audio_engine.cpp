@@ -120,8 +120,7 @@ void AudioEngine::threadMain() {
         machine.setOutputRate(kSampleRate);
     }
     std::vector<float> block(kBlockSamples);
-    // The six buffers in flight, and one block more for a late wake-up.
-    StreamPacer pacer((SoundOutput::kBuffers + 1) * kBlockSamples, static_cast<int>(kSampleRate));
+    StreamPacer pacer(kStreamAheadSamples, static_cast<int>(kSampleRate));
     const int64_t frequency = performanceFrequency();
     const auto nowUs = [frequency] {
         const int64_t counter = performanceCounter();

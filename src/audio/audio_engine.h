@@ -14,6 +14,7 @@
 #include "emu/display_reader.h"
 #include "emu/machine.h"
 #include "emu/rom_set.h"
+#include "platform/sound_output.h"
 
 #include <array>
 #include <atomic>
@@ -27,6 +28,9 @@ class AudioEngine {
   public:
     static constexpr int kBlockSamples = 480;
     static constexpr uint32_t kSampleRate = 48000;
+    // How far a sound stream may run ahead of the wall clock: the device's
+    // buffers in flight, and one block more for a late wake-up.
+    static constexpr int kStreamAheadSamples = (SoundOutput::kBuffers + 1) * kBlockSamples;
     // A press of a clock button lasts 300 ms; a hold at least 250 ms, so
     // that the firmware's key scan sees it.
     static constexpr int kPressMs = 300;

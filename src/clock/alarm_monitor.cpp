@@ -1,12 +1,8 @@
 #include "clock/alarm_monitor.h"
 
-namespace {
-
 std::u16string alarmText(int alarm) {
-    return u"Alarm " + std::u16string(1, u'0' + alarm);
+    return u"Alarm " + std::u16string(1, static_cast<char16_t>(u'0' + alarm));
 }
-
-} // namespace
 
 int ringingAlarm(unsigned char cell) {
     if ((cell & 15) == 0) {

@@ -22,6 +22,9 @@ struct AlarmMonitorState {
 inline constexpr uint64_t kRecentPressMs = 3000;
 inline constexpr uint64_t kReEnableDelayMs = 1500;
 
+// "Alarm 1", "Alarm 2".
+std::u16string alarmText(int alarm);
+
 // 0 none, 1 alarm 1 (8-15), 2 alarm 2 (1-7).
 int ringingAlarm(unsigned char cell);
 

@@ -17,14 +17,6 @@ HostClocks platformClocks() {
     return HostClocks{[] { return clockNowMs(); }, [] { return tickCountMs(); }};
 }
 
-namespace {
-
-std::u16string alarmName(int alarm) {
-    return u"Alarm " + std::u16string(1, static_cast<char16_t>(u'0' + alarm));
-}
-
-} // namespace
-
 // ------------------------------------------------------------------ start-up
 
 ClockHost::SettingsLoad ClockHost::loadSettings() {
@@ -343,27 +335,28 @@ void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
 std::u16string ClockHost::alarmStatus(int alarm) const {
     const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
     if (!on) {
-        return alarmName(alarm) + u" off.";
+        return alarmText(alarm) + u" off.";
     }
     const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
     const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
-    return alarmName(alarm) + u" on, " + formatClockTime(hour, minute) + u".";
+    return alarmText(alarm) + u" on, " + formatClockTime(hour, minute) + u".";
 }
 
 void ClockHost::setChime(int index) {
-    settings.chime = index & 3;
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.core.ram[ClockCell::kChime] = static_cast<unsigned char>(index & 3);
-    }
-    saveSettings();
+    setInterval(settings.chime, ClockCell::kChime, index);
 }
 
 void ClockHost::setAnnounce(int index) {
-    settings.announce = index & 3;
+    setInterval(settings.announce, ClockCell::kAnnounce, index);
+}
+
+// Chime and announce alike: the setting, its cell, the file.
+void ClockHost::setInterval(int32_t& setting, int cell, int index) {
+    setting = index & 3;
     {
         std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.core.ram[ClockCell::kAnnounce] = static_cast<unsigned char>(index & 3);
+        engine.machine.core.ram[static_cast<std::size_t>(cell)] =
+            static_cast<unsigned char>(index & 3);
     }
     saveSettings();
 }

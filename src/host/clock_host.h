@@ -179,4 +179,5 @@ class ClockHost {
     int lastDisplayCounter_ = -1;
     void putBackTimeAndSettings();
     void plugInWithoutBattery();
+    void setInterval(int32_t& setting, int cell, int index);
 };

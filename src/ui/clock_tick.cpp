@@ -9,6 +9,15 @@
 
 namespace {
 
+// An alarm message: the status field, and while the window is hidden (its
+// status is then not read out) the notification-area balloon too.
+void tellAboutAlarm(const std::u16string& text) {
+    setStatusIfAny(text);
+    if (!text.empty() && !IsWindowVisible(uiState.mainWindow) && uiState.trayIconShown) {
+        showTrayBalloon(text);
+    }
+}
+
 // The display text into a secondary window's display field, spoken.
 void showDisplayIn(HWND window, int id, const std::u16string& text) {
     if (window) {
@@ -54,12 +63,7 @@ void clockTick() {
     if (!outcome.talking && statusText == ClockHost::kTalkingWarning) {
         setStatusQuietly(u""); // the warning no longer holds
     }
-    setStatusIfAny(outcome.alarmStatus);
-    if (!outcome.alarmStatus.empty() && !IsWindowVisible(uiState.mainWindow) &&
-        uiState.trayIconShown) {
-        // A hidden window's status is not read out: the balloon is.
-        showTrayBalloon(outcome.alarmStatus);
-    }
+    tellAboutAlarm(outcome.alarmStatus);
     refreshTimeFields(false);
 }
 
@@ -109,9 +113,5 @@ void refreshTimeFields(bool force) {
 }
 
 void stopAlarm() {
-    const std::u16string status = clockHost.stopAlarm();
-    setStatusIfAny(status);
-    if (!status.empty() && !IsWindowVisible(uiState.mainWindow) && uiState.trayIconShown) {
-        showTrayBalloon(status);
-    }
+    tellAboutAlarm(clockHost.stopAlarm());
 }

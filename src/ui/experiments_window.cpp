@@ -123,17 +123,14 @@ void checkSpeechClockAfterLeaving(HWND window) {
         speechClockField(value)) {
         return;
     }
-    {
-        const Settings& settings = clockHost.settings;
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
-                      kSpeechClockMinKhz, kSpeechClockMaxKhz, settings.speech_clock_khz);
-        const std::u16string message(text, text + std::char_traits<char>::length(text));
-        SetDlgItemInt(window, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(settings.speech_clock_khz),
-                      FALSE);
-        MessageBoxW(window, wide(message), L"Quillomat", MB_OK | MB_ICONERROR);
-    }
+    const int kept = clockHost.settings.speech_clock_khz;
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
+                  kSpeechClockMinKhz, kSpeechClockMaxKhz, kept);
+    const std::u16string message(text, text + std::char_traits<char>::length(text));
+    SetDlgItemInt(window, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(kept), FALSE);
+    MessageBoxW(window, wide(message), L"Quillomat", MB_OK | MB_ICONERROR);
 }
 
 void createSpeechClockField(HWND window, const ControlEntry& entry) {

@@ -130,16 +130,15 @@ bool onCommand(HWND window, int id, int code) {
         }
         return true;
     case IDM_SPEAK_TIME:
-        SendMessageW(window, WM_COMMAND, IDC_SPEAK_TIME, 0);
-        return true;
     case IDM_SPEAK_DATE:
-        SendMessageW(window, WM_COMMAND, IDC_SPEAK_DATE, 0);
-        return true;
     case IDM_STOP_ALARM:
-        SendMessageW(window, WM_COMMAND, IDC_STOP_ALARM, 0);
-        return true;
     case IDM_SNOOZE:
-        SendMessageW(window, WM_COMMAND, IDC_SPEAK_DATE, 0);
+        // The tray's items act exactly as the main window's buttons.
+        SendMessageW(window, WM_COMMAND,
+                     id == IDM_SPEAK_TIME   ? IDC_SPEAK_TIME
+                     : id == IDM_STOP_ALARM ? IDC_STOP_ALARM
+                                            : IDC_SPEAK_DATE,
+                     0);
         return true;
     case IDM_SHOW_WINDOW:
         showMainWindow();
@@ -223,7 +222,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         uiState.mainWindow = window;
         createMainControls(window);
         refreshTimeFields(true);
-        SetTimer(window, TIMER_TICK, kTickMs, nullptr);
+        SetTimer(window, TIMER_TICK, ClockHost::kTickMs, nullptr);
         return 0;
     case WM_CLOSE:
         closeWithConfirmation(window);

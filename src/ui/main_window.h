@@ -8,7 +8,6 @@
 inline constexpr UINT_PTR TIMER_TICK = 1;
 inline constexpr UINT_PTR TIMER_POWER_BACK = 2;
 inline constexpr UINT_PTR TIMER_PUT_BACK = 3;
-inline constexpr UINT kTickMs = 200;
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -119,7 +119,7 @@ class HostRun {
 
     StreamPacer& streamPacer() {
         if (!pacer_) {
-            pacer_ = std::make_unique<StreamPacer>(7 * AudioEngine::kBlockSamples,
+            pacer_ = std::make_unique<StreamPacer>(AudioEngine::kStreamAheadSamples,
                                                    static_cast<int>(AudioEngine::kSampleRate));
             pacer_->start(0);
         }
