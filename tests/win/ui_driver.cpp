@@ -95,7 +95,16 @@ bool Program::showsPcTime() const {
 
 void bringForward(HWND window) {
     SetForegroundWindow(window);
+    waitFor([&] { return GetForegroundWindow() == window; }, 3000);
     pump(300);
+}
+
+::testing::AssertionResult becomesForeground(HWND window, int ms) {
+    if (waitFor([&] { return GetForegroundWindow() == window; }, ms)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the foreground window is " << GetForegroundWindow() << ", not " << window;
 }
 
 // Keys typed as the user types them, into whatever has the focus.

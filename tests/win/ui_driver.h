@@ -264,6 +264,9 @@ std::wstring displayTime(const SYSTEMTIME& t);
 // Makes a window of the program the foreground window and lets it settle,
 // so that typed keys go to it.
 void bringForward(HWND window);
+// Whether the window is (or within a few seconds becomes) the foreground
+// window: Wine without a window manager activates windows a little late.
+::testing::AssertionResult becomesForeground(HWND window, int ms = 3000);
 // Keys typed as the user types them, into whatever has the focus.
 void typeKeys(std::initializer_list<WORD> keys, bool alt = false, bool shift = false);
 // What the sound device played so far, and its loudest sample from a point.

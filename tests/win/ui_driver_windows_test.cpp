@@ -117,30 +117,30 @@ TEST(Keyboard, F6CyclesThroughTheOpenWindows) {
     ASSERT_TRUE(program.waitForReady());
     bringForward(program.main);
     typeKeys({VK_F6});
-    EXPECT_EQ(GetForegroundWindow(), program.main) << "F6 with no other window";
+    EXPECT_TRUE(becomesForeground(program.main)) << "F6 with no other window";
 
     HWND help = openWindow(program, IDC_OPEN_HELP, L"QuillomatHelp");
     bringForward(program.main);
     typeKeys({VK_F6});
-    EXPECT_EQ(GetForegroundWindow(), help);
+    EXPECT_TRUE(becomesForeground(help));
     typeKeys({VK_F6}, false, true);
-    EXPECT_EQ(GetForegroundWindow(), program.main);
+    EXPECT_TRUE(becomesForeground(program.main));
 
     HWND buttons = openWindow(program, IDC_CLOCK_BUTTONS, L"QuillomatButtons");
     HWND experiments = openWindow(program, IDC_EXPERIMENTS, L"QuillomatExperiments");
     bringForward(program.main);
     for (HWND expected : {buttons, experiments, help, program.main}) {
         typeKeys({VK_F6});
-        EXPECT_EQ(GetForegroundWindow(), expected);
+        EXPECT_TRUE(becomesForeground(expected));
     }
     for (HWND expected : {help, experiments, buttons, program.main}) {
         typeKeys({VK_F6}, false, true);
-        EXPECT_EQ(GetForegroundWindow(), expected);
+        EXPECT_TRUE(becomesForeground(expected));
     }
     // F1 in another window opens help there too.
     bringForward(buttons);
     typeKeys({VK_F1});
-    EXPECT_EQ(GetForegroundWindow(), help);
+    EXPECT_TRUE(becomesForeground(help));
     program.closeNormally();
 }
 
