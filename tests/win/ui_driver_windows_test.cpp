@@ -22,7 +22,7 @@ TEST(Tray, EscapeHidesEveryWindowAndTheIconBringsThemBack) {
 
     for (UINT event : {UINT{WM_LBUTTONDBLCLK}, UINT{NIN_KEYSELECT}}) {
         SCOPED_TRACE(event);
-        ASSERT_EQ(GetForegroundWindow(), program.main);
+        ASSERT_TRUE(becomesForeground(program.main));
         typeKeys({VK_ESCAPE});
         // Without a window manager, Wine may take a second or two to
         // withdraw a window.
