@@ -105,23 +105,39 @@ void Machine::armGarbage() {
 
 // ------------------------------------------------------------ board lines
 
-unsigned char Machine::readK() {
-    unsigned keys = 0;
-    for (int column = 0; column < kColumns; ++column) {
-        if (!(keyColumns & (1u << column))) {
-            continue;
-        }
-        if (column == kStrapColumn) {
-            keys |= (optionStraps[0] != 0 ? 1u : 0u) | (optionStraps[1] == 0 ? 2u : 0u) |
-                    (optionStraps[2] == 0 ? 4u : 0u);
-            continue;
-        }
-        for (int row = 0; row < 3; ++row) {
-            if (buttons & (1u << static_cast<unsigned>(kMatrix[column][row]))) {
-                keys |= 1u << row;
+// The rows the key matrix pulls high for the selected columns: a table by
+// column set, made again only when the buttons or the straps change.
+unsigned Machine::matrixKeys() {
+    const uint32_t straps = (optionStraps[0] != 0 ? 1u : 0u) | (optionStraps[1] == 0 ? 2u : 0u) |
+                            (optionStraps[2] == 0 ? 4u : 0u);
+    if (straps != matrixStraps_ || buttons != matrixButtons_) {
+        std::array<unsigned, kColumns> columnKeys{};
+        for (int column = 0; column < kColumns; ++column) {
+            if (column == kStrapColumn) {
+                columnKeys[column] = straps;
+                continue;
+            }
+            for (int row = 0; row < 3; ++row) {
+                if (buttons & (1u << static_cast<unsigned>(kMatrix[column][row]))) {
+                    columnKeys[column] |= 1u << row;
+                }
             }
         }
+        for (unsigned columns = 0; columns < matrixKeys_.size(); ++columns) {
+            unsigned keys = 0;
+            for (int column = 0; column < kColumns; ++column) {
+                keys |= (columns & (1u << column)) ? columnKeys[column] : 0u;
+            }
+            matrixKeys_[columns] = static_cast<uint8_t>(keys);
+        }
+        matrixStraps_ = straps;
+        matrixButtons_ = buttons;
     }
+    return matrixKeys_[keyColumns & 0x3F];
+}
+
+unsigned char Machine::readK() {
+    unsigned keys = matrixKeys();
     keys |= (speechChip.readCtl() & 1u) << 2;
     if (mainsOn) {
         // Square wave, high in the first half of each period from step 0.
@@ -188,26 +204,20 @@ void Machine::run(float* out, int count) {
         const uint64_t sinceFrame = cycleCount - lastFrame;
         const uint32_t toFrame =
             sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
-        const uint64_t toLastOutput =
-            (static_cast<uint64_t>(count - produced) * kStepsPerSecond - outputAccumulator +
-             outputRateHz - 1) /
-            outputRateHz;
+        const uint64_t toLastOutput = (static_cast<uint64_t>(count - produced) * kStepsPerSecond -
+                                       outputAccumulator + outputRateHz - 1) /
+                                      outputRateHz;
         uint32_t steps = toSpeech < toFrame ? toSpeech : toFrame;
         steps = toLastOutput < steps ? static_cast<uint32_t>(toLastOutput) : steps;
         steps = steps < kLongestStretch ? steps : kLongestStretch;
         const uint64_t stretchStart = cycleCount;
         // Whole instructions where one fits, each phase seeing the cycle
         // count it would see when stepped alone; single steps around them.
+        InstructionLines lines{*this};
         for (uint32_t left = steps; left != 0;) {
             if (core.phase == 0 && left >= 6) {
-                core.phase0();
-                ++cycleCount;
-                core.phase1();
-                ++cycleCount;
-                core.phase2();
-                cycleCount += 2;
-                core.phase4();
-                cycleCount += 2;
+                core.instruction(lines);
+                cycleCount += 6;
                 left -= 6;
             } else {
                 core.step();
@@ -331,28 +341,59 @@ float Machine::outputSample(uint64_t at) {
 
 // ---------------------------------------------------------------- display
 
-void Machine::displayBookkeeping() {
+// Each digit's segments count the steps they are lit: a digit's time is
+// brought up to date when its word changes and at each frame.
+void Machine::countLitTime(unsigned digit) {
     const uint32_t elapsed =
-        static_cast<uint32_t>(cycleCount) - static_cast<uint32_t>(lastBookkeeping);
-    if (elapsed != 0) {
-        for (int d = 0; d < 4; ++d) {
-            const uint16_t word = digitWords[d];
-            for (int b = 0; word >> b; ++b) {
-                if ((word >> b) & 1) {
-                    litTime[d][b] += elapsed;
-                }
-            }
+        static_cast<uint32_t>(cycleCount) - static_cast<uint32_t>(wordSince[digit]);
+    wordSince[digit] = cycleCount;
+    const uint16_t word = digitWords[digit];
+    if (word == 0) {
+        return;
+    }
+    LitSpans& spans = litSpans_[digit];
+    for (std::size_t i = 0; i < spans.count; ++i) {
+        if (spans.words[i] == word) {
+            spans.steps[i] += elapsed;
+            return;
         }
     }
-    lastBookkeeping = cycleCount;
+    if (spans.count < LitSpans::kWords) {
+        spans.words[spans.count] = word;
+        spans.steps[spans.count++] = elapsed;
+        return;
+    }
+    addLitTime(digit, word, elapsed);
+}
+
+void Machine::addLitTime(unsigned digit, uint16_t word, uint32_t steps) {
+    for (int b = 0; word >> b; ++b) {
+        if ((word >> b) & 1) {
+            litTime[digit][b] += steps;
+        }
+    }
+}
+
+void Machine::displayBookkeeping() {
     const uint16_t line = static_cast<uint16_t>(segmentLines | ((rCopy & kDisplayLines) << 2));
     for (unsigned d = 0; d < 4; ++d) {
-        digitWords[d] = ((rCopy >> d) & 1) ? line : 0;
+        const uint16_t word = ((rCopy >> d) & 1) ? line : 0;
+        if (word != digitWords[d]) {
+            countLitTime(d);
+            digitWords[d] = word;
+        }
     }
 }
 
 void Machine::displayFrame() {
-    displayBookkeeping();
+    for (unsigned d = 0; d < 4; ++d) {
+        countLitTime(d);
+        LitSpans& spans = litSpans_[d];
+        for (std::size_t i = 0; i < spans.count; ++i) {
+            addLitTime(d, spans.words[i], spans.steps[i]);
+        }
+        spans.count = 0;
+    }
     const uint32_t elapsed = static_cast<uint32_t>(cycleCount) - static_cast<uint32_t>(lastFrame);
     Display frame;
     for (int d = 0; d < 4; ++d) {

@@ -122,8 +122,8 @@ class Machine {
 
     // Display.
     std::array<uint16_t, 4> digitWords{};
-    std::array<std::array<uint32_t, 9>, 4> litTime{};
-    uint64_t lastBookkeeping = 0;
+    std::array<std::array<uint32_t, 9>, 4> litTime{}; // counted at each frame
+    std::array<uint64_t, 4> wordSince{};
     uint64_t lastFrame = 0;
     std::function<void(const Display&)> onDisplay;
 
@@ -168,12 +168,49 @@ class Machine {
     std::size_t queueHead_ = 0;
     std::size_t queueCount_ = 0;
 
+    // The board lines as the core's hot path calls them: directly, for a
+    // whole instruction that starts at the current cycle count. K is read
+    // in its phase 0, R and O are written in its phase 2.
+    struct InstructionLines {
+        Machine& machine;
+        unsigned char readK() { return machine.readK(); }
+        void writeR(unsigned int r) {
+            machine.cycleCount += 2;
+            machine.writeR(r);
+            machine.cycleCount -= 2;
+        }
+        void writeO(unsigned short o) {
+            machine.cycleCount += 2;
+            machine.writeO(o);
+            machine.cycleCount -= 2;
+        }
+    };
+    // What the key matrix reads for each set of selected columns, for the
+    // buttons and straps it was last worked out for.
+    uint32_t matrixStraps_ = ~0u;
+    uint32_t matrixButtons_ = 0;
+    std::array<uint8_t, 64> matrixKeys_{};
+
     unsigned char readK();
+    unsigned matrixKeys();
     void writeR(unsigned int r);
     void writeO(unsigned short o);
     void armGarbage();
     void updateRatio();
+    // The steps each digit showed each word since the last frame: a
+    // multiplexed digit shows one or two words a frame, so a change costs a
+    // short search, and the segments' times are counted at the frame.
+    struct LitSpans {
+        static constexpr std::size_t kWords = 4;
+        std::array<uint16_t, kWords> words{};
+        std::array<uint32_t, kWords> steps{};
+        std::size_t count = 0;
+    };
+    std::array<LitSpans, 4> litSpans_{};
+
     void displayBookkeeping();
+    void countLitTime(unsigned digit);
+    void addLitTime(unsigned digit, uint16_t word, uint32_t steps);
     void displayFrame();
     float outputSample(uint64_t at);
     void countBeeperTo(uint64_t upTo);

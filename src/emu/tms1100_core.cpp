@@ -1,6 +1,8 @@
 #include "emu/tms1100_core.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -88,10 +90,6 @@ unsigned ckiConstantOf(unsigned opcode, bool& readsK) {
     return 0;
 }
 
-uint8_t gate(uint32_t micro, uint32_t op) {
-    return (micro & op) ? 15 : 0;
-}
-
 } // namespace
 
 const std::array<uint8_t, 64> Tms1100Core::kNextPc = makeNextPcTable();
@@ -106,6 +104,20 @@ void Tms1100Core::install(const RomSet& romSet) {
     std::copy_n(romSet.programRom.begin(), bytes, rom.begin());
     microTerms = romSet.microTerms;
     outputTerms = romSet.outputTerms;
+}
+
+Tms1100Core::Kind Tms1100Core::kindOf(uint32_t fixed) {
+    constexpr std::pair<uint32_t, Kind> kKinds[] = {
+        {kBr, kBrKind},     {kCall, kCallKind}, {kRetn, kRetnKind}, {kSetr, kSetrKind},
+        {kRstr, kRstrKind}, {kTdo, kTdoKind},   {kLdx, kLdxKind},   {kComx, kComxKind},
+        {kLdp, kLdpKind},   {kComc, kComcKind}, {kSbit, kSbitKind}, {kRbit, kRbitKind},
+    };
+    for (const auto& [op, kind] : kKinds) {
+        if (fixed & op) {
+            return kind;
+        }
+    }
+    return kPlain;
 }
 
 void Tms1100Core::buildDecodeTables() {
@@ -123,32 +135,21 @@ void Tms1100Core::buildDecodeTables() {
         const uint32_t micro = microOps[opcode];
         const uint32_t fixed = fixedOps[opcode];
         Decoded& d = decoded_[opcode];
-        d = Decoded{};
+        d = decodeMicro(micro);
         bool readsK = false;
         d.cki = static_cast<uint8_t>(ckiConstantOf(opcode, readsK));
-        d.flags = static_cast<uint8_t>(
-            ((fixed & kFlowFixed) ? kFlow : 0) | (readsK ? kReadsK : 0) |
-            ((fixed & kPhase2Fixed) ? kSlowPhase2 : 0) | ((micro & (kSto | kCkm)) ? kWrites : 0) |
-            ((micro & kAuta) ? kLoadsA : 0) | ((micro & kAuty) ? kLoadsY : 0) |
-            ((micro & kStsl) ? kLoadsSl : 0));
-        const bool atn = micro & kAtn;
-        const bool natn = micro & kNatn;
-        d.nConst = (atn && natn) ? 15 : gate(micro, k15tn);
-        d.nA = (atn != natn) ? 15 : 0;
-        d.aInvert = (natn && !atn) ? 15 : 0;
-        d.nCki = gate(micro, kCkn);
-        d.nRam = gate(micro, kMtn);
-        d.pCki = gate(micro, kCkp);
-        d.pRam = gate(micro, kMtp);
-        d.pY = gate(micro, kYtp);
-        d.carryIn = (micro & kCin) ? 1 : 0;
-        d.noC8 = (micro & kC8) ? 0 : 1;
-        d.noNe = (micro & kNe) ? 0 : 1;
-        // STO wins when both STO and CKM are asserted.
-        d.writeA = gate(micro, kSto);
-        d.writeCki = (micro & kSto) ? 0 : gate(micro, kCkm);
+        d.flags |=
+            static_cast<uint8_t>(((fixed & kFlowFixed) ? kFlow : 0) | (readsK ? kReadsK : 0) |
+                                 ((fixed & kPhase2Fixed) ? kSlowPhase2 : 0));
+        d.kind = kindOf(fixed);
+        const auto* known =
+            std::find_if(std::begin(kHandled), std::end(kHandled), [&](const Handled& handled) {
+                return handled.micro == micro && handled.kind == d.kind;
+            });
+        handler_[opcode] = static_cast<uint8_t>(known - std::begin(kHandled));
     }
     decoded_[kEmptyOp] = Decoded{};
+    handler_[kEmptyOp] = 0;
 }
 
 void Tms1100Core::reset() {
@@ -164,77 +165,4 @@ void Tms1100Core::reset() {
     writeR(0);
     writeO(outputTable[0]);
     writeR(0);
-}
-
-void Tms1100Core::branch() {
-    const uint32_t fixed = fixedOps[opcode];
-    if (fixed & kBr) {
-        if (s) {
-            if (cl == 0) {
-                pa = pb;
-            }
-            ca = cb;
-            pc = opcode & 0x3F;
-        }
-    } else if (fixed & kCall) {
-        if (s) {
-            unsigned old = pa;
-            if (cl == 0) {
-                sr = pc;
-                pa = pb;
-                cs = ca;
-                cl = 1;
-            }
-            ca = cb;
-            pb = old;
-            pc = opcode & 0x3F;
-        }
-    } else {
-        if (cl) {
-            pc = sr;
-            ca = cs;
-            cl = 0;
-        }
-        pa = pb;
-    }
-}
-
-// Phase 2 of the opcodes that also run a fixed instruction: the RAM bit
-// operations and the R, O, X, page buffer and chapter buffer changes.
-void Tms1100Core::slowPhase2(unsigned status) {
-    const Decoded& d = decoded_[current_];
-    const uint32_t fixed = fixedOps[opcode]; // the empty opcode never gets here
-    int write = -1;
-    if (d.flags & kWrites) {
-        write = static_cast<int>((a & d.writeA) | (cki_ & d.writeCki));
-    }
-    if (fixed & kSbit) {
-        write =
-            static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) | (cki_ ^ 15u));
-    } else if (fixed & kRbit) {
-        write = static_cast<int>((write < 0 ? ramValue_ : static_cast<unsigned>(write)) & cki_);
-    }
-    if (fixed & (kSetr | kRstr)) {
-        unsigned line = (x & 4) ? y + 16 : y;
-        if (fixed & kSetr) {
-            r |= 1u << line;
-        } else {
-            r &= ~(1u << line);
-        }
-        writeR(r & 0x7FF);
-    } else if (fixed & kTdo) {
-        writeO(outputTable[((sl << 4) | a) & 31]);
-    } else if (fixed & kLdx) {
-        x = reverseNibble(opcode & 15) >> 1;
-    } else if (fixed & kComx) {
-        x ^= 4;
-    } else if (fixed & kLdp) {
-        pb = reverseNibble(opcode & 15);
-    } else if (fixed & kComc) {
-        cb ^= 1;
-    }
-    s = status;
-    if (write >= 0) {
-        ram[ramAddress] = static_cast<unsigned char>(write & 15);
-    }
 }

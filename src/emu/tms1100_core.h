@@ -23,6 +23,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 class Tms1100Core {
@@ -101,13 +103,28 @@ class Tms1100Core {
     void reset();
 
     inline void step();
-    // The four phases that act, for a caller that runs a whole instruction
-    // (phases 0 to 5) at once and keeps its own count of the steps between
-    // them; phase 3 and phase 5 do nothing. They leave `phase` as it is.
-    inline void phase0();
+    // The four phases that act, as step runs them; phase 3 and phase 5 do
+    // nothing. They leave `phase` as it is. `lines` is the board: anything
+    // with readK, writeR and writeO, called directly so that a board's hot
+    // path needs no std::function.
+    template <class Lines> inline void phase0(Lines& lines);
     inline void phase1();
-    inline void phase2();
+    // Phases 0 to 5 in one call, for a caller that can see nothing between
+    // them: K is read where phase 0 reads it and R and O written where
+    // phase 2 writes them, so a caller that counts the steps itself sees
+    // every line change as the phases would give it.
+    template <class Lines> inline void instruction(Lines& lines);
+    template <class Lines> inline void phase2(Lines& lines);
     inline void phase4();
+
+    // The board lines through the std::function members above: what step()
+    // drives.
+    struct FunctionLines {
+        Tms1100Core& core;
+        unsigned char readK() { return core.readK(); }
+        void writeR(unsigned int lines) { core.writeR(lines); }
+        void writeO(unsigned short lines) { core.writeO(lines); }
+    };
 
     // The 64-step program counter sequence of a page.
     static unsigned nextPc(unsigned pc);
@@ -130,6 +147,22 @@ class Tms1100Core {
         kLoadsY = 1 << 5,     // AUTY
         kLoadsSl = 1 << 6,    // STSL
     };
+    // The fixed instruction an opcode runs besides its micro-operations.
+    enum Kind : uint8_t {
+        kPlain,
+        kBrKind,
+        kCallKind,
+        kRetnKind,
+        kSetrKind,
+        kRstrKind,
+        kTdoKind,
+        kLdxKind,
+        kComxKind,
+        kLdpKind,
+        kComcKind,
+        kSbitKind,
+        kRbitKind,
+    };
     struct Decoded {
         uint8_t flags = 0;
         uint8_t cki = 0;
@@ -138,20 +171,102 @@ class Tms1100Core {
         uint8_t nConst = 0, nA = 0, aInvert = 0, nCki = 0, nRam = 0;
         uint8_t pCki = 0, pRam = 0, pY = 0;
         uint8_t carryIn = 0;
-        uint8_t noC8 = 1;     // status is not the carry
-        uint8_t noNe = 1;     // status does not compare N and P
-        uint8_t writeA = 0;   // 15 when the RAM write takes A
-        uint8_t writeCki = 0; // 15 when it takes CKI
-        uint8_t unused = 0;
+        uint8_t noC8 = 1;      // status is not the carry
+        uint8_t noNe = 1;      // status does not compare N and P
+        uint8_t writeA = 0;    // 15 when the RAM write takes A
+        uint8_t writeCki = 0;  // 15 when it takes CKI
+        uint8_t kind = kPlain; // the fixed instruction, if any
     };
     static_assert(sizeof(Decoded) == 16);
+
+    static constexpr uint8_t gate(uint32_t micro, uint32_t op) { return (micro & op) ? 15 : 0; }
+    // The parts of Decoded that the micro-operation word alone decides.
+    static constexpr Decoded decodeMicro(uint32_t micro) {
+        Decoded d;
+        d.flags = static_cast<uint8_t>(
+            ((micro & (kSto | kCkm)) ? kWrites : 0) | ((micro & kAuta) ? kLoadsA : 0) |
+            ((micro & kAuty) ? kLoadsY : 0) | ((micro & kStsl) ? kLoadsSl : 0));
+        const bool atn = micro & kAtn;
+        const bool natn = micro & kNatn;
+        d.nConst = (atn && natn) ? 15 : gate(micro, k15tn);
+        d.nA = (atn != natn) ? 15 : 0;
+        d.aInvert = (natn && !atn) ? 15 : 0;
+        d.nCki = gate(micro, kCkn);
+        d.nRam = gate(micro, kMtn);
+        d.pCki = gate(micro, kCkp);
+        d.pRam = gate(micro, kMtp);
+        d.pY = gate(micro, kYtp);
+        d.carryIn = (micro & kCin) ? 1 : 0;
+        d.noC8 = (micro & kC8) ? 0 : 1;
+        d.noNe = (micro & kNe) ? 0 : 1;
+        // STO wins when both STO and CKM are asserted.
+        d.writeA = gate(micro, kSto);
+        d.writeCki = (micro & kSto) ? 0 : gate(micro, kCkm);
+        return d;
+    }
+    template <uint32_t Micro> static constexpr Decoded kDecodedMicro = decodeMicro(Micro);
+
+    // The opcodes that get a handler of their own, compiled with the
+    // micro-operation word and the fixed instruction as constants: those of
+    // the TMS1100's documented instruction set, which a dump set's PLA is
+    // expected to use. An opcode with any other word runs the same steps
+    // through the general decode.
+    struct Handled {
+        uint32_t micro;
+        Kind kind;
+    };
+    static constexpr Handled kHandled[] = {
+        {0, kPlain}, // no operations: the opcode a reset leaves
+        {0, kBrKind},
+        {0, kCallKind},
+        {0, kRetnKind},
+        {0, kSetrKind},
+        {0, kRstrKind},
+        {0, kTdoKind},
+        {0, kLdxKind},
+        {0, kComxKind},
+        {0, kLdpKind},
+        {0, kComcKind},
+        {0, kSbitKind},
+        {0, kRbitKind},
+        {kMtp | kAtn | kNe, kPlain},                 // MNEA
+        {kMtp | kNatn | kCin | kC8, kPlain},         // ALEM
+        {kYtp | kAtn | kNe | kStsl, kPlain},         // YNEA
+        {kMtp | kSto | kAuta, kPlain},               // XMA
+        {kYtp | k15tn | kAuty | kC8, kPlain},        // DYN
+        {kYtp | kCin | kAuty | kC8, kPlain},         // IYC
+        {kMtp | kAtn | kAuta | kC8, kPlain},         // AMAAC
+        {kMtp | k15tn | kAuta | kC8, kPlain},        // DMAN
+        {kCkp | kAuta, kPlain},                      // TKA
+        {kCkp | kNe, kPlain},                        // KNEZ
+        {kAtn | kAuty, kPlain},                      // TAY
+        {kMtp | kAuta, kPlain},                      // TMA
+        {kMtp | kAuty, kPlain},                      // TMY
+        {kYtp | kAuta, kPlain},                      // TYA
+        {kSto | kYtp | k15tn | kAuty | kC8, kPlain}, // TAMDYN
+        {kSto | kYtp | kCin | kAuty | kC8, kPlain},  // TAMIYC
+        {kSto | kAuta, kPlain},                      // TAMZA
+        {kSto, kPlain},                              // TAM
+        {kCkn | kMtn | kCin | kC8, kPlain},          // TBIT1
+        {kMtp | kNatn | kCin | kAuta | kC8, kPlain}, // SAMAN
+        {kNatn | kCin | kAuta | kC8, kPlain},        // CPAIZ
+        {kMtp | kCin | kAuta | kC8, kPlain},         // IMAC
+        {kMtp | kNe, kPlain},                        // MNEZ
+        {kCkp | kAuty, kPlain},                      // TCY
+        {kYtp | kCkn | kNe, kPlain},                 // YNEC
+        {kCkm | kYtp | kCin | kAuty, kPlain},        // TCMIY
+        {kCkp | kAtn | kCin | kAuta | kC8, kPlain},  // AC1AC
+        {kAuta, kPlain},                             // CLA
+    };
+    static constexpr unsigned kGeneralHandler = std::size(kHandled);
     static constexpr unsigned kEmptyOp = 256; // the opcode a reset leaves: no operations
     static constexpr uint32_t kPhase2Fixed =
         kSetr | kRstr | kTdo | kLdx | kComx | kLdp | kComc | kSbit | kRbit;
     static constexpr uint32_t kFlowFixed = kBr | kCall | kRetn;
 
     std::array<Decoded, 257> decoded_{};
-    unsigned current_ = kEmptyOp; // index into decoded_
+    std::array<uint8_t, 257> handler_{}; // index into kHandled, or kGeneralHandler
+    unsigned current_ = kEmptyOp;        // index into decoded_
     static const std::array<uint8_t, 64> kNextPc;
 
     unsigned cki_ = 0;
@@ -159,16 +274,76 @@ class Tms1100Core {
     unsigned p_ = 0, n_ = 0, carryIn_ = 0;
     unsigned sum_ = 0;
 
-    void branch();
-    void slowPhase2(unsigned status);
+    static Kind kindOf(uint32_t fixed);
+    inline void branch(unsigned kind);
+    template <class Lines>
+    inline void slowPhase2(Lines& lines, unsigned kind, unsigned status, unsigned cki,
+                           unsigned ramValue);
+    // One instruction. `d` is the current opcode's decode and `m` the part
+    // its micro-operation word decides; in a handler, `m` and `Fixed` (the
+    // fixed instruction, kGeneral for the general decode) are constants.
+    static constexpr unsigned kGeneral = 255;
+    template <unsigned Fixed, class Lines>
+    [[gnu::always_inline]] inline void execute(const Decoded& d, const Decoded& m, Lines& lines);
+    template <std::size_t I, class Lines> static void handle(Tms1100Core& core, Lines& lines) {
+        core.execute<kHandled[I].kind>(core.decoded_[core.current_],
+                                       kDecodedMicro<kHandled[I].micro>, lines);
+    }
+    template <class Lines> static void handleGeneral(Tms1100Core& core, Lines& lines) {
+        const Decoded& d = core.decoded_[core.current_];
+        core.execute<kGeneral>(d, d, lines);
+    }
+    template <class Lines, std::size_t... I>
+    void dispatch(Lines& lines, std::index_sequence<I...>) {
+        using Handler = void (*)(Tms1100Core&, Lines&);
+        static constexpr Handler kHandlers[] = {&Tms1100Core::handle<I, Lines>...,
+                                                &Tms1100Core::handleGeneral<Lines>};
+        kHandlers[handler_[current_]](*this, lines);
+    }
 };
 
-inline void Tms1100Core::phase0() {
+inline void Tms1100Core::branch(unsigned kind) {
+    switch (kind) {
+    case kBrKind:
+        if (s) {
+            if (cl == 0) {
+                pa = pb;
+            }
+            ca = cb;
+            pc = opcode & 0x3F;
+        }
+        break;
+    case kCallKind:
+        if (s) {
+            unsigned old = pa;
+            if (cl == 0) {
+                sr = pc;
+                pa = pb;
+                cs = ca;
+                cl = 1;
+            }
+            ca = cb;
+            pb = old;
+            pc = opcode & 0x3F;
+        }
+        break;
+    default: // RETN
+        if (cl) {
+            pc = sr;
+            ca = cs;
+            cl = 0;
+        }
+        pa = pb;
+        break;
+    }
+}
+
+template <class Lines> inline void Tms1100Core::phase0(Lines& lines) {
     const Decoded& d = decoded_[current_];
     if (d.flags & kFlow) {
-        branch();
+        branch(d.kind);
     }
-    cki_ = (d.flags & kReadsK) ? (readK() & 15u) : d.cki;
+    cki_ = (d.flags & kReadsK) ? (lines.readK() & 15u) : d.cki;
     ramValue_ = ram[ramAddress] & 15u;
     // P, N and the carry input start at 0; phase 1 sets them whole.
 }
@@ -181,17 +356,66 @@ inline void Tms1100Core::phase1() {
     carryIn_ = d.carryIn;
 }
 
-inline void Tms1100Core::phase2() {
+template <class Lines> inline void Tms1100Core::phase2(Lines& lines) {
     const Decoded& d = decoded_[current_];
     sum_ = p_ + n_ + carryIn_;
     unsigned status = ((sum_ >> 4) | d.noC8) & (static_cast<unsigned>(n_ != p_) | d.noNe);
     if (d.flags & kSlowPhase2) {
-        slowPhase2(status);
+        slowPhase2(lines, d.kind, status, cki_, ramValue_);
     } else {
         s = status;
         if (d.flags & kWrites) {
             ram[ramAddress] = static_cast<unsigned char>((a & d.writeA) | (cki_ & d.writeCki));
         }
+    }
+}
+
+// Phase 2 of the opcodes that also run a fixed instruction: the RAM bit
+// operations and the R, O, X, page buffer and chapter buffer changes.
+template <class Lines>
+inline void Tms1100Core::slowPhase2(Lines& lines, unsigned kind, unsigned status, unsigned cki,
+                                    unsigned ramValue) {
+    const Decoded& d = decoded_[current_];
+    bool writes = d.flags & kWrites;
+    unsigned write = writes ? (a & d.writeA) | (cki & d.writeCki) : ramValue;
+    switch (kind) {
+    case kSbitKind:
+        write |= cki ^ 15u;
+        writes = true;
+        break;
+    case kRbitKind:
+        write &= cki;
+        writes = true;
+        break;
+    case kSetrKind:
+        r |= 1u << ((x & 4) ? y + 16 : y);
+        lines.writeR(r & 0x7FF);
+        break;
+    case kRstrKind:
+        r &= ~(1u << ((x & 4) ? y + 16 : y));
+        lines.writeR(r & 0x7FF);
+        break;
+    case kTdoKind:
+        lines.writeO(outputTable[((sl << 4) | a) & 31]);
+        break;
+    case kLdxKind:
+        x = reverseNibble(opcode & 15) >> 1;
+        break;
+    case kComxKind:
+        x ^= 4;
+        break;
+    case kLdpKind:
+        pb = reverseNibble(opcode & 15);
+        break;
+    case kComcKind:
+        cb ^= 1;
+        break;
+    default:
+        break;
+    }
+    s = status;
+    if (writes) {
+        ram[ramAddress] = static_cast<unsigned char>(write & 15);
     }
 }
 
@@ -207,16 +431,54 @@ inline void Tms1100Core::phase4() {
     ramAddress = (x << 4) | y;
 }
 
+template <class Lines> inline void Tms1100Core::instruction(Lines& lines) {
+    dispatch(lines, std::make_index_sequence<std::size(kHandled)>{});
+}
+
+template <unsigned Fixed, class Lines>
+inline void Tms1100Core::execute(const Decoded& d, const Decoded& m, Lines& lines) {
+    constexpr bool general = Fixed == kGeneral;
+    constexpr bool flow = Fixed == kBrKind || Fixed == kCallKind || Fixed == kRetnKind;
+    constexpr bool slow = !general && !flow && Fixed != kPlain;
+    if (general ? (d.flags & kFlow) != 0 : flow) {
+        branch(general ? d.kind : Fixed);
+    }
+    const unsigned cki = (d.flags & kReadsK) ? (lines.readK() & 15u) : d.cki;
+    const unsigned ramValue = ram[ramAddress] & 15u;
+    romAddress = (ca << 10) | (pa << 6) | pc;
+    const unsigned n = m.nConst | ((a ^ m.aInvert) & m.nA) | (cki & m.nCki) | (ramValue & m.nRam);
+    const unsigned p = (cki & m.pCki) | (ramValue & m.pRam) | (y & m.pY);
+    const unsigned sum = p + n + m.carryIn;
+    const unsigned status = ((sum >> 4) | m.noC8) & (static_cast<unsigned>(n != p) | m.noNe);
+    if (general ? (d.flags & kSlowPhase2) != 0 : slow) {
+        slowPhase2(lines, general ? d.kind : Fixed, status, cki, ramValue);
+    } else {
+        s = status;
+        if (m.flags & kWrites) {
+            ram[ramAddress] = static_cast<unsigned char>((a & m.writeA) | (cki & m.writeCki));
+        }
+    }
+    const unsigned result = sum & 15u;
+    a = (m.flags & kLoadsA) ? result : a;
+    y = (m.flags & kLoadsY) ? result : y;
+    sl = (m.flags & kLoadsSl) ? s : sl;
+    opcode = rom[romAddress & 0x7FFu];
+    current_ = opcode;
+    pc = kNextPc[pc];
+    ramAddress = (x << 4) | y;
+}
+
 inline void Tms1100Core::step() {
+    FunctionLines lines{*this};
     switch (phase) {
     case 0:
-        phase0();
+        phase0(lines);
         break;
     case 1:
         phase1();
         break;
     case 2:
-        phase2();
+        phase2(lines);
         break;
     case 4:
         phase4();
