@@ -213,17 +213,20 @@ void Machine::run(float* out, int count) {
         const uint64_t stretchStart = cycleCount;
         // Whole instructions where one fits, each phase seeing the cycle
         // count it would see when stepped alone; single steps around them.
+        uint32_t left = steps;
+        while (core.phase != 0 && left != 0) {
+            core.step();
+            ++cycleCount;
+            --left;
+        }
         InstructionLines lines{*this};
-        for (uint32_t left = steps; left != 0;) {
-            if (core.phase == 0 && left >= 6) {
-                core.instruction(lines);
-                cycleCount += 6;
-                left -= 6;
-            } else {
-                core.step();
-                ++cycleCount;
-                --left;
-            }
+        for (uint32_t instructions = left / 6; instructions != 0; --instructions) {
+            core.instruction(lines);
+            cycleCount += 6;
+        }
+        for (left %= 6; left != 0; --left) {
+            core.step();
+            ++cycleCount;
         }
         // The output samples before the stretch's last step.
         uint32_t position = 0;
@@ -306,15 +309,24 @@ void Machine::pushSpeech(float sample) {
 // are weighted by the parts they cover. The trim keeps the latency at most
 // eight input samples.
 float Machine::outputSample(uint64_t at) {
-    countBeeperTo(at);
-    beeperCount = static_cast<uint32_t>(at - beeperCountFrom);
-    beeperCountFrom = at;
     float beep = 0.0f;
-    if (beeperCount != 0) {
-        beep = static_cast<float>(beeperSum) / static_cast<float>(beeperCount);
+    if (beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0) {
+        // The beeper silent all through the sample: nothing to count.
+        beeperSince = at;
+        beeperCountFrom = at;
+    } else {
+        countBeeperTo(at);
+        beeperCount = static_cast<uint32_t>(at - beeperCountFrom);
+        beeperCountFrom = at;
+        if (beeperCount != 0) {
+            beep = static_cast<float>(beeperSum) / static_cast<float>(beeperCount);
+        }
+        beeperSum = 0;
+        beeperCount = 0;
+        if (beep > 0.0f) {
+            idleRun = 0;
+        }
     }
-    beeperSum = 0;
-    beeperCount = 0;
     phase += ratio;
     float speech;
     if (phase <= 1.0f) {
@@ -332,9 +344,6 @@ float Machine::outputSample(uint64_t at) {
         }
         speech = ((ratio - phase) * heldValue + phase * lastTaken) * reciprocal;
         heldValue = lastTaken;
-    }
-    if (beep > 0.0f) {
-        idleRun = 0;
     }
     return speech * speechWeight + beep * beeperWeight;
 }
