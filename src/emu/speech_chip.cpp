@@ -425,13 +425,26 @@ void SpeechChip::updateParameter(unsigned step) {
     *current = zero ? 0 : static_cast<int16_t>(static_cast<uint16_t>(moved & 0xFFFF));
 }
 
+// The lattice's adders: every value the filter keeps is used only through
+// mul (which takes 15 bits of it) or through the output (which wraps it to
+// 15 bits first), so each is wrapped to 15 bits once, where it is made; the
+// samples are the same as from unwrapped sums, with half the work. The
+// coefficients are table values or lie between two (interpolation never
+// overshoots), all within mul's 10 bits, so they need no wrapping.
 int32_t SpeechChip::filter() {
-    u[10] = mul(latchedEnergy, excitation * 64);
+    std::array<int32_t, 10> coefficient;
+    for (int i = 0; i < 10; ++i) {
+        coefficient[i] = k[i];
+    }
+    auto wrap15 = [](int32_t value) {
+        return static_cast<int32_t>(static_cast<uint32_t>(value) << 17) >> 17;
+    };
+    u[10] = wrap15(mul(latchedEnergy, excitation * 64));
     for (int i = 9; i >= 0; --i) {
-        u[i] = u[i + 1] - mul(k[i], x[i]);
+        u[i] = wrap15(u[i + 1] - ((coefficient[i] * x[i]) >> 9));
     }
     for (int i = 9; i >= 1; --i) {
-        x[i] = x[i - 1] + mul(k[i - 1], u[i - 1]);
+        x[i] = wrap15(x[i - 1] + ((coefficient[i - 1] * u[i - 1]) >> 9));
     }
     x[0] = u[0];
     latchedEnergy = energy;
