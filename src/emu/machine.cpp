@@ -213,7 +213,17 @@ void Machine::run(float* out, int count) {
         const uint64_t stretchStart = cycleCount;
         // Whole instructions where one fits, each phase seeing the cycle
         // count it would see when stepped alone; single steps around them.
+        // An instruction whose K read (phase 0) and R and O writes (phase
+        // 2) fall inside the stretch runs whole even when its last phases
+        // fall after it: those only change the core, which no event at the
+        // stretch's end looks at. The core is then ahead by those steps,
+        // which the next stretch skips; never at the end of a run, where
+        // the caller may look at the core or write its RAM.
         uint32_t left = steps;
+        const uint32_t lead = coreLead_ < left ? coreLead_ : left;
+        coreLead_ -= lead;
+        left -= lead;
+        cycleCount += lead;
         while (core.phase != 0 && left != 0) {
             core.step();
             ++cycleCount;
@@ -224,7 +234,14 @@ void Machine::run(float* out, int count) {
             core.instruction(lines);
             cycleCount += 6;
         }
-        for (left %= 6; left != 0; --left) {
+        left %= 6;
+        if (left >= 3 && toLastOutput >= steps + (6 - left)) {
+            core.instruction(lines);
+            cycleCount += left;
+            coreLead_ = 6 - left;
+            left = 0;
+        }
+        for (; left != 0; --left) {
             core.step();
             ++cycleCount;
         }

@@ -164,6 +164,8 @@ class Machine {
     std::size_t beeperLogRead_ = 0;
     uint32_t beeperCounted_ = 0; // the level the sums have counted up to beeperSince
 
+    uint32_t coreLead_ = 0; // steps the core has run beyond cycleCount, within a run
+
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;
     std::size_t queueCount_ = 0;
