@@ -108,9 +108,10 @@ void Machine::armGarbage() {
 // The rows the key matrix pulls high for the selected columns: a table by
 // column set, made again only when the buttons or the straps change.
 unsigned Machine::matrixKeys() {
-    const uint32_t straps = (optionStraps[0] != 0 ? 1u : 0u) | (optionStraps[1] == 0 ? 2u : 0u) |
-                            (optionStraps[2] == 0 ? 4u : 0u);
-    if (straps != matrixStraps_ || buttons != matrixButtons_) {
+    if (matrixStale_ || buttons != matrixButtons_ || optionStraps[0] != matrixStraps_[0] ||
+        optionStraps[1] != matrixStraps_[1] || optionStraps[2] != matrixStraps_[2]) {
+        const uint32_t straps = (optionStraps[0] != 0 ? 1u : 0u) |
+                                (optionStraps[1] == 0 ? 2u : 0u) | (optionStraps[2] == 0 ? 4u : 0u);
         std::array<unsigned, kColumns> columnKeys{};
         for (int column = 0; column < kColumns; ++column) {
             if (column == kStrapColumn) {
@@ -130,8 +131,9 @@ unsigned Machine::matrixKeys() {
             }
             matrixKeys_[columns] = static_cast<uint8_t>(keys);
         }
-        matrixStraps_ = straps;
+        matrixStraps_ = optionStraps;
         matrixButtons_ = buttons;
+        matrixStale_ = false;
     }
     return matrixKeys_[keyColumns & 0x3F];
 }
@@ -151,10 +153,13 @@ void Machine::writeR(unsigned int r) {
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
     }
+    const uint32_t changed = r ^ rCopy;
     rCopy = r;
     // R0-R4 are key columns 0-4, R8 is column 5.
     keyColumns = static_cast<uint8_t>((r & 0x1F) | ((r >> 3) & 0x20));
-    displayBookkeeping();
+    if (changed & (kDigitSelectLines | kDisplayLines)) {
+        displayBookkeeping();
+    }
     const bool pdc = (r >> kPdcLine) & 1;
     if (onSpeak) {
         const uint32_t before = speechChip.speakCommands;
@@ -183,8 +188,11 @@ void Machine::writeO(unsigned short o) {
         onTrace(TraceKind::OWrite, cycleCount, o);
     }
     speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
-    segmentLines = static_cast<uint16_t>(o & 0x7F);
-    displayBookkeeping();
+    const auto segments = static_cast<uint16_t>(o & 0x7F);
+    if (segments != segmentLines) {
+        segmentLines = segments;
+        displayBookkeeping();
+    }
 }
 
 // ---------------------------------------------------------------- running

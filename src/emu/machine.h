@@ -189,7 +189,8 @@ class Machine {
     };
     // What the key matrix reads for each set of selected columns, for the
     // buttons and straps it was last worked out for.
-    uint32_t matrixStraps_ = ~0u;
+    bool matrixStale_ = true;
+    std::array<uint8_t, 3> matrixStraps_{};
     uint32_t matrixButtons_ = 0;
     std::array<uint8_t, 64> matrixKeys_{};
 

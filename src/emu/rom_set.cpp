@@ -98,7 +98,8 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
                 terms.clear();
                 if (problem) {
                     problem->line = lineNumber;
-                    problem->text.assign(data + start, data + start + std::min<std::size_t>(length, 60));
+                    problem->text.assign(data + start,
+                                         data + start + std::min<std::size_t>(length, 60));
                 }
                 return false;
             case LineResult::Term:
