@@ -197,6 +197,27 @@ void Machine::writeO(unsigned short o) {
 
 // ---------------------------------------------------------------- running
 
+// The resampler's next output sample of the speech.
+inline float Machine::resampledSpeech() {
+    phase += ratio;
+    if (phase <= 1.0f) {
+        return heldValue;
+    }
+    phase -= 1.0f;
+    if (queueCount_ != 0) {
+        lastTaken = queue_[queueHead_];
+        queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+        --queueCount_;
+        while (queueCount_ > 8) {
+            queueHead_ = (queueHead_ + 1) % kQueueCapacity;
+            --queueCount_;
+        }
+    }
+    const float speech = ((ratio - phase) * heldValue + phase * lastTaken) * reciprocal;
+    heldValue = lastTaken;
+    return speech;
+}
+
 // The loop runs the core in stretches between the events that look at the
 // rest of the board: a speech sample, a display frame, and the last output
 // sample this call takes. Output samples inside a stretch only need the
@@ -253,7 +274,9 @@ void Machine::run(float* out, int count) {
             core.step();
             ++cycleCount;
         }
-        // The output samples before the stretch's last step.
+        // The output samples before the stretch's last step; with the
+        // beeper silent all through them, only the speech.
+        const bool beeperSilent = beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
         uint32_t position = 0;
         for (;;) {
             const uint32_t next =
@@ -264,7 +287,11 @@ void Machine::run(float* out, int count) {
             }
             position += next;
             outputAccumulator += outputRateHz * next - kStepsPerSecond;
-            out[produced++] = outputSample(stretchStart + position);
+            out[produced++] = beeperSilent ? resampledSpeech() * speechWeight + 0.0f * beeperWeight
+                                           : outputSample(stretchStart + position);
+        }
+        if (beeperSilent && position != 0) {
+            beeperSince = beeperCountFrom = stretchStart + position;
         }
         // The last step: speech, output and frame, in that order.
         speechAccumulator += speechClockHz * steps;
@@ -352,25 +379,7 @@ float Machine::outputSample(uint64_t at) {
             idleRun = 0;
         }
     }
-    phase += ratio;
-    float speech;
-    if (phase <= 1.0f) {
-        speech = heldValue;
-    } else {
-        phase -= 1.0f;
-        if (queueCount_ != 0) {
-            lastTaken = queue_[queueHead_];
-            queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-            --queueCount_;
-            while (queueCount_ > 8) {
-                queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-                --queueCount_;
-            }
-        }
-        speech = ((ratio - phase) * heldValue + phase * lastTaken) * reciprocal;
-        heldValue = lastTaken;
-    }
-    return speech * speechWeight + beep * beeperWeight;
+    return resampledSpeech() * speechWeight + beep * beeperWeight;
 }
 
 // ---------------------------------------------------------------- display

@@ -216,6 +216,7 @@ class Machine {
     void addLitTime(unsigned digit, uint16_t word, uint32_t steps);
     void displayFrame();
     float outputSample(uint64_t at);
+    float resampledSpeech();
     void countBeeperTo(uint64_t upTo);
     void pushSpeech(float sample);
 };
