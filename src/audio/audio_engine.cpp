@@ -105,6 +105,35 @@ void AudioEngine::installRoms(const RomSet& romSet) {
     machine.onDisplay = [this](const VClock3::Display& frame) { displayReader.onFrame(frame); };
 }
 
+namespace {
+
+bool silent(const RestingStream::Block& block) {
+    return std::all_of(block.begin(), block.end(), [](int16_t sample) { return sample == 0; });
+}
+
+} // namespace
+
+void RestingStream::played(const Block& block) {
+    silentSamples_ = silent(block) ? silentSamples_ + static_cast<int64_t>(block.size()) : 0;
+}
+
+void RestingStream::renderedWhileResting(const Block& block) {
+    if (!waiting_.empty() || !silent(block)) {
+        waiting_.push_back(block);
+        silentSamples_ = 0;
+    }
+}
+
+bool RestingStream::takeWaiting(Block& block) {
+    if (waiting_.empty()) {
+        return false;
+    }
+    block = waiting_.front();
+    waiting_.pop_front();
+    silentSamples_ = 0;
+    return true;
+}
+
 void AudioEngine::threadMain() {
     SoundOutput output;
     if (!output.open()) {
@@ -119,31 +148,62 @@ void AudioEngine::threadMain() {
         std::lock_guard<std::mutex> guard(mutex);
         machine.setOutputRate(kSampleRate);
     }
-    std::vector<float> block(kBlockSamples);
+    std::vector<float> rendered(kBlockSamples);
     StreamPacer pacer(kStreamAheadSamples, static_cast<int>(kSampleRate));
+    RestingStream resting;
     const int64_t frequency = performanceFrequency();
     const auto nowUs = [frequency] {
         const int64_t counter = performanceCounter();
         return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
     };
-    pacer.start(nowUs());
-    const SoundOutput::Fill fill = [this, &block, &pacer, &nowUs](int16_t* samples) {
-        for (int64_t wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples);
-             wait > 0 && running.load(); wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples)) {
-            std::this_thread::sleep_for(std::chrono::microseconds(wait < 10000 ? wait : 10000));
-        }
-        renderBlock(block.data(), kBlockSamples);
-        pacer.rendered(kBlockSamples);
+    const auto render = [this, &rendered](RestingStream::Block& block) {
+        renderBlock(rendered.data(), kBlockSamples);
         for (int i = 0; i < kBlockSamples; ++i) {
-            samples[i] = toPcm16(block[static_cast<std::size_t>(i)]);
+            block[static_cast<std::size_t>(i)] = toPcm16(rendered[static_cast<std::size_t>(i)]);
         }
+    };
+    pacer.start(nowUs());
+    RestingStream::Block block{};
+    const SoundOutput::Fill fill = [&](int16_t* samples) {
+        if (!resting.takeWaiting(block)) {
+            for (int64_t wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples);
+                 wait > 0 && running.load();
+                 wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(wait < 10000 ? wait : 10000));
+            }
+            render(block);
+            pacer.rendered(kBlockSamples);
+        }
+        resting.played(block);
+        std::copy(block.begin(), block.end(), samples);
         if (onDeviceBlock) {
             onDeviceBlock(samples, kBlockSamples);
         }
     };
     output.start(fill);
     while (running.load()) {
-        output.waitAndRefill(50, fill);
+        if (!resting.mayRest()) {
+            output.waitAndRefill(50, fill);
+            continue;
+        }
+        // Rest: the device paused with its buffers queued, the clock run by
+        // the wall clock (at most a second caught up after a stall) until
+        // it makes a sound.
+        output.pause();
+        const int64_t restStartUs = nowUs();
+        int64_t restSamples = 0;
+        while (running.load() && !resting.soundWaiting()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(RestingStream::kRestStepMs));
+            const int64_t due = (nowUs() - restStartUs) * kSampleRate / 1000000;
+            restSamples = std::max(restSamples, due - static_cast<int64_t>(kSampleRate));
+            while (due - restSamples >= kBlockSamples) {
+                render(block);
+                restSamples += kBlockSamples;
+                resting.renderedWhileResting(block);
+            }
+        }
+        output.resume();
+        pacer.start(nowUs());
     }
     output.close();
 }

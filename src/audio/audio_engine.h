@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -91,6 +92,33 @@ class AudioEngine {
   private:
     void threadMain();
     void silentLoop();
+};
+
+// Lets a sound stream rest while the clock is quiet. After two seconds of
+// blocks that are exactly silent the device is paused and the clock runs by
+// the wall clock instead, in steps of about 100 ms; the blocks rendered then
+// go here. Silent ones before the first sound are dropped (the device would
+// only have played them); from the first block that is not silent on, every
+// block waits, in order, for the device, which plays on.
+class RestingStream {
+  public:
+    static constexpr int64_t kRestAfterSamples = 2 * AudioEngine::kSampleRate;
+    static constexpr int kRestStepMs = 100;
+    using Block = std::array<int16_t, AudioEngine::kBlockSamples>;
+
+    // A block handed to the device while playing.
+    void played(const Block& block);
+    bool mayRest() const { return silentSamples_ >= kRestAfterSamples; }
+
+    // A block rendered while resting.
+    void renderedWhileResting(const Block& block);
+    bool soundWaiting() const { return !waiting_.empty(); }
+    // The next block waiting for the device, if any; the stream plays on.
+    bool takeWaiting(Block& block);
+
+  private:
+    int64_t silentSamples_ = 0;
+    std::deque<Block> waiting_;
 };
 
 // Keeps a sound stream on the wall clock. The device asks for blocks when it

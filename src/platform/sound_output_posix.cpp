@@ -11,4 +11,6 @@ bool SoundOutput::open() {
 }
 void SoundOutput::start(const Fill&) {}
 void SoundOutput::waitAndRefill(int, const Fill&) {}
+void SoundOutput::pause() {}
+void SoundOutput::resume() {}
 void SoundOutput::close() {}

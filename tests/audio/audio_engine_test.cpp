@@ -155,3 +155,49 @@ TEST(AudioEngine, LoadRomsConnectsTheDisplayAndColdStartRunsASecond) {
 }
 
 } // namespace
+
+namespace {
+
+RestingStream::Block blockOf(int16_t value) {
+    RestingStream::Block block;
+    block.fill(value);
+    return block;
+}
+
+} // namespace
+
+TEST(RestingStream, RestsAfterTwoSecondsOfExactSilenceAndKeepsEverySoundInOrder) {
+    RestingStream stream;
+    const int blocksInTwoSeconds = static_cast<int>(RestingStream::kRestAfterSamples) / 480;
+    for (int i = 0; i < blocksInTwoSeconds - 1; ++i) {
+        stream.played(blockOf(0));
+    }
+    EXPECT_FALSE(stream.mayRest());
+    RestingStream::Block quiet = blockOf(0);
+    quiet[479] = 1; // one sample off silence is sound
+    stream.played(quiet);
+    for (int i = 0; i < blocksInTwoSeconds - 1; ++i) {
+        stream.played(blockOf(0));
+    }
+    EXPECT_FALSE(stream.mayRest()) << "the count starts again after any sound";
+    stream.played(blockOf(0));
+    EXPECT_TRUE(stream.mayRest());
+
+    // Resting: silence before the first sound is dropped; from it on every
+    // block waits, silent or not, in the order it was rendered.
+    stream.renderedWhileResting(blockOf(0));
+    EXPECT_FALSE(stream.soundWaiting());
+    stream.renderedWhileResting(blockOf(5));
+    stream.renderedWhileResting(blockOf(0));
+    stream.renderedWhileResting(blockOf(-7));
+    EXPECT_TRUE(stream.soundWaiting());
+    EXPECT_FALSE(stream.mayRest()) << "a sound ends the rest";
+    RestingStream::Block taken{};
+    for (int16_t expected : {5, 0, -7}) {
+        ASSERT_TRUE(stream.takeWaiting(taken));
+        EXPECT_EQ(taken, blockOf(expected));
+        stream.played(taken);
+    }
+    EXPECT_FALSE(stream.takeWaiting(taken));
+    EXPECT_FALSE(stream.mayRest());
+}

@@ -1,0 +1,52 @@
+#!/bin/sh
+# What Quillomat costs the PC under Wine: the CPU time of Quillomat.exe and
+# of the wine server over a minute, with the sound going to an ALSA file
+# capture (a sound device that plays in real time to a file), on a private
+# X display. Not a test: a measurement, for the developer.
+#   scripts/idle_cpu.sh [idle|talking] [DIST-FOLDER] [SECONDS]
+# idle: the program left alone; talking: Alt+T (Speak time) every 5 s.
+# Needs the Windows build (scripts/build.sh) and xdotool for talking.
+set -e
+cd "$(dirname "$0")/.."
+mode="${1:-idle}"
+dist="${2:-$(pwd)/build/win/dist/Quillomat}"
+seconds="${3:-60}"
+here="$(pwd)"
+work=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+. tests/win/sound_homes.sh
+sound_homes "$work"
+cp -r "$dist" "$work/Quillomat"
+export WINEPREFIX="${WINEPREFIX:-$here/build/win/wineprefix}" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work/sound"
+wineserver -w || true
+display=:$((120 + $$ % 50))
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY="$display"
+sleep 2
+(cd "$work/Quillomat" && wine Quillomat.exe >/dev/null 2>&1 &)
+sleep 20 # start-up, and the first two seconds of silence
+
+# User and system time of a process, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+program=$(pgrep -f 'Quillomat.exe' | head -1)
+server=$(pgrep wineserver | head -1)
+[ -n "$program" ] && [ -n "$server" ] || { echo "Quillomat did not start"; exit 1; }
+p0=$(ticks "$program")
+s0=$(ticks "$server")
+elapsed=0
+while [ "$elapsed" -lt "$seconds" ]; do
+    if [ "$mode" = talking ] && [ $((elapsed % 5)) -eq 0 ]; then
+        xdotool search --name '^Quillomat' windowactivate --sync key alt+t >/dev/null 2>&1 || true
+    fi
+    sleep 1
+    elapsed=$((elapsed + 1))
+done
+p1=$(ticks "$program")
+s1=$(ticks "$server")
+hz=$(getconf CLK_TCK)
+echo "$mode, $seconds s: Quillomat.exe $(echo "scale=2; ($p1 - $p0) / $hz" | bc) s," \
+    "wineserver $(echo "scale=2; ($s1 - $s0) / $hz" | bc) s," \
+    "together $(echo "scale=2; ($p1 - $p0 + $s1 - $s0) / $hz" | bc) s of CPU"
+wineserver -k || true
