@@ -186,10 +186,10 @@ void AudioEngine::threadMain() {
             output.waitAndRefill(50, fill);
             continue;
         }
-        // Rest: the device paused with its buffers queued, the clock run by
-        // the wall clock (at most a second caught up after a stall) until
-        // it makes a sound.
-        output.pause();
+        // Rest: the device closed (a paused stream still keeps the sound
+        // system's threads busy), the clock run by the wall clock (at most
+        // a second caught up after a stall) until it makes a sound.
+        output.close();
         const int64_t restStartUs = nowUs();
         int64_t restSamples = 0;
         while (running.load() && !resting.soundWaiting()) {
@@ -202,8 +202,17 @@ void AudioEngine::threadMain() {
                 resting.renderedWhileResting(block);
             }
         }
-        output.resume();
+        if (!running.load()) {
+            return;
+        }
+        if (!output.open()) {
+            // The device has gone: the clock goes on in silence.
+            soundDeviceOpen = false;
+            silentLoop();
+            return;
+        }
         pacer.start(nowUs());
+        output.start(fill);
     }
     output.close();
 }

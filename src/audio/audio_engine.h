@@ -95,11 +95,11 @@ class AudioEngine {
 };
 
 // Lets a sound stream rest while the clock is quiet. After two seconds of
-// blocks that are exactly silent the device is paused and the clock runs by
+// blocks that are exactly silent the device is closed and the clock runs by
 // the wall clock instead, in steps of about 100 ms; the blocks rendered then
 // go here. Silent ones before the first sound are dropped (the device would
 // only have played them); from the first block that is not silent on, every
-// block waits, in order, for the device, which plays on.
+// block waits, in order, for the device, which is opened again.
 class RestingStream {
   public:
     static constexpr int64_t kRestAfterSamples = 2 * AudioEngine::kSampleRate;

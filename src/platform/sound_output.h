@@ -29,10 +29,6 @@ class SoundOutput {
     // Waits for a finished buffer at most timeoutMs, then refills and writes
     // again, in index order, every buffer the device is done with.
     void waitAndRefill(int timeoutMs, const Fill& fill);
-    // Pauses the device where it is, its buffers kept queued, and lets it
-    // play on; while paused nothing is done with the buffers.
-    void pause();
-    void resume();
     // Stops playing, returns every buffer and closes the device.
     void close();
 

@@ -11,6 +11,4 @@ bool SoundOutput::open() {
 }
 void SoundOutput::start(const Fill&) {}
 void SoundOutput::waitAndRefill(int, const Fill&) {}
-void SoundOutput::pause() {}
-void SoundOutput::resume() {}
 void SoundOutput::close() {}

@@ -74,18 +74,6 @@ void SoundOutput::waitAndRefill(int timeoutMs, const Fill& fill) {
     }
 }
 
-void SoundOutput::pause() {
-    if (device_) {
-        waveOutPause(device_->waveOut);
-    }
-}
-
-void SoundOutput::resume() {
-    if (device_) {
-        waveOutRestart(device_->waveOut);
-    }
-}
-
 void SoundOutput::close() {
     if (!device_) {
         return;
