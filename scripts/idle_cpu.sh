@@ -38,7 +38,7 @@ s0=$(ticks "$server")
 elapsed=0
 while [ "$elapsed" -lt "$seconds" ]; do
     if [ "$mode" = talking ] && [ $((elapsed % 5)) -eq 0 ]; then
-        xdotool search --name '^Quillomat' windowactivate --sync key alt+t >/dev/null 2>&1 || true
+        xdotool search --name "^Quillomat" windowfocus --sync key alt+t >/dev/null 2>&1 || true
     fi
     sleep 1
     elapsed=$((elapsed + 1))
@@ -49,4 +49,5 @@ hz=$(getconf CLK_TCK)
 echo "$mode, $seconds s: Quillomat.exe $(echo "scale=2; ($p1 - $p0) / $hz" | bc) s," \
     "wineserver $(echo "scale=2; ($s1 - $s0) / $hz" | bc) s," \
     "together $(echo "scale=2; ($p1 - $p0 + $s1 - $s0) / $hz" | bc) s of CPU"
+echo "sound played: $(($(stat -c %s "$work/capture.raw" 2>/dev/null || echo 0) / 96000)) s"
 wineserver -k || true
