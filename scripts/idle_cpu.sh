@@ -46,8 +46,8 @@ done
 p1=$(ticks "$program")
 s1=$(ticks "$server")
 hz=$(getconf CLK_TCK)
-echo "$mode, $seconds s: Quillomat.exe $(echo "scale=2; ($p1 - $p0) / $hz" | bc) s," \
-    "wineserver $(echo "scale=2; ($s1 - $s0) / $hz" | bc) s," \
-    "together $(echo "scale=2; ($p1 - $p0 + $s1 - $s0) / $hz" | bc) s of CPU"
+awk -v mode="$mode" -v s="$seconds" -v p=$((p1 - p0)) -v w=$((s1 - s0)) -v hz="$hz" 'BEGIN {
+    printf "%s, %d s: Quillomat.exe %.2f s, wineserver %.2f s, together %.2f s of CPU\n",
+        mode, s, p / hz, w / hz, (p + w) / hz }'
 echo "sound played: $(($(stat -c %s "$work/capture.raw" 2>/dev/null || echo 0) / 96000)) s"
 wineserver -k || true

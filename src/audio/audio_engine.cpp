@@ -107,6 +107,13 @@ void AudioEngine::installRoms(const RomSet& romSet) {
 
 namespace {
 
+// Microseconds on the performance counter.
+int64_t nowUs() {
+    const int64_t counter = performanceCounter();
+    const int64_t frequency = performanceFrequency();
+    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
+}
+
 bool silent(const RestingStream::Block& block) {
     return std::all_of(block.begin(), block.end(), [](int16_t sample) { return sample == 0; });
 }
@@ -151,16 +158,8 @@ void AudioEngine::threadMain() {
     std::vector<float> rendered(kBlockSamples);
     StreamPacer pacer(kStreamAheadSamples, static_cast<int>(kSampleRate));
     RestingStream resting;
-    const int64_t frequency = performanceFrequency();
-    const auto nowUs = [frequency] {
-        const int64_t counter = performanceCounter();
-        return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
-    };
-    const auto render = [this, &rendered](RestingStream::Block& block) {
-        renderBlock(rendered.data(), kBlockSamples);
-        for (int i = 0; i < kBlockSamples; ++i) {
-            block[static_cast<std::size_t>(i)] = toPcm16(rendered[static_cast<std::size_t>(i)]);
-        }
+    const auto toBlock = [](const float* samples, RestingStream::Block& block) {
+        std::transform(samples, samples + kBlockSamples, block.begin(), toPcm16);
     };
     pacer.start(nowUs());
     RestingStream::Block block{};
@@ -171,7 +170,8 @@ void AudioEngine::threadMain() {
                  wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples)) {
                 std::this_thread::sleep_for(std::chrono::microseconds(wait < 10000 ? wait : 10000));
             }
-            render(block);
+            renderBlock(rendered.data(), kBlockSamples);
+            toBlock(rendered.data(), block);
             pacer.rendered(kBlockSamples);
         }
         resting.played(block);
@@ -187,21 +187,14 @@ void AudioEngine::threadMain() {
             continue;
         }
         // Rest: the device closed (a paused stream still keeps the sound
-        // system's threads busy), the clock run by the wall clock (at most
-        // a second caught up after a stall) until it makes a sound.
+        // system's threads busy), the clock run by the wall clock until it
+        // makes a sound.
         output.close();
-        const int64_t restStartUs = nowUs();
-        int64_t restSamples = 0;
-        while (running.load() && !resting.soundWaiting()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(RestingStream::kRestStepMs));
-            const int64_t due = (nowUs() - restStartUs) * kSampleRate / 1000000;
-            restSamples = std::max(restSamples, due - static_cast<int64_t>(kSampleRate));
-            while (due - restSamples >= kBlockSamples) {
-                render(block);
-                restSamples += kBlockSamples;
-                resting.renderedWhileResting(block);
-            }
-        }
+        runByWallClock(RestingStream::kRestStepMs, kBlockSamples, [&](const float* samples, int) {
+            toBlock(samples, block);
+            resting.renderedWhileResting(block);
+            return !resting.soundWaiting();
+        });
         if (!running.load()) {
             return;
         }
@@ -217,28 +210,31 @@ void AudioEngine::threadMain() {
     output.close();
 }
 
-// No sound device: the clock keeps its pace by the performance counter and
-// the samples are dropped. After a stall (a suspended PC) at most one
-// second is caught up.
+// No sound device: the clock keeps its pace by the wall clock and the
+// samples are dropped.
 void AudioEngine::silentLoop() {
     {
         std::lock_guard<std::mutex> guard(mutex);
         machine.setOutputRate(kSampleRate);
     }
-    std::vector<float> buffer(4800);
-    double owed = 0.0;
-    const double frequency = static_cast<double>(performanceFrequency());
-    int64_t previous = performanceCounter();
-    while (running.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const int64_t now = performanceCounter();
-        owed += static_cast<double>(now - previous) / frequency * kSampleRate;
-        previous = now;
-        owed = std::min(owed, static_cast<double>(kSampleRate));
-        while (owed >= kBlockSamples) {
-            const int n = owed > 4800 ? 4800 : static_cast<int>(owed);
+    runByWallClock(10, 4800, [](const float*, int) { return true; });
+}
+
+void AudioEngine::runByWallClock(int stepMs, int mostSamples,
+                                 const std::function<bool(const float*, int)>& rendered) {
+    std::vector<float> buffer(static_cast<std::size_t>(mostSamples));
+    const int64_t startUs = nowUs();
+    int64_t done = 0;
+    bool goOn = true;
+    while (goOn && running.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+        const int64_t due = (nowUs() - startUs) * kSampleRate / 1000000;
+        done = std::max(done, due - static_cast<int64_t>(kSampleRate));
+        while (due - done >= kBlockSamples) {
+            const int n = static_cast<int>(std::min<int64_t>(due - done, mostSamples));
             renderBlock(buffer.data(), n);
-            owed -= n;
+            done += n;
+            goOn = rendered(buffer.data(), n) && goOn;
         }
     }
 }

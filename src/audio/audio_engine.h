@@ -92,6 +92,13 @@ class AudioEngine {
   private:
     void threadMain();
     void silentLoop();
+    // Runs the clock by the wall clock: every stepMs, what is due, in
+    // blocks of at least kBlockSamples and at most mostSamples, each handed
+    // to `rendered`, which says whether to go on after this step; at most a
+    // second is caught up after a stall (a suspended PC). Returns when
+    // `rendered` said stop or the engine stops.
+    void runByWallClock(int stepMs, int mostSamples,
+                        const std::function<bool(const float*, int)>& rendered);
 };
 
 // Lets a sound stream rest while the clock is quiet. After two seconds of

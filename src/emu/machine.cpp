@@ -276,7 +276,7 @@ void Machine::run(float* out, int count) {
         }
         // The output samples before the stretch's last step; with the
         // beeper silent all through them, only the speech.
-        const bool beeperSilent = beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
+        const bool silent = beeperSilent();
         uint32_t position = 0;
         for (;;) {
             const uint32_t next =
@@ -287,11 +287,7 @@ void Machine::run(float* out, int count) {
             }
             position += next;
             outputAccumulator += outputRateHz * next - kStepsPerSecond;
-            out[produced++] = beeperSilent ? resampledSpeech() * speechWeight + 0.0f * beeperWeight
-                                           : outputSample(stretchStart + position);
-        }
-        if (beeperSilent && position != 0) {
-            beeperSince = beeperCountFrom = stretchStart + position;
+            out[produced++] = outputSample(stretchStart + position, silent);
         }
         // The last step: speech, output and frame, in that order.
         speechAccumulator += speechClockHz * steps;
@@ -310,7 +306,7 @@ void Machine::run(float* out, int count) {
         }
         if (outputAccumulator >= kStepsPerSecond) {
             outputAccumulator -= kStepsPerSecond;
-            out[produced++] = outputSample(cycleCount);
+            out[produced++] = outputSample(cycleCount, beeperSilent());
         }
         if (cycleCount - lastFrame >= kStepsPerFrame) {
             displayFrame();
@@ -360,10 +356,10 @@ void Machine::pushSpeech(float sample) {
 // where an input boundary falls inside it, the old and new input samples
 // are weighted by the parts they cover. The trim keeps the latency at most
 // eight input samples.
-float Machine::outputSample(uint64_t at) {
+inline float Machine::outputSample(uint64_t at, bool silentBeeper) {
     float beep = 0.0f;
-    if (beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0) {
-        // The beeper silent all through the sample: nothing to count.
+    if (silentBeeper) {
+        // Nothing to count.
         beeperSince = at;
         beeperCountFrom = at;
     } else {

@@ -215,7 +215,11 @@ class Machine {
     void countLitTime(unsigned digit);
     void addLitTime(unsigned digit, uint16_t word, uint32_t steps);
     void displayFrame();
-    float outputSample(uint64_t at);
+    // The beeper silent, and no change of it waiting to be counted.
+    bool beeperSilent() const {
+        return beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
+    }
+    float outputSample(uint64_t at, bool silentBeeper);
     float resampledSpeech();
     void countBeeperTo(uint64_t upTo);
     void pushSpeech(float sample);

@@ -283,6 +283,40 @@ class Tms1100Core {
     // its micro-operation word decides; in a handler, `m` and `Fixed` (the
     // fixed instruction, kGeneral for the general decode) are constants.
     static constexpr unsigned kGeneral = 255;
+    // The steps of an instruction, shared by the phases and by execute; `m`
+    // gives what the micro-operation word decides.
+    template <class Lines> [[gnu::always_inline]] unsigned readCki(const Decoded& d, Lines& lines) {
+        return (d.flags & kReadsK) ? (lines.readK() & 15u) : d.cki;
+    }
+    [[gnu::always_inline]] unsigned adderN(const Decoded& m, unsigned cki,
+                                           unsigned ramValue) const {
+        return m.nConst | ((a ^ m.aInvert) & m.nA) | (cki & m.nCki) | (ramValue & m.nRam);
+    }
+    [[gnu::always_inline]] unsigned adderP(const Decoded& m, unsigned cki,
+                                           unsigned ramValue) const {
+        return (cki & m.pCki) | (ramValue & m.pRam) | (y & m.pY);
+    }
+    [[gnu::always_inline]] static unsigned statusOf(const Decoded& m, unsigned sum, unsigned n,
+                                                    unsigned p) {
+        return ((sum >> 4) | m.noC8) & (static_cast<unsigned>(n != p) | m.noNe);
+    }
+    // Phase 2 of an opcode without a fixed instruction.
+    [[gnu::always_inline]] void plainPhase2(const Decoded& m, unsigned status, unsigned cki) {
+        s = status;
+        if (m.flags & kWrites) {
+            ram[ramAddress] = static_cast<unsigned char>((a & m.writeA) | (cki & m.writeCki));
+        }
+    }
+    // Phase 4: A, Y and SL loaded, the next opcode fetched.
+    [[gnu::always_inline]] void loadAndFetch(const Decoded& m, unsigned result) {
+        a = (m.flags & kLoadsA) ? result : a;
+        y = (m.flags & kLoadsY) ? result : y;
+        sl = (m.flags & kLoadsSl) ? s : sl;
+        opcode = rom[romAddress & 0x7FFu];
+        current_ = opcode;
+        pc = kNextPc[pc];
+        ramAddress = (x << 4) | y;
+    }
     template <unsigned Fixed, class Lines>
     [[gnu::always_inline]] inline void execute(const Decoded& d, const Decoded& m, Lines& lines);
     template <std::size_t I, class Lines> static void handle(Tms1100Core& core, Lines& lines) {
@@ -343,7 +377,7 @@ template <class Lines> inline void Tms1100Core::phase0(Lines& lines) {
     if (d.flags & kFlow) {
         branch(d.kind);
     }
-    cki_ = (d.flags & kReadsK) ? (lines.readK() & 15u) : d.cki;
+    cki_ = readCki(d, lines);
     ramValue_ = ram[ramAddress] & 15u;
     // P, N and the carry input start at 0; phase 1 sets them whole.
 }
@@ -351,22 +385,19 @@ template <class Lines> inline void Tms1100Core::phase0(Lines& lines) {
 inline void Tms1100Core::phase1() {
     const Decoded& d = decoded_[current_];
     romAddress = (ca << 10) | (pa << 6) | pc;
-    n_ = d.nConst | ((a ^ d.aInvert) & d.nA) | (cki_ & d.nCki) | (ramValue_ & d.nRam);
-    p_ = (cki_ & d.pCki) | (ramValue_ & d.pRam) | (y & d.pY);
+    n_ = adderN(d, cki_, ramValue_);
+    p_ = adderP(d, cki_, ramValue_);
     carryIn_ = d.carryIn;
 }
 
 template <class Lines> inline void Tms1100Core::phase2(Lines& lines) {
     const Decoded& d = decoded_[current_];
     sum_ = p_ + n_ + carryIn_;
-    unsigned status = ((sum_ >> 4) | d.noC8) & (static_cast<unsigned>(n_ != p_) | d.noNe);
+    const unsigned status = statusOf(d, sum_, n_, p_);
     if (d.flags & kSlowPhase2) {
         slowPhase2(lines, d.kind, status, cki_, ramValue_);
     } else {
-        s = status;
-        if (d.flags & kWrites) {
-            ram[ramAddress] = static_cast<unsigned char>((a & d.writeA) | (cki_ & d.writeCki));
-        }
+        plainPhase2(d, status, cki_);
     }
 }
 
@@ -420,15 +451,7 @@ inline void Tms1100Core::slowPhase2(Lines& lines, unsigned kind, unsigned status
 }
 
 inline void Tms1100Core::phase4() {
-    const Decoded& d = decoded_[current_];
-    const unsigned result = sum_ & 15u;
-    a = (d.flags & kLoadsA) ? result : a;
-    y = (d.flags & kLoadsY) ? result : y;
-    sl = (d.flags & kLoadsSl) ? s : sl;
-    opcode = rom[romAddress & 0x7FFu];
-    current_ = opcode;
-    pc = kNextPc[pc];
-    ramAddress = (x << 4) | y;
+    loadAndFetch(decoded_[current_], sum_ & 15u);
 }
 
 template <class Lines> inline void Tms1100Core::instruction(Lines& lines) {
@@ -443,29 +466,19 @@ inline void Tms1100Core::execute(const Decoded& d, const Decoded& m, Lines& line
     if (general ? (d.flags & kFlow) != 0 : flow) {
         branch(general ? d.kind : Fixed);
     }
-    const unsigned cki = (d.flags & kReadsK) ? (lines.readK() & 15u) : d.cki;
+    const unsigned cki = readCki(d, lines);
     const unsigned ramValue = ram[ramAddress] & 15u;
     romAddress = (ca << 10) | (pa << 6) | pc;
-    const unsigned n = m.nConst | ((a ^ m.aInvert) & m.nA) | (cki & m.nCki) | (ramValue & m.nRam);
-    const unsigned p = (cki & m.pCki) | (ramValue & m.pRam) | (y & m.pY);
+    const unsigned n = adderN(m, cki, ramValue);
+    const unsigned p = adderP(m, cki, ramValue);
     const unsigned sum = p + n + m.carryIn;
-    const unsigned status = ((sum >> 4) | m.noC8) & (static_cast<unsigned>(n != p) | m.noNe);
+    const unsigned status = statusOf(m, sum, n, p);
     if (general ? (d.flags & kSlowPhase2) != 0 : slow) {
         slowPhase2(lines, general ? d.kind : Fixed, status, cki, ramValue);
     } else {
-        s = status;
-        if (m.flags & kWrites) {
-            ram[ramAddress] = static_cast<unsigned char>((a & m.writeA) | (cki & m.writeCki));
-        }
+        plainPhase2(m, status, cki);
     }
-    const unsigned result = sum & 15u;
-    a = (m.flags & kLoadsA) ? result : a;
-    y = (m.flags & kLoadsY) ? result : y;
-    sl = (m.flags & kLoadsSl) ? s : sl;
-    opcode = rom[romAddress & 0x7FFu];
-    current_ = opcode;
-    pc = kNextPc[pc];
-    ramAddress = (x << 4) | y;
+    loadAndFetch(m, sum & 15u);
 }
 
 inline void Tms1100Core::step() {
