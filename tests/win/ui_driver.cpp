@@ -93,9 +93,24 @@ bool Program::showsPcTime() const {
     return text(IDC_DISPLAY).rfind(displayTime(now), 0) == 0;
 }
 
+// Wine without a window manager activates a window, and then gives the keyboard focus
+// to one of its controls, a little after it is asked to: keys typed before that land in
+// the window that had the focus. So this waits until the window's thread says the window
+// is active and the focus is in it.
 void bringForward(HWND window) {
     SetForegroundWindow(window);
-    waitFor([&] { return GetForegroundWindow() == window; }, 3000);
+    waitFor(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (GetForegroundWindow() != window ||
+                !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+                return false;
+            }
+            return info.hwndActive == window &&
+                   (info.hwndFocus == window || IsChild(window, info.hwndFocus));
+        },
+        3000);
     pump(300);
 }
 
