@@ -276,18 +276,34 @@ void Machine::run(float* out, int count) {
         }
         // The output samples before the stretch's last step; with the
         // beeper silent all through them, only the speech.
-        const bool silent = beeperSilent();
-        uint32_t position = 0;
-        for (;;) {
-            const uint32_t next =
-                (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
-            if (position + next >= steps) {
-                outputAccumulator += outputRateHz * (steps - position);
-                break;
+        if (beeperSilent()) {
+            // The k-th sample falls after ceil((k * S - acc) / R) steps, S
+            // steps a second and R samples a second: those before the last step.
+            const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * (steps - 1);
+            const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
+            if (samples != 0) {
+                const uint64_t last = (uint64_t{samples} * kStepsPerSecond - outputAccumulator +
+                                       outputRateHz - 1) /
+                                      outputRateHz;
+                speechAlone(out + produced, samples);
+                produced += static_cast<int>(samples);
+                beeperSince = beeperCountFrom = stretchStart + last;
             }
-            position += next;
-            outputAccumulator += outputRateHz * next - kStepsPerSecond;
-            out[produced++] = outputSample(stretchStart + position, silent);
+            outputAccumulator = static_cast<uint32_t>(reach + outputRateHz -
+                                                      uint64_t{samples} * kStepsPerSecond);
+        } else {
+            uint32_t position = 0;
+            for (;;) {
+                const uint32_t next =
+                    (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
+                if (position + next >= steps) {
+                    outputAccumulator += outputRateHz * (steps - position);
+                    break;
+                }
+                position += next;
+                outputAccumulator += outputRateHz * next - kStepsPerSecond;
+                out[produced++] = outputSample(stretchStart + position, false);
+            }
         }
         // The last step: speech, output and frame, in that order.
         speechAccumulator += speechClockHz * steps;
@@ -350,6 +366,15 @@ void Machine::pushSpeech(float sample) {
     }
     queue_[(queueHead_ + queueCount_) % kQueueCapacity] = sample;
     ++queueCount_;
+}
+
+// Output samples while the beeper is silent: the speech alone, added to
+// what a silent beeper adds, as outputSample makes them.
+void Machine::speechAlone(float* out, uint32_t count) {
+    const float quiet = 0.0f * beeperWeight;
+    for (uint32_t i = 0; i < count; ++i) {
+        out[i] = resampledSpeech() * speechWeight + quiet;
+    }
 }
 
 // An area-weighted resampler: an output sample spans `ratio` input samples;

@@ -220,6 +220,7 @@ class Machine {
         return beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
     }
     float outputSample(uint64_t at, bool silentBeeper);
+    void speechAlone(float* out, uint32_t count);
     float resampledSpeech();
     void countBeeperTo(uint64_t upTo);
     void pushSpeech(float sample);
