@@ -242,12 +242,15 @@ void Machine::run(float* out, int count) {
         const uint64_t stretchStart = cycleCount;
         // Whole instructions where one fits, each phase seeing the cycle
         // count it would see when stepped alone; single steps around them.
-        // An instruction whose K read (phase 0) and R and O writes (phase
-        // 2) fall inside the stretch runs whole even when its last phases
-        // fall after it: those only change the core, which no event at the
-        // stretch's end looks at. The core is then ahead by those steps,
-        // which the next stretch skips; never at the end of a run, where
-        // the caller may look at the core or write its RAM.
+        // An instruction that starts inside the stretch runs whole even when
+        // its last phases fall after it: those only change the core, which no
+        // event at the stretch's end looks at, except an R or O write (phase
+        // 2), which waits for its step. The core is then ahead by those
+        // steps, which the next stretch skips; never at the end of a run,
+        // where the caller may look at the core or write its RAM.
+        if (pendingWrite_.line != Pending::None && pendingWrite_.cycle < stretchStart + steps) {
+            makePendingWrite();
+        }
         uint32_t left = steps;
         const uint32_t lead = coreLead_ < left ? coreLead_ : left;
         coreLead_ -= lead;
@@ -264,8 +267,13 @@ void Machine::run(float* out, int count) {
             cycleCount += 6;
         }
         left %= 6;
-        if (left >= 3 && toLastOutput >= steps + (6 - left)) {
-            core.instruction(lines);
+        if (left != 0 && toLastOutput >= steps + (6 - left)) {
+            if (left >= 3) {
+                core.instruction(lines);
+            } else {
+                StraddlingLines straddling{*this};
+                core.instruction(straddling);
+            }
             cycleCount += left;
             coreLead_ = 6 - left;
             left = 0;
@@ -282,15 +290,15 @@ void Machine::run(float* out, int count) {
             const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * (steps - 1);
             const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
             if (samples != 0) {
-                const uint64_t last = (uint64_t{samples} * kStepsPerSecond - outputAccumulator +
-                                       outputRateHz - 1) /
-                                      outputRateHz;
+                const uint64_t last =
+                    (uint64_t{samples} * kStepsPerSecond - outputAccumulator + outputRateHz - 1) /
+                    outputRateHz;
                 speechAlone(out + produced, samples);
                 produced += static_cast<int>(samples);
                 beeperSince = beeperCountFrom = stretchStart + last;
             }
-            outputAccumulator = static_cast<uint32_t>(reach + outputRateHz -
-                                                      uint64_t{samples} * kStepsPerSecond);
+            outputAccumulator =
+                static_cast<uint32_t>(reach + outputRateHz - uint64_t{samples} * kStepsPerSecond);
         } else {
             uint32_t position = 0;
             for (;;) {
@@ -330,6 +338,19 @@ void Machine::run(float* out, int count) {
         countBeeperTo(cycleCount);
     }
     talking = idleRun < speechClockHz / 320;
+}
+
+void Machine::makePendingWrite() {
+    const PendingWrite write = pendingWrite_;
+    pendingWrite_.line = Pending::None;
+    const uint64_t now = cycleCount;
+    cycleCount = write.cycle;
+    if (write.line == Pending::R) {
+        writeR(write.value);
+    } else {
+        writeO(static_cast<unsigned short>(write.value));
+    }
+    cycleCount = now;
 }
 
 // The beeper's steps high up to (not including) step `upTo`, from the log

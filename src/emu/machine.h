@@ -165,6 +165,16 @@ class Machine {
     uint32_t beeperCounted_ = 0; // the level the sums have counted up to beeperSince
 
     uint32_t coreLead_ = 0; // steps the core has run beyond cycleCount, within a run
+    // The R or O write of an instruction run whole across a stretch's end,
+    // made when the board reaches its step.
+    enum class Pending : uint8_t { None, R, O };
+    struct PendingWrite {
+        Pending line = Pending::None;
+        uint32_t value = 0;
+        uint64_t cycle = 0;
+    };
+    PendingWrite pendingWrite_{};
+    void makePendingWrite();
 
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;
@@ -185,6 +195,18 @@ class Machine {
             machine.cycleCount += 2;
             machine.writeO(o);
             machine.cycleCount -= 2;
+        }
+    };
+    // The same for an instruction whose phase 2 falls after the stretch's
+    // end: K is read now, the write waits for its step.
+    struct StraddlingLines {
+        Machine& machine;
+        unsigned char readK() { return machine.readK(); }
+        void writeR(unsigned int r) {
+            machine.pendingWrite_ = PendingWrite{Pending::R, r, machine.cycleCount + 2};
+        }
+        void writeO(unsigned short o) {
+            machine.pendingWrite_ = PendingWrite{Pending::O, o, machine.cycleCount + 2};
         }
     };
     // What the key matrix reads for each set of selected columns, for the
