@@ -1,5 +1,6 @@
 #include "emu/machine.h"
 
+#include <bit>
 #include <random>
 
 namespace {
@@ -108,8 +109,9 @@ void Machine::armGarbage() {
 // The rows the key matrix pulls high for the selected columns: a table by
 // column set, made again only when the buttons or the straps change.
 unsigned Machine::matrixKeys() {
-    if (matrixStale_ || buttons != matrixButtons_ || optionStraps[0] != matrixStraps_[0] ||
-        optionStraps[1] != matrixStraps_[1] || optionStraps[2] != matrixStraps_[2]) {
+    const uint64_t inputs = uint64_t{buttons} | (uint64_t{optionStraps[0]} << 32) |
+                            (uint64_t{optionStraps[1]} << 40) | (uint64_t{optionStraps[2]} << 48);
+    if (inputs != matrixInputs_) {
         const uint32_t straps = (optionStraps[0] != 0 ? 1u : 0u) |
                                 (optionStraps[1] == 0 ? 2u : 0u) | (optionStraps[2] == 0 ? 4u : 0u);
         std::array<unsigned, kColumns> columnKeys{};
@@ -131,9 +133,7 @@ unsigned Machine::matrixKeys() {
             }
             matrixKeys_[columns] = static_cast<uint8_t>(keys);
         }
-        matrixStraps_ = optionStraps;
-        matrixButtons_ = buttons;
-        matrixStale_ = false;
+        matrixInputs_ = inputs;
     }
     return matrixKeys_[keyColumns & 0x3F];
 }
@@ -158,7 +158,9 @@ void Machine::writeR(unsigned int r) {
     // R0-R4 are key columns 0-4, R8 is column 5.
     keyColumns = static_cast<uint8_t>((r & 0x1F) | ((r >> 3) & 0x20));
     if (changed & (kDigitSelectLines | kDisplayLines)) {
-        displayBookkeeping();
+        // The digits selected or let go, and, when R5 or R6 changes, every
+        // digit selected.
+        displayBookkeeping((changed | ((changed & kDisplayLines) ? r : 0u)) & kDigitSelectLines);
     }
     const bool pdc = (r >> kPdcLine) & 1;
     if (onSpeak) {
@@ -191,7 +193,7 @@ void Machine::writeO(unsigned short o) {
     const auto segments = static_cast<uint16_t>(o & 0x7F);
     if (segments != segmentLines) {
         segmentLines = segments;
-        displayBookkeeping();
+        displayBookkeeping(rCopy & kDigitSelectLines);
     }
 }
 
@@ -203,6 +205,12 @@ inline float Machine::resampledSpeech() {
     if (phase <= 1.0f) {
         return heldValue;
     }
+    return speechAcrossBoundary();
+}
+
+// An output sample across which the next speech sample starts; `phase`
+// has already been advanced past 1.
+inline float Machine::speechAcrossBoundary() {
     phase -= 1.0f;
     if (queueCount_ != 0) {
         lastTaken = queue_[queueHead_];
@@ -393,8 +401,16 @@ void Machine::pushSpeech(float sample) {
 // what a silent beeper adds, as outputSample makes them.
 void Machine::speechAlone(float* out, uint32_t count) {
     const float quiet = 0.0f * beeperWeight;
+    float held = heldValue * speechWeight + quiet;
     for (uint32_t i = 0; i < count; ++i) {
-        out[i] = resampledSpeech() * speechWeight + quiet;
+        // Most output samples fall inside one speech sample: its value held.
+        phase += ratio;
+        if (phase <= 1.0f) {
+            out[i] = held;
+            continue;
+        }
+        out[i] = speechAcrossBoundary() * speechWeight + quiet;
+        held = heldValue * speechWeight + quiet;
     }
 }
 
@@ -459,9 +475,12 @@ void Machine::addLitTime(unsigned digit, uint16_t word, uint32_t steps) {
     }
 }
 
-void Machine::displayBookkeeping() {
+// The words of the digits in `digits` (a mask of R0-R3) brought up to
+// date; an unselected digit shows nothing.
+void Machine::displayBookkeeping(uint32_t digits) {
     const uint16_t line = static_cast<uint16_t>(segmentLines | ((rCopy & kDisplayLines) << 2));
-    for (unsigned d = 0; d < 4; ++d) {
+    for (; digits != 0; digits &= digits - 1) {
+        const auto d = static_cast<unsigned>(std::countr_zero(digits));
         const uint16_t word = ((rCopy >> d) & 1) ? line : 0;
         if (word != digitWords[d]) {
             countLitTime(d);

@@ -210,10 +210,10 @@ class Machine {
         }
     };
     // What the key matrix reads for each set of selected columns, for the
-    // buttons and straps it was last worked out for.
-    bool matrixStale_ = true;
-    std::array<uint8_t, 3> matrixStraps_{};
-    uint32_t matrixButtons_ = 0;
+    // buttons and straps it was last worked out for: the buttons in bits
+    // 0-31, the straps in bytes 4-6; bit 63, never set by them, makes the
+    // first read work the table out.
+    uint64_t matrixInputs_ = uint64_t{1} << 63;
     std::array<uint8_t, 64> matrixKeys_{};
 
     unsigned char readK();
@@ -233,7 +233,7 @@ class Machine {
     };
     std::array<LitSpans, 4> litSpans_{};
 
-    void displayBookkeeping();
+    void displayBookkeeping(uint32_t digits);
     void countLitTime(unsigned digit);
     void addLitTime(unsigned digit, uint16_t word, uint32_t steps);
     void displayFrame();
@@ -244,6 +244,7 @@ class Machine {
     float outputSample(uint64_t at, bool silentBeeper);
     void speechAlone(float* out, uint32_t count);
     float resampledSpeech();
+    float speechAcrossBoundary();
     void countBeeperTo(uint64_t upTo);
     void pushSpeech(float sample);
 };

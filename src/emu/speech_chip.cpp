@@ -129,10 +129,7 @@ void SpeechChip::dummyRead() {
 
 // ------------------------------------------------------ command interface
 
-void SpeechChip::setPdc(bool level) {
-    if (level == pdc) {
-        return;
-    }
+void SpeechChip::pdcChanged(bool level) {
     pdc = level;
     if (level) {
         return;
@@ -208,17 +205,6 @@ void SpeechChip::runCommand() {
         break;
     default:
         break;
-    }
-}
-
-uint8_t SpeechChip::readCtl() const {
-    switch (busMode) {
-    case 1:
-        return (talking || speakPending) ? 1 : 0;
-    case 3:
-        return readBitRegister;
-    default:
-        return ctl;
     }
 }
 

@@ -87,11 +87,27 @@ class SpeechChip {
     int16_t excitation = 0; // kept by reset
 
     void setCtl(uint8_t nibble) { ctl = nibble & 0xF; }
-    void setPdc(bool level);
-    uint8_t readCtl() const;
+    // PDC acts on its falling edge; the microcontroller rewrites it with
+    // every R write, so an unchanged level returns at once.
+    void setPdc(bool level) {
+        if (level != pdc) {
+            pdcChanged(level);
+        }
+    }
+    uint8_t readCtl() const {
+        switch (busMode) {
+        case 1:
+            return (talking || speakPending) ? 1 : 0;
+        case 3:
+            return readBitRegister;
+        default:
+            return ctl;
+        }
+    }
     void reset();
     void armGarbage(uint32_t seed);
     int16_t nextSample();
+    void pdcChanged(bool level);
 
     // The chip's constant tables.
     static const std::array<int16_t, 16> kEnergyTable;
