@@ -402,16 +402,21 @@ void Machine::pushSpeech(float sample) {
 void Machine::speechAlone(float* out, uint32_t count) {
     const float quiet = 0.0f * beeperWeight;
     float held = heldValue * speechWeight + quiet;
+    const float step = ratio;
+    float at = phase; // kept here: `out` could alias it
     for (uint32_t i = 0; i < count; ++i) {
         // Most output samples fall inside one speech sample: its value held.
-        phase += ratio;
-        if (phase <= 1.0f) {
+        at += step;
+        if (at <= 1.0f) {
             out[i] = held;
             continue;
         }
+        phase = at;
         out[i] = speechAcrossBoundary() * speechWeight + quiet;
+        at = phase;
         held = heldValue * speechWeight + quiet;
     }
+    phase = at;
 }
 
 // An area-weighted resampler: an output sample spans `ratio` input samples;

@@ -129,7 +129,9 @@ class Tms1100Core {
     // The 64-step program counter sequence of a page.
     static unsigned nextPc(unsigned pc);
     static unsigned reverseNibble(unsigned value) {
-        return ((value & 1) << 3) | ((value & 2) << 1) | ((value & 4) >> 1) | ((value & 8) >> 3);
+        static constexpr uint8_t kReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14,
+                                                  1, 9, 5, 13, 3, 11, 7, 15};
+        return kReversed[value & 15];
     }
 
   private:
@@ -277,8 +279,8 @@ class Tms1100Core {
     static Kind kindOf(uint32_t fixed);
     inline void branch(unsigned kind);
     template <class Lines>
-    inline void slowPhase2(Lines& lines, unsigned kind, unsigned status, unsigned cki,
-                           unsigned ramValue);
+    inline void slowPhase2(Lines& lines, const Decoded& m, unsigned kind, unsigned status,
+                           unsigned cki, unsigned ramValue);
     // One instruction. `d` is the current opcode's decode and `m` the part
     // its micro-operation word decides; in a handler, `m` and `Fixed` (the
     // fixed instruction, kGeneral for the general decode) are constants.
@@ -395,7 +397,7 @@ template <class Lines> inline void Tms1100Core::phase2(Lines& lines) {
     sum_ = p_ + n_ + carryIn_;
     const unsigned status = statusOf(d, sum_, n_, p_);
     if (d.flags & kSlowPhase2) {
-        slowPhase2(lines, d.kind, status, cki_, ramValue_);
+        slowPhase2(lines, d, d.kind, status, cki_, ramValue_);
     } else {
         plainPhase2(d, status, cki_);
     }
@@ -404,11 +406,10 @@ template <class Lines> inline void Tms1100Core::phase2(Lines& lines) {
 // Phase 2 of the opcodes that also run a fixed instruction: the RAM bit
 // operations and the R, O, X, page buffer and chapter buffer changes.
 template <class Lines>
-inline void Tms1100Core::slowPhase2(Lines& lines, unsigned kind, unsigned status, unsigned cki,
-                                    unsigned ramValue) {
-    const Decoded& d = decoded_[current_];
-    bool writes = d.flags & kWrites;
-    unsigned write = writes ? (a & d.writeA) | (cki & d.writeCki) : ramValue;
+inline void Tms1100Core::slowPhase2(Lines& lines, const Decoded& m, unsigned kind, unsigned status,
+                                    unsigned cki, unsigned ramValue) {
+    bool writes = m.flags & kWrites;
+    unsigned write = writes ? (a & m.writeA) | (cki & m.writeCki) : ramValue;
     switch (kind) {
     case kSbitKind:
         write |= cki ^ 15u;
@@ -466,7 +467,10 @@ inline void Tms1100Core::execute(const Decoded& d, const Decoded& m, Lines& line
     if (general ? (d.flags & kFlow) != 0 : flow) {
         branch(general ? d.kind : Fixed);
     }
-    const unsigned cki = readCki(d, lines);
+    // K is read only where something takes CKI: reading it changes nothing.
+    const bool takesCki =
+        general || Fixed == kSbitKind || Fixed == kRbitKind || (m.nCki | m.pCki | m.writeCki) != 0;
+    const unsigned cki = takesCki ? readCki(d, lines) : 0;
     const unsigned ramValue = ram[ramAddress] & 15u;
     romAddress = (ca << 10) | (pa << 6) | pc;
     const unsigned n = adderN(m, cki, ramValue);
@@ -474,7 +478,7 @@ inline void Tms1100Core::execute(const Decoded& d, const Decoded& m, Lines& line
     const unsigned sum = p + n + m.carryIn;
     const unsigned status = statusOf(m, sum, n, p);
     if (general ? (d.flags & kSlowPhase2) != 0 : slow) {
-        slowPhase2(lines, general ? d.kind : Fixed, status, cki, ramValue);
+        slowPhase2(lines, m, general ? d.kind : Fixed, status, cki, ramValue);
     } else {
         plainPhase2(m, status, cki);
     }
