@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""How well the clock's speech is understood: every time and date phrase the
+firmware says, played through the project's speech chip model at 8000 Hz,
+scored by pocketsphinx restricted to a grammar of the clock's phrases.
+
+    scripts/speech_score.py [--rom firmware/cm72010.u3] [--words firmware/words.txt]
+                            [--source VOICE] [--every N] [--dates cardinal|ordinal]
+
+Prints word accuracy, phrase accuracy and the most misheard words for the
+speech ROM, and with --source the same for that voice's own audio of the
+phrases (8000 Hz, no chip), so a voice can be judged before it is encoded.
+VOICE is one of
+    espeak-ng:VOICE:SPEED     e.g. espeak-ng:en-us+klatt2:200
+    flite:VOICE               e.g. flite:slt
+    festival:VOICE            e.g. festival:cmu_us_slt_arctic_hts
+--every N scores every N-th phrase only (quicker, for trying voices).
+Not a test: a measurement for the developer. Needs the native build
+(scripts/build.sh), sox and the packages pocketsphinx and pocketsphinx-en-us.
+"""
+import argparse
+import collections
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MODEL = "/usr/share/pocketsphinx/model/en-us/en-us"
+UNITS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+TEENS = ["ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+         "seventeen", "eighteen", "nineteen"]
+TENS = {2: "twenty", 3: "thirty", 4: "forty", 5: "fifty"}
+MONTHS = ["january", "february", "march", "april", "may", "june", "july", "august",
+          "september", "october", "november", "december"]
+MONTH_DAYS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
+ORDINAL_UNITS = ["first", "second", "third", "fourth", "fifth", "sixth", "seventh",
+                 "eighth", "ninth"]
+ORDINAL_TEENS = ["tenth", "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth",
+                 "sixteenth", "seventeenth", "eighteenth", "nineteenth"]
+ORDINAL_TENS = {2: "twentieth", 3: "thirtieth"}
+# What the recognizer calls a word of the clock's, where the words file's
+# text is not one dictionary word.
+RECOGNIZER_WORD = {"A M": "a.m.", "P M": "p.m."}
+
+
+def cardinal(n):
+    if n < 10:
+        return [UNITS[n - 1]]
+    if n < 20:
+        return [TEENS[n - 10]]
+    return [TENS[n // 10]] + ([UNITS[n % 10 - 1]] if n % 10 else [])
+
+
+def ordinal(n):
+    if n < 10:
+        return [ORDINAL_UNITS[n - 1]]
+    if n < 20:
+        return [ORDINAL_TEENS[n - 10]]
+    if n % 10 == 0:
+        return [ORDINAL_TENS[n // 10]]
+    return [TENS[n // 10], ORDINAL_UNITS[n % 10 - 1]]
+
+
+def minutes(m):
+    if m == 0:
+        return ["o'clock"]
+    if m < 10:
+        return ["oh", UNITS[m - 1]]
+    return cardinal(m)
+
+
+def phrases(dates):
+    """(name, words) of every phrase the firmware says, as it says them."""
+    out = []
+    for half, ampm in ((0, "a.m."), (1, "p.m.")):
+        for hour in range(1, 13):
+            for minute in range(60):
+                out.append((f"t{half}{hour:02}{minute:02}",
+                            ["it", "is"] + cardinal(hour) + minutes(minute) + [ampm]))
+    for month, days in enumerate(MONTH_DAYS):
+        for day in range(1, days + 1):
+            if dates == "ordinal":
+                words = ["the", "date", "is", MONTHS[month]] + ordinal(day)
+            else:
+                words = [MONTHS[month]] + cardinal(day)
+            out.append((f"d{month + 1:02}{day:02}", words))
+    return out
+
+
+def vocabulary(words_txt):
+    """Recognizer word (or words) -> speech ROM symbol, from the words file."""
+    symbols = {}
+    with open(words_txt) as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            symbol, text = line.split(None, 1)
+            symbols[RECOGNIZER_WORD.get(text, text.lower())] = symbol
+    return symbols
+
+
+def to_symbols(words, symbols):
+    """The ROM's words for a phrase: the longest run of words that is one ROM word."""
+    out, i = [], 0
+    while i < len(words):
+        for j in range(len(words), i, -1):
+            key = " ".join(words[i:j])
+            if key in symbols:
+                out.append(symbols[key])
+                i = j
+                break
+        else:
+            raise SystemExit(f"speech_score: the speech ROM has no word for '{words[i]}'")
+    return out
+
+
+def grammar(path, dates):
+    hours = " | ".join(TEENS[:3] + UNITS)
+    units = " | ".join(UNITS)
+    teens = " | ".join(TEENS)
+    tens = " | ".join(TENS.values())
+    months = " | ".join(MONTHS)
+    if dates == "ordinal":
+        ordinal_units = " | ".join(ORDINAL_UNITS)
+        day = (f"({ordinal_units} | {' | '.join(ORDINAL_TEENS)} | twentieth | thirtieth | "
+               f"(twenty | thirty) ({ordinal_units}))")
+        date = f"the date is ({months}) {day}"
+    else:
+        date = f"({months}) ({units} | {teens} | ({tens}) [{units}])"
+    with open(path, "w") as f:
+        f.write("#JSGF V1.0;\ngrammar clock;\n")
+        f.write(f"public <phrase> = <time> | <date>;\n")
+        f.write(f"<time> = it is ({hours}) (o'clock | oh ({units}) | {teens} | "
+                f"({tens}) [{units}]) (a.m. | p.m.);\n")
+        f.write(f"<date> = {date};\n")
+
+
+def synthesize(voice, text, wav):
+    kind, _, rest = voice.partition(":")
+    raw = wav + ".src.wav"
+    spoken = text.replace("a.m.", "A M").replace("p.m.", "P M")
+    if kind == "espeak-ng":
+        name, _, speed = rest.partition(":")
+        subprocess.run(["espeak-ng", "-v", name, "-s", speed or "175", "-w", raw, spoken],
+                       check=True)
+    elif kind == "flite":
+        subprocess.run(["flite", "-voice", rest, "-t", spoken, "-o", raw], check=True)
+    elif kind == "festival":
+        subprocess.run(["text2wave", "-eval", f"(voice_{rest})", "-o", raw],
+                       input=spoken.encode(), check=True, stdout=subprocess.DEVNULL)
+    else:
+        raise SystemExit(f"speech_score: unknown voice {voice}")
+    # As the speech ROM's words are made: 8000 Hz, no dither.
+    subprocess.run(["sox", raw, "-D", "-b", "16", "-c", "1", wav, "vol", "0.7", "rate", "8000"],
+                   check=True)
+    os.remove(raw)
+
+
+def recognize(folder, names):
+    """Every phrase recognized on its own, in one run of the recognizer."""
+    listing = os.path.join(folder, "phrases.ctl")
+    with open(listing, "w") as f:
+        for name in names:
+            subprocess.run(["sox", os.path.join(folder, name + ".wav"), "-r", "16000", "-b", "16",
+                            "-e", "signed", "-c", "1", os.path.join(folder, name + ".raw")],
+                           check=True)
+            f.write(name + "\n")
+    hypotheses = os.path.join(folder, "phrases.hyp")
+    subprocess.run(
+        ["pocketsphinx_batch", "-adcin", "yes", "-cepdir", folder, "-cepext", ".raw", "-ctl",
+         listing, "-hyp", hypotheses, "-hmm", MODEL, "-dict",
+         os.path.join(MODEL, "..", "cmudict-en-us.dict"), "-jsgf",
+         os.path.join(os.path.dirname(folder), "clock.jsgf"), "-samprate", "16000"],
+        capture_output=True, text=True)
+    said = {}
+    with open(hypotheses) as f:
+        for line in f:
+            match = re.match(r"(.*)\((\S+)(?: -?\d+)?\)\s*$", line)
+            if match:
+                said[match.group(2)] = [re.sub(r"\(\d+\)$", "", w)
+                                        for w in match.group(1).split()]
+    return [said.get(name, []) for name in names]
+
+
+def align(ref, hyp):
+    """Edit operations turning ref into hyp: (kind, ref word or None)."""
+    n, m = len(ref), len(hyp)
+    cost = [[0] * (m + 1) for _ in range(n + 1)]
+    for i in range(n + 1):
+        cost[i][0] = i
+    for j in range(m + 1):
+        cost[0][j] = j
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            cost[i][j] = min(cost[i - 1][j - 1] + (ref[i - 1] != hyp[j - 1]),
+                             cost[i - 1][j] + 1, cost[i][j - 1] + 1)
+    ops, i, j = [], n, m
+    while i > 0 or j > 0:
+        if i > 0 and j > 0 and cost[i][j] == cost[i - 1][j - 1] + (ref[i - 1] != hyp[j - 1]):
+            ops.append(("ok" if ref[i - 1] == hyp[j - 1] else "sub", ref[i - 1], hyp[j - 1]))
+            i, j = i - 1, j - 1
+        elif i > 0 and cost[i][j] == cost[i - 1][j] + 1:
+            ops.append(("del", ref[i - 1], None))
+            i -= 1
+        else:
+            ops.append(("ins", None, hyp[j - 1]))
+            j -= 1
+    return ops
+
+
+def score(label, chosen, heard):
+    words = errors = right_phrases = 0
+    uses, missed = collections.Counter(), collections.Counter()
+    heard_as = collections.defaultdict(collections.Counter)
+    kinds = {"time": [0, 0], "date": [0, 0]}
+    for (name, ref), hyp in zip(chosen, heard):
+        ops = align(ref, hyp)
+        wrong = sum(1 for op in ops if op[0] != "ok")
+        words += len(ref)
+        errors += wrong
+        kind = kinds["time" if name.startswith("t") else "date"]
+        kind[0] += len(ref)
+        kind[1] += wrong
+        right_phrases += wrong == 0
+        for op, word, got in ops:
+            if word is not None:
+                uses[word] += 1
+            if op in ("sub", "del"):
+                missed[word] += 1
+                heard_as[word][got or "nothing"] += 1
+    accuracy = 100.0 * (words - errors) / max(words, 1)
+    print(f"{label}: word accuracy {accuracy:.1f} % ({words} words), phrases right "
+          f"{100.0 * right_phrases / max(len(chosen), 1):.1f} % ({len(chosen)} phrases); "
+          + ", ".join(f"{k} {100.0 * (v[0] - v[1]) / max(v[0], 1):.1f} %"
+                      for k, v in kinds.items()))
+    worst = sorted(missed, key=lambda w: -missed[w] / uses[w])[:12]
+    for word in worst:
+        top = ", ".join(f"{w} {c}" for w, c in heard_as[word].most_common(3))
+        print(f"    {word:12} misheard {missed[word]:4} of {uses[word]:4} "
+              f"({100.0 * missed[word] / uses[word]:5.1f} %): heard as {top}")
+    return accuracy
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--rom", default=os.path.join(ROOT, "firmware/cm72010.u3"))
+    parser.add_argument("--words", default=os.path.join(ROOT, "firmware/words.txt"))
+    parser.add_argument("--symbols", default=None, help="words.inc (default: beside --rom)")
+    parser.add_argument("--source", help="also score this voice's own audio")
+    parser.add_argument("--no-rom", action="store_true", help="score only --source")
+    parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="cardinal")
+    parser.add_argument("--gap-ms", type=int, default=40, help="silence between words")
+    parser.add_argument("--keep", help="keep the recordings in this folder")
+    args = parser.parse_args()
+    symbols_inc = args.symbols or os.path.join(os.path.dirname(args.rom), "words.inc")
+    tool = os.path.join(ROOT, "build/native/bench/phrase_audio")
+    for need in ("pocketsphinx_continuous", "sox"):
+        if not shutil.which(need):
+            raise SystemExit(f"speech_score: needs {need} (Debian: pocketsphinx, sox)")
+
+    chosen = phrases(args.dates)[::args.every]
+    work = args.keep or tempfile.mkdtemp()
+    os.makedirs(work, exist_ok=True)
+    try:
+        grammar(os.path.join(work, "clock.jsgf"), args.dates)
+        names = [name for name, _ in chosen]
+        if not args.no_rom:
+            if not os.path.exists(tool):
+                raise SystemExit("speech_score: build the project first (scripts/build.sh)")
+            symbols = vocabulary(args.words)
+            chip = os.path.join(work, "chip")
+            os.makedirs(chip, exist_ok=True)
+            listing = os.path.join(work, "phrases.txt")
+            with open(listing, "w") as f:
+                for name, words in chosen:
+                    f.write(name + " " + " ".join(to_symbols(words, symbols)) + "\n")
+            subprocess.run([tool, args.rom, symbols_inc, listing, chip, str(args.gap_ms)],
+                           check=True, stdout=subprocess.DEVNULL)
+            score("through the chip", chosen, recognize(chip, names))
+        if args.source:
+            source = os.path.join(work, "source")
+            os.makedirs(source, exist_ok=True)
+            for name, words in chosen:
+                synthesize(args.source, " ".join(words), os.path.join(source, name + ".wav"))
+            score(f"{args.source} itself", chosen, recognize(source, names))
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
