@@ -53,6 +53,20 @@ TEST_F(RunnerTest, PrintsTheDisplayAndTheUtterance) {
     EXPECT_EQ(out.find(" speech: ", speech + 1), std::string::npos) << "spoke twice:\n" << out;
     EXPECT_NE(out.find("X7: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 9\n"), std::string::npos) << out;
 
+    // With the speech ROM's word list, the word is named too.
+    const fs::path words = folder / "words.inc";
+    std::ofstream(words) << "; a word list\n.equ WORD_HELLO 0 ; 0x000 0x010   40 bytes\n";
+    std::string named;
+    ASSERT_EQ(run({"--roms", folder.string(), "--seconds", "2", "--press", "Time@1.5",
+                   "--utterances", "--no-garbage", "--words", words.string()},
+                  named, err),
+              0)
+        << err;
+    EXPECT_NE(named.find(" speech: 0x010 WORD_HELLO\n"), std::string::npos) << named;
+    EXPECT_EQ(
+        run({"--roms", folder.string(), "--words", (folder / "none.inc").string()}, named, err), 2);
+    EXPECT_NE(err.find("cannot read the word list"), std::string::npos) << err;
+
     // 3 s of 16-bit mono at 48000 Hz, with speech in it.
     std::ifstream file(wav, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -96,8 +110,8 @@ TEST_F(RunnerTest, ExitCodes) {
     // Every option that takes a value says so when it is the last argument.
     for (const char* option :
          {"--roms", "--seconds", "--press", "--hold", "--poke", "--wav", "--speech-clock",
-          "--volume", "--clock-volume", "--mains-off", "--mains-on", "--time", "--alarm",
-          "--watch", "--garbage-seed"}) {
+          "--volume", "--clock-volume", "--mains-off", "--mains-on", "--time", "--alarm", "--watch",
+          "--garbage-seed", "--words"}) {
         EXPECT_EQ(run({"--roms", "x", option}, out, err), 2) << option;
         EXPECT_NE(err.find(std::string(option) + " needs a value"), std::string::npos) << err;
     }

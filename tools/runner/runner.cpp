@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -35,12 +37,42 @@ struct Event {
     bool done = false;
 };
 
+// The word list the speech ROM builder writes beside the ROM: lines
+// ".equ WORD_NAME  index ; 0xENTRY 0xSTART ..." give each word's table entry
+// and the address its frames start at, where SPEAK finds it.
+bool readWordNames(const std::string& path, std::map<uint32_t, std::string>& names,
+                   std::string& problem) {
+    std::ifstream file(path);
+    if (!file) {
+        problem = "cannot read the word list " + path;
+        return false;
+    }
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        std::string directive, name, index, semicolon, entry, start;
+        if (fields >> directive >> name >> index >> semicolon >> entry >> start &&
+            directive == ".equ" && semicolon == ";" && start.rfind("0x", 0) == 0) {
+            char* end = nullptr;
+            const unsigned long address = std::strtoul(start.c_str() + 2, &end, 16);
+            if (end != start.c_str() + 2 && *end == '\0') {
+                names[static_cast<uint32_t>(address)] = name;
+            }
+        }
+    }
+    if (names.empty()) {
+        problem = path + " names no words (.equ WORD_NAME index ; 0xENTRY 0xSTART)";
+        return false;
+    }
+    return true;
+}
+
 struct Options {
     std::string romFolder;
     double seconds = 10.0;
     std::vector<Event> events;
     std::string wavPath;
     bool utterances = false;
+    std::map<uint32_t, std::string> wordNames; // speech ROM address -> word, from --words
     bool ramDump = false;
     bool coldStart = false;
     bool pcTime = false;
@@ -157,9 +189,9 @@ bool parseClockTime(const std::string& text, int64_t& ms) {
 
 // The options that take a value.
 constexpr const char* kValueOptions[] = {
-    "--roms",  "--seconds",      "--press",  "--hold",         "--poke",
-    "--wav",   "--speech-clock", "--volume", "--clock-volume", "--mains-off",
-    "--mains-on", "--time",      "--alarm",  "--watch",        "--garbage-seed", "--trace"};
+    "--roms",         "--seconds", "--press",        "--hold",      "--poke",     "--wav",
+    "--speech-clock", "--volume",  "--clock-volume", "--mains-off", "--mains-on", "--time",
+    "--alarm",        "--watch",   "--garbage-seed", "--trace",     "--words"};
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -223,6 +255,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.traceHash = true;
         } else if (arg == "--utterances") {
             options.utterances = true;
+        } else if (arg == "--words" && hasValue) {
+            if (!readWordNames(value(), options.wordNames, problem)) {
+                return false;
+            }
         } else if (arg == "--ram-dump") {
             options.ramDump = true;
         } else if (arg == "--cold-start") {
@@ -418,6 +454,8 @@ std::string headlessUsage() {
            "  --no-make-up           no make-up gain for a low slider\n"
            "  --hiss                 add the amplifier's hiss\n"
            "  --utterances           print the speech ROM address of every SPEAK\n"
+           "  --words FILE           the speech ROM's word list (words.inc): --utterances\n"
+           "                         also prints each word's name\n"
            "  --ram-dump             print the clock's RAM at the end\n"
            "  --cold-start           start as the program does: one second with the mains\n"
            "                         off, then the time written, then the mains on\n"
@@ -442,7 +480,8 @@ std::string headlessUsage() {
            buttons +
            ".\n"
            "Output: one line per change of the display text, \"T display: TEXT\", and with\n"
-           "--utterances \"T speech: 0xADDRESS\"; T is emulated seconds.\n";
+           "--utterances \"T speech: 0xADDRESS\" (and the word's name with --words); T is\n"
+           "emulated seconds.\n";
 }
 
 int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -479,8 +518,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     host->soundSettingsChanged(false);
     const uint64_t start = machine.cycleCount;
     const auto elapsedMs = [&machine, start] {
-        return static_cast<int64_t>((machine.cycleCount - start) * 1000 /
-                                    Machine::kStepsPerSecond);
+        return static_cast<int64_t>((machine.cycleCount - start) * 1000 / Machine::kStepsPerSecond);
     };
     host->clocks.tickMs = [elapsedMs] { return static_cast<uint64_t>(elapsedMs()); };
     host->clocks.pcNowMs = [&options, elapsedMs] {
@@ -491,10 +529,15 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         machine.setSpeechClock(options.speechClockHz);
         machine.setOutputRate(kOutputRate);
         if (options.utterances) {
-            machine.onSpeak = [&out](uint64_t cycle, uint32_t address) {
+            machine.onSpeak = [&out, &options](uint64_t cycle, uint32_t address) {
                 char text[32];
                 std::snprintf(text, sizeof text, "0x%03X", address);
-                out << timeOf(cycle) << " speech: " << text << "\n";
+                out << timeOf(cycle) << " speech: " << text;
+                const auto word = options.wordNames.find(address);
+                if (word != options.wordNames.end()) {
+                    out << " " << word->second;
+                }
+                out << "\n";
             };
         }
     }
