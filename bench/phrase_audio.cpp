@@ -5,9 +5,9 @@
 //
 // Each line of phrases.txt is a name and the word symbols the clock says
 // one after the other (WORD_IT_IS WORD_TEN WORD_OCLOCK WORD_AM); each phrase
-// becomes OUTPUT-FOLDER/name.wav, 8000 Hz, 16-bit, with GAP-MS (default 40)
-// of silence between words, about what the firmware leaves while it sends
-// the next word's address.
+// becomes OUTPUT-FOLDER/name.wav, 8000 Hz, 16-bit, with GAP-MS (default 25)
+// between one word's end and the next SPEAK, what the open firmware takes to
+// send the next word (measured with quillrun --utterances).
 #include "support/speech_fixture.h"
 
 #include <cstdint>
@@ -56,7 +56,8 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::cerr << "usage: phrase_audio cm72010.u3 words.inc phrases.txt OUTPUT-FOLDER [GAP-MS]\n";
+        std::cerr
+            << "usage: phrase_audio cm72010.u3 words.inc phrases.txt OUTPUT-FOLDER [GAP-MS]\n";
         return 2;
     }
     std::ifstream romFile(argv[1], std::ios::binary);
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
             index[name] = value;
         }
     }
-    const int gap = argc > 5 ? std::stoi(argv[5]) * 8 : 320;
+    const int gap = argc > 5 ? std::stoi(argv[5]) * 8 : 200;
     std::ifstream phrases(argv[3]);
     int made = 0;
     for (std::string line; std::getline(phrases, line);) {

@@ -1,15 +1,19 @@
 #!/bin/sh
 # Rebuilds the open speech ROM (firmware/cm72010.u3) and its symbol file
-# (firmware/words.inc) from firmware/words.txt: espeak-ng speaks each word,
-# sox resamples it to 8000 Hz, and the project's LPC encoder packs it.
+# (firmware/words.inc) from firmware/words.txt: a speech synthesizer speaks
+# each word (scripts/source-voice.sh: 8000 Hz, no dither), and the project's
+# LPC encoder packs it.
 #
-#   VOICE  espeak-ng voice (default en-us+klatt2)
-#   SPEED  words a minute (default 200)
+#   VOICE  the source voice (default espeak-ng:en-us+klatt2:200); also
+#          flite:NAME[:STRETCH] or festival:NAME, see scripts/source-voice.sh.
+#          To choose another, score it first with scripts/speech_score.py
+#          --source VOICE (its own audio, no chip), then rebuild with it and
+#          score the ROM with scripts/speech_score.py. The words must fit in
+#          4096 bytes; speechrom says what is left.
 set -e
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-VOICE="${VOICE:-en-us+klatt2}"
-SPEED="${SPEED:-200}"
+scripts/setup.sh speech
+VOICE="${VOICE:-espeak-ng:en-us+klatt2:200}"
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build/native -j2 --target speechrom
@@ -18,10 +22,7 @@ sounds=$(mktemp -d)
 trap 'rm -rf "$sounds"' EXIT
 grep -v '^[[:space:]]*#' firmware/words.txt | while read -r symbol text; do
     [ -n "$symbol" ] || continue
-    espeak-ng -v "$VOICE" -s "$SPEED" -w "$sounds/$symbol.raw.wav" "$text"
-    # No dither, so every build gives the same bytes; scaled so the
-    # resampler does not clip.
-    sox "$sounds/$symbol.raw.wav" -D -b 16 -c 1 "$sounds/$symbol.wav" vol 0.7 rate 8000
+    scripts/source-voice.sh "$VOICE" "$text" "$sounds/$symbol.wav"
 done
 build/native/speechrom --words firmware/words.txt --sounds "$sounds" \
     -o firmware/cm72010.u3 --symbols firmware/words.inc

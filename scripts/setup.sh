@@ -1,11 +1,17 @@
 #!/bin/sh
-# Installs every Debian package the build, the tests and the speech ROM
-# rebuild need, and nothing that is already there.
+# Installs every Debian package the build and the tests need, and nothing
+# that is already there.
 set -e
 
 PACKAGES="g++ clang libclang-rt-14-dev cmake make googletest libgtest-dev libgmock-dev
 libbenchmark-dev valgrind g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
 espeak-ng sox"
+# `setup.sh speech`: also the synthesizers a speech ROM can be made from and
+# the recognizer that scores it (scripts/build-speech-rom.sh, speech_score.py).
+if [ "$1" = speech ]; then
+    PACKAGES="$PACKAGES flite festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
+pocketsphinx pocketsphinx-en-us"
+fi
 
 missing=""
 for p in $PACKAGES; do

@@ -139,24 +139,9 @@ def grammar(path, dates):
 
 
 def synthesize(voice, text, wav):
-    kind, _, rest = voice.partition(":")
-    raw = wav + ".src.wav"
     spoken = text.replace("a.m.", "A M").replace("p.m.", "P M")
-    if kind == "espeak-ng":
-        name, _, speed = rest.partition(":")
-        subprocess.run(["espeak-ng", "-v", name, "-s", speed or "175", "-w", raw, spoken],
-                       check=True)
-    elif kind == "flite":
-        subprocess.run(["flite", "-voice", rest, "-t", spoken, "-o", raw], check=True)
-    elif kind == "festival":
-        subprocess.run(["text2wave", "-eval", f"(voice_{rest})", "-o", raw],
-                       input=spoken.encode(), check=True, stdout=subprocess.DEVNULL)
-    else:
-        raise SystemExit(f"speech_score: unknown voice {voice}")
-    # As the speech ROM's words are made: 8000 Hz, no dither.
-    subprocess.run(["sox", raw, "-D", "-b", "16", "-c", "1", wav, "vol", "0.7", "rate", "8000"],
+    subprocess.run([os.path.join(ROOT, "scripts/source-voice.sh"), voice, spoken, wav],
                    check=True)
-    os.remove(raw)
 
 
 def recognize(folder, names):
@@ -253,7 +238,7 @@ def main():
     parser.add_argument("--no-rom", action="store_true", help="score only --source")
     parser.add_argument("--every", type=int, default=1)
     parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="cardinal")
-    parser.add_argument("--gap-ms", type=int, default=40, help="silence between words")
+    parser.add_argument("--gap-ms", type=int, default=25, help="silence between words")
     parser.add_argument("--keep", help="keep the recordings in this folder")
     args = parser.parse_args()
     symbols_inc = args.symbols or os.path.join(os.path.dirname(args.rom), "words.inc")

@@ -126,6 +126,75 @@ TEST(LpcEncoder, SyntheticVowelComesBackWithItsPitchAndFormants) {
     EXPECT_LT(loudest, 32767);
 }
 
+// A vowel that starts out of silence, as a word does, after `barSamples`
+// of a voice bar: low, voice-like but not periodic sound, as the closure of
+// a D or a B starts.
+std::vector<float> voicedOnset(int silentSamples, int barSamples) {
+    std::vector<float> sound(static_cast<std::size_t>(silentSamples), 0.0f);
+    std::mt19937 random(3);
+    std::normal_distribution<float> gauss(0.0f, 0.2f);
+    float low = 0;
+    for (int i = 0; i < barSamples; ++i) {
+        low += 0.05f * (gauss(random) - low); // about 100 Hz and below
+        sound.push_back(low);
+    }
+    const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 4000);
+    sound.insert(sound.end(), vowel.begin(), vowel.end());
+    return sound;
+}
+
+int peakOf(const std::vector<int16_t>& samples, std::size_t from, std::size_t to) {
+    int most = 0;
+    for (std::size_t i = from; i < to && i < samples.size(); ++i) {
+        most = std::max(most, std::abs(static_cast<int>(samples[i])));
+    }
+    return most;
+}
+
+TEST(LpcEncoder, AVoiceBarBeforeAVowelIsVoiced) {
+    const std::vector<float> sound = voicedOnset(200, 400);
+    LpcEncoderOptions keep;
+    keep.trimSilence = false;
+    keep.rise = false;
+    const std::vector<LpcFrame> frames = encodeLpc(sound, keep);
+    ASSERT_GE(frames.size(), 6u);
+    // Frame 0 is the silence; 1 and 2 the voice bar, then the vowel.
+    EXPECT_EQ(frames[0].energy, 0);
+    for (std::size_t i = 1; i + 1 < frames.size(); ++i) {
+        ASSERT_NE(frames[i].energy, 0) << "frame " << i;
+        EXPECT_NE(frames[i].pitch, 0) << "frame " << i << " is noise";
+    }
+}
+
+TEST(LpcEncoder, AWordRisesInsteadOfStartingWithAStep) {
+    const std::vector<float> sound = voicedOnset(200, 0);
+    const std::vector<LpcFrame> frames = encodeLpc(sound);
+    ASSERT_GE(frames.size(), 4u);
+    // A quieter copy of the first frame, then the frame itself as a repeat.
+    EXPECT_FALSE(frames[0].repeat);
+    EXPECT_TRUE(frames[1].repeat);
+    EXPECT_EQ(frames[1].pitch, frames[0].pitch);
+    EXPECT_LE(SpeechChip::kEnergyTable[frames[0].energy] * 3,
+              SpeechChip::kEnergyTable[frames[1].energy]);
+
+    // The first 3 ms of sound at most a third of the word's peak: no
+    // click. Without the quieter frame the same word starts at full level.
+    auto firstMsRatio = [](const std::vector<int16_t>& spoken) {
+        std::size_t start = 0;
+        while (start < spoken.size() && std::abs(static_cast<int>(spoken[start])) < 16) {
+            ++start;
+        }
+        return static_cast<double>(peakOf(spoken, start, start + 24)) /
+               peakOf(spoken, 0, spoken.size());
+    };
+    SpeechDriver driver(romOf(frames));
+    EXPECT_LT(firstMsRatio(driver.speakFrom(0)), 1.0 / 3);
+    LpcEncoderOptions stepped;
+    stepped.rise = false;
+    SpeechDriver plain(romOf(encodeLpc(sound, stepped)));
+    EXPECT_GT(firstMsRatio(plain.speakFrom(0)), 0.9);
+}
+
 TEST(LpcEncoder, NoiseIsUnvoicedAndSilenceIsSilent) {
     std::mt19937 random(7);
     std::normal_distribution<float> gauss(0.0f, 0.1f);

@@ -35,20 +35,18 @@ TEST(GoldenTrace, TheOpenFirmware) {
         const char* hash;
     } cases[] = {
         {"the time spoken",
-         {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@1", "--seconds", "6"},
-         "9fe7872e11245d6c"},
+         {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
+         "58b11a15bb1312b6"},
         {"the date spoken",
-         {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@1", "--seconds",
-          "6"},
-         "e33fec878bf51364"},
+         {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
+          "7"},
+         "3f4a7c92c2b609a0"},
         {"an alarm ringing",
-         {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds",
-          "10"},
-         "c4e0eddb92cac560"},
+         {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
+         "1a1ca1ed127b2b5f"},
         {"a cold start with the power-up noise",
-         {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds",
-          "4"},
-         "5ef65e386fad7039"},
+         {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
+         "b0fc9125b472f171"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

@@ -19,8 +19,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Analysis {
     bool voiced = false;
-    double period = 0; // samples
-    double rms = 0;    // of the frame's samples
+    bool voiceLike = false; // low band strong and few zero crossings, periodic or not
+    double period = 0;      // samples
+    double rms = 0;         // of the frame's samples
     std::array<double, 10> k{};
 };
 
@@ -146,8 +147,8 @@ void voicingOf(const std::vector<float>& samples, long centre, Analysis& analysi
     }
     const double crossingRate = static_cast<double>(crossings) / kPitchWindow;
     const double lowShare = lowEnergy / fullEnergy;
-    analysis.voiced =
-        score[static_cast<std::size_t>(best)] > 0.4 && crossingRate < 0.2 && lowShare > 0.35;
+    analysis.voiceLike = crossingRate < 0.2 && lowShare > 0.35;
+    analysis.voiced = score[static_cast<std::size_t>(best)] > 0.4 && analysis.voiceLike;
     if (analysis.voiced) {
         // Parabolic interpolation around the peak.
         const double left = score[static_cast<std::size_t>(best - 1)];
@@ -324,6 +325,21 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         a.rms = std::sqrt(sum / kLpcFrameSamples);
         loudest = std::max(loudest, a.rms);
         voicingOf(samples, centre, a);
+    }
+    // A voiced onset: the pitch window of the frames where the voice starts
+    // still holds the silence before it, so their periodicity scores low,
+    // though the sound is voice-like. Noise there makes a voiced start (the
+    // D of December) a hiss; they take the period of the voiced frame after.
+    for (std::size_t f = count; f-- > 1;) {
+        Analysis& before = analyses[f - 1];
+        if (analyses[f].voiced && !before.voiced && before.voiceLike) {
+            before.voiced = true;
+            before.period = analyses[f].period;
+        }
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+        Analysis& a = analyses[f];
+        const long centre = static_cast<long>(f * kLpcFrameSamples) + kLpcFrameSamples / 2;
         a.k = a.voiced ? lpcOf(samples, centre, kOrderVoiced, true)
                        : lpcOf(samples, centre, kOrderUnvoiced, false);
     }
@@ -370,6 +386,7 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
 
     // Energy codes from what the chip's filter makes of each frame. A frame
     // before an unvoiced one plays without K5-K10.
+    std::vector<double> targets(frames.size(), 0.0);
     for (std::size_t f = 0; f < frames.size(); ++f) {
         LpcFrame& frame = frames[f];
         if (frame.energy == 0) {
@@ -382,6 +399,7 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         const double unit = unitOutputRms(coefficientsOf(frame.k, used), voiced,
                                           SpeechChip::kPitchTable[frame.pitch] + 1);
         const double target = fullScale * analyses[f].rms / loudest;
+        targets[f] = target;
         int best = 1;
         for (int e = 1; e <= 14; ++e) {
             const auto error = [&](int code) {
@@ -396,12 +414,40 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     }
 
     if (options.trimSilence) {
-        while (!frames.empty() && frames.back().energy == 0) {
-            frames.pop_back();
+        // At a word's edges, frames too quiet to move the chip's 8-bit output
+        // (under its step, 16 on the filter's 12-bit scale) go with the
+        // silence: they only lengthen the gap between words.
+        std::size_t end = frames.size();
+        while (end > 0 && targets[end - 1] < 16.0) {
+            --end;
         }
-        const auto firstSound = std::find_if(
-            frames.begin(), frames.end(), [](const LpcFrame& frame) { return frame.energy != 0; });
-        frames.erase(frames.begin(), firstSound);
+        std::size_t start = 0;
+        while (start < end && targets[start] < 16.0) {
+            ++start;
+        }
+        frames.assign(frames.begin() + static_cast<long>(start),
+                      frames.begin() + static_cast<long>(end));
+        if (!frames.empty()) {
+            frames.front().repeat = false; // it may have repeated a frame now gone
+        }
+    }
+    // The chip starts the first frame after silence at its full energy, a
+    // step heard as a click. A quieter copy of it goes first, about 12 dB
+    // down, and the frame itself repeats it, so the chip's interpolation
+    // rises to the full level over the second frame; 10 bits more a word.
+    // A word that starts with noise starts softly already, and a quieter
+    // fricative would fall under the first step of the chip's 8-bit output.
+    if (options.rise) {
+        const auto first = std::find_if(frames.begin(), frames.end(),
+                                        [](const LpcFrame& frame) { return frame.energy != 0; });
+        if (first != frames.end() && !first->repeat && first->pitch != 0) {
+            LpcFrame quiet = *first;
+            quiet.energy = nearestCode(SpeechChip::kEnergyTable.data(), 15,
+                                       SpeechChip::kEnergyTable[first->energy] / 4.0);
+            quiet.energy = std::max<uint8_t>(quiet.energy, 1);
+            first->repeat = true;
+            frames.insert(first, quiet);
+        }
     }
     LpcFrame stop;
     stop.energy = 15;

@@ -23,10 +23,11 @@ struct LpcFrame {
 };
 
 struct LpcEncoderOptions {
-    double loudestDbfs = -21.0; // RMS of the loudest frame at the chip's output
+    double loudestDbfs = -17.0; // RMS of the loudest frame at the chip's output
     double silenceDb = -42.0;   // frames this far below the loudest are silent
-    double repeatDb = 3.0;      // filter change below which a repeat frame is sent
+    double repeatDb = 4.1;      // filter change below which a repeat frame is sent
     bool trimSilence = true;    // drop silent frames at the start and the end
+    bool rise = true;           // a quieter first voiced frame, so no word starts with a step
 };
 
 inline constexpr int kLpcSampleRate = 8000;
