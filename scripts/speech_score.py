@@ -13,7 +13,8 @@ VOICE is one of
     espeak-ng:VOICE:SPEED     e.g. espeak-ng:en-us+klatt2:200
     flite:VOICE               e.g. flite:slt
     festival:VOICE            e.g. festival:cmu_us_slt_arctic_hts
---every N scores every N-th phrase only (quicker, for trying voices).
+--every N scores every N-th phrase only (quicker, for trying voices; take N
+prime to 60, such as 7, so that every minute word is in the sample).
 Not a test: a measurement for the developer. Needs the native build
 (scripts/build.sh), sox and the packages pocketsphinx and pocketsphinx-en-us.
 """
