@@ -96,7 +96,17 @@ reset2: AT 7, 15
         TCY 11
         TCMIY 0                 ; alarm 1: minutes left
         TCMIY 0
-        JMP loop
+; A wiped memory (hours 00, which the clock never shows) starts as
+; 12:00 AM, January 1.
+        LDX 0
+        TCY 7
+        MNEZ
+        BR rkept
+        TCY 6
+        MNEZ
+        BR rkept
+        JMP rwipe
+rkept:  JMP loop
 
 ; A to the speech chip: CTL = A, then a PDC pulse. A is never 7, so YNEA
 ; with Y 7 sets SL, which passes A straight to O0-O3. Leaves X 0 (SETR and
@@ -108,6 +118,16 @@ send:   LDX 0                   ; R lines need X below 4
         SETR
         RSTR
         RETN
+
+        .section 0
+rwipe:  TCMIY 2                 ; hours 12 (X 0, Y 6)
+        TCMIY 1
+        LDX 5
+        TCY 4
+        TCMIY 1                 ; day 1
+        TCY 6
+        TCMIY 1                 ; month 1
+        JMP loop
 
 ; ------------------------------------------------------ main loop: K8
 

@@ -192,6 +192,27 @@ TEST(OpenFirmware, TimeAndDateAreSpoken) {
     }
 }
 
+TEST(OpenFirmware, AWipedMemoryStartsAtTwelveAmOnJanuaryFirst) {
+    // No time written: the RAM holds zeros, hours 00 among them.
+    const struct {
+        const char* button;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Time@3", {"IT_IS", "TWELVE", "OCLOCK", "AM"}},
+        {"SnoozeDate@3", {"JANUARY", "ONE"}},
+    };
+    for (const auto& c : cases) {
+        const ClockRun run = runClock({"--seconds", "6", "--press", c.button, "--utterances"});
+        ASSERT_FALSE(run.display.empty());
+        EXPECT_EQ(run.display.back().second, "12:00") << c.button;
+        EXPECT_EQ(wordsSpoken(run), c.words) << c.button;
+    }
+    // A kept time stays as it is, midnight hour included.
+    const ClockRun kept = runClock({"--time", "2026-12-16T00:05:00", "--seconds", "3"});
+    ASSERT_FALSE(kept.display.empty());
+    EXPECT_EQ(kept.display.back().second, "12:05");
+}
+
 TEST(OpenFirmware, TheSpokenTimeIsHeard) {
     const std::string wav = testing::TempDir() + "quill_firmware_time.wav";
     runClock(
@@ -231,11 +252,11 @@ TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     // firmware resets the speech chip, which answers with its power-up noise.
     const std::string wav = testing::TempDir() + "quill_firmware_garbage.wav";
     std::ostringstream out, err;
-    ASSERT_EQ(runHeadless({"--roms", QUILL_ROMS_DIR, "--cold-start", "--time",
-                           "2026-12-16T08:00:00", "--seconds", "4", "--garbage-seed", "12345",
-                           "--wav", wav},
-                          out, err),
-              0)
+    ASSERT_EQ(
+        runHeadless({"--roms", QUILL_ROMS_DIR, "--cold-start", "--time", "2026-12-16T08:00:00",
+                     "--seconds", "4", "--garbage-seed", "12345", "--wav", wav},
+                    out, err),
+        0)
         << err.str();
     const std::vector<int16_t> samples = readWavSamples(wav);
     EXPECT_LT(loudest(samples, 0.0, 1.9), 100);
@@ -405,8 +426,7 @@ TEST(OpenFirmwareSoak, TheBoardAllocatesNothingWhileItRuns) {
     auto machine = std::make_unique<VClock3::Machine>();
     DisplayReader reader;
     std::string error;
-    ASSERT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error))
-        << error;
+    ASSERT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error)) << error;
     machine->onDisplay = [&reader](const VClock3::Display& frame) { reader.onFrame(frame); };
     int64_t start = 0;
     msFromCalendar(CalendarTime{2026, 12, 16, 6, 59, 0, 0}, start);

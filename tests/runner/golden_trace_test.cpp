@@ -36,17 +36,17 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "58b11a15bb1312b6"},
+         "06358d77524f03b4"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "3f4a7c92c2b609a0"},
+         "c406e1ac4e4f925c"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "1a1ca1ed127b2b5f"},
+         "f401d121570e5b28"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "b0fc9125b472f171"},
+         "e42a15841f21121c"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
