@@ -311,8 +311,9 @@ TEST(ExperimentsWindow, PausesSyncWritesCellsAndPutsBack) {
         L"time and settings, or close Experiments, to restore them.",
         6000))
         << narrow(program.status());
+    // The firmware starts a wiped memory at 12:00 AM: hours units 2.
     const int hours = ramRow(program, list, 0x06);
-    EXPECT_TRUE(waitFor([&] { return listCell(program, list, hours, 2) == L"0"; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return listCell(program, list, hours, 2) == L"2"; }, 1000));
     EXPECT_EQ(settingsValue(folder.settingsText(), "backup_battery"), "\"missing\"");
 
     // Closing puts the time back.
