@@ -13,7 +13,6 @@ namespace {
 
 constexpr unsigned kPages = 32;
 constexpr unsigned kSlots = 64;
-constexpr unsigned kCallOpcodes = 0xC0;
 
 std::string labelName(unsigned address) {
     char text[8];
@@ -54,7 +53,7 @@ struct Flow {
                     knownPage = operandValueOf(OperandKind::Page, opcode);
                 } else if (def.operand == OperandKind::Label) {
                     out[address] = (knownChapter << 10) | (knownPage << 6) | (opcode & 0x3F);
-                    if (def.firstOpcode == kCallOpcodes) {
+                    if (def.mnemonic == "CALL") {
                         knownPage = page % 16; // a call comes back to this page
                     }
                 }
