@@ -4,16 +4,28 @@
 # each word (scripts/source-voice.sh: 8000 Hz, no dither), and the project's
 # LPC encoder packs it.
 #
-#   VOICE  the source voice (default espeak-ng:en-us+klatt2:200); also
-#          flite:NAME[:STRETCH] or festival:NAME, see scripts/source-voice.sh.
-#          To choose another, score it first with scripts/speech_score.py
-#          --source VOICE (its own audio, no chip), then rebuild with it and
-#          score the ROM with scripts/speech_score.py. The words must fit in
-#          4096 bytes; speechrom says what is left.
+#   VOICE        the source voice (default espeak-ng:en-us+klatt2:200); also
+#                flite:NAME[:STRETCH] or festival:NAME, see
+#                scripts/source-voice.sh. To choose another, score it first
+#                with scripts/speech_score.py --source VOICE (its own audio,
+#                no chip), then rebuild with it and score the ROM with
+#                scripts/speech_score.py. The words must fit in 4096 bytes;
+#                speechrom says what is left.
+#   WORD_VOICES  words another voice says, as SYMBOL=VOICE separated by
+#                spaces. With the default voice: the words it says too
+#                quickly to be understood through the chip, said slower
+#                (two, January, December, seventeen; sixteen with the same
+#                voice's British rules, whose S comes through); measured with
+#                speech_score.py. Empty with any other voice.
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh speech
-VOICE="${VOICE:-espeak-ng:en-us+klatt2:200}"
+if [ -z "$VOICE" ]; then
+    VOICE=espeak-ng:en-us+klatt2:200
+    slower=espeak-ng:en-us+klatt2:160
+    WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
+WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt2:160}"
+fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build/native -j2 --target speechrom
@@ -22,7 +34,11 @@ sounds=$(mktemp -d)
 trap 'rm -rf "$sounds"' EXIT
 grep -v '^[[:space:]]*#' firmware/words.txt | while read -r symbol text; do
     [ -n "$symbol" ] || continue
-    scripts/source-voice.sh "$VOICE" "$text" "$sounds/$symbol.wav"
+    voice="$VOICE"
+    for choice in $WORD_VOICES; do
+        [ "${choice%%=*}" != "$symbol" ] || voice="${choice#*=}"
+    done
+    scripts/source-voice.sh "$voice" "$text" "$sounds/$symbol.wav"
 done
 build/native/speechrom --words firmware/words.txt --sounds "$sounds" \
     -o firmware/cm72010.u3 --symbols firmware/words.inc

@@ -124,18 +124,21 @@ def grammar(path, dates):
     teens = " | ".join(TEENS)
     tens = " | ".join(TENS.values())
     months = " | ".join(MONTHS)
+    # Weights make every phrase as likely as any other: without them a ten
+    # alone ("forty") would be nine times as likely as a ten and a unit.
+    tens_units = f"({tens}) (/1/ <NULL> | /9/ ({units}))"
     if dates == "ordinal":
         ordinal_units = " | ".join(ORDINAL_UNITS)
-        day = (f"({ordinal_units} | {' | '.join(ORDINAL_TEENS)} | twentieth | thirtieth | "
-               f"(twenty | thirty) ({ordinal_units}))")
+        day = (f"(/9/ ({ordinal_units}) | /10/ ({' | '.join(ORDINAL_TEENS)}) | "
+               f"/2/ (twentieth | thirtieth) | /18/ ((twenty | thirty) ({ordinal_units})))")
         date = f"the date is ({months}) {day}"
     else:
-        date = f"({months}) ({units} | {teens} | ({tens}) [{units}])"
+        date = f"({months}) (/9/ ({units}) | /10/ ({teens}) | /20/ {tens_units})"
     with open(path, "w") as f:
         f.write("#JSGF V1.0;\ngrammar clock;\n")
-        f.write(f"public <phrase> = <time> | <date>;\n")
-        f.write(f"<time> = it is ({hours}) (o'clock | oh ({units}) | {teens} | "
-                f"({tens}) [{units}]) (a.m. | p.m.);\n")
+        f.write(f"public <phrase> = /1440/ <time> | /366/ <date>;\n")
+        f.write(f"<time> = it is ({hours}) (/1/ o'clock | /9/ (oh ({units})) | /10/ ({teens}) | "
+                f"/40/ {tens_units}) (a.m. | p.m.);\n")
         f.write(f"<date> = {date};\n")
 
 
@@ -150,7 +153,7 @@ def recognize(folder, names):
     listing = os.path.join(folder, "phrases.ctl")
     with open(listing, "w") as f:
         for name in names:
-            subprocess.run(["sox", os.path.join(folder, name + ".wav"), "-r", "16000", "-b", "16",
+            subprocess.run(["sox", "-D", os.path.join(folder, name + ".wav"), "-r", "16000", "-b", "16",
                             "-e", "signed", "-c", "1", os.path.join(folder, name + ".raw")],
                            check=True)
             f.write(name + "\n")

@@ -36,17 +36,17 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "06358d77524f03b4"},
+         "bedc16f7eac10a2c"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "c406e1ac4e4f925c"},
+         "b8432d21e2a4d422"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "f401d121570e5b28"},
+         "16697d28ddf0c657"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "e42a15841f21121c"},
+         "a23901f5d855bfaf"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

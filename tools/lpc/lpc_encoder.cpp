@@ -64,14 +64,12 @@ std::array<double, 10> reflectionCoefficients(const std::vector<double>& r, int 
 }
 
 std::array<double, 10> lpcOf(const std::vector<float>& samples, long centre, int order,
-                             bool preEmphasis) {
+                             double emphasis) {
     std::vector<double> window(kAnalysisWindow);
     const long start = centre - kAnalysisWindow / 2;
     for (int i = 0; i < kAnalysisWindow; ++i) {
         double x = sampleAt(samples, start + i);
-        if (preEmphasis) {
-            x -= kPreEmphasis * sampleAt(samples, start + i - 1);
-        }
+        x -= emphasis * sampleAt(samples, start + i - 1);
         const double hamming = 0.54 - 0.46 * std::cos(2 * kPi * i / (kAnalysisWindow - 1));
         window[static_cast<std::size_t>(i)] = x * hamming;
     }
@@ -340,8 +338,8 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = analyses[f];
         const long centre = static_cast<long>(f * kLpcFrameSamples) + kLpcFrameSamples / 2;
-        a.k = a.voiced ? lpcOf(samples, centre, kOrderVoiced, true)
-                       : lpcOf(samples, centre, kOrderUnvoiced, false);
+        a.k = a.voiced ? lpcOf(samples, centre, kOrderVoiced, kPreEmphasis)
+                       : lpcOf(samples, centre, kOrderUnvoiced, options.unvoicedEmphasis);
     }
 
     const double silence = loudest * std::pow(10.0, options.silenceDb / 20.0);
@@ -398,8 +396,17 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         const int used = voiced && !beforeUnvoiced ? 10 : 4;
         const double unit = unitOutputRms(coefficientsOf(frame.k, used), voiced,
                                           SpeechChip::kPitchTable[frame.pitch] + 1);
-        const double target = fullScale * analyses[f].rms / loudest;
+        double target = fullScale * analyses[f].rms / loudest;
         targets[f] = target;
+        if (!voiced) {
+            // The chip's 8 kHz noise through four coefficients carries only
+            // the lower half of an S or an F; louder, it stays an S and not
+            // a breath. Not above the ceiling, so that the aspiration where
+            // a voice starts (the T of two) does not outshout the vowel.
+            const double boosted = target * std::pow(10.0, options.unvoicedBoostDb / 20.0);
+            const double ceiling = fullScale * std::pow(10.0, options.unvoicedCeilingDb / 20.0);
+            target = std::max(target, std::min(boosted, ceiling));
+        }
         int best = 1;
         for (int e = 1; e <= 14; ++e) {
             const auto error = [&](int code) {
@@ -416,7 +423,8 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     if (options.trimSilence) {
         // At a word's edges, frames too quiet to move the chip's 8-bit output
         // (under its step, 16 on the filter's 12-bit scale) go with the
-        // silence: they only lengthen the gap between words.
+        // silence: they only lengthen the gap between words. Judged before
+        // the noise boost: a breath at a word's end is not worth a frame.
         std::size_t end = frames.size();
         while (end > 0 && targets[end - 1] < 16.0) {
             --end;

@@ -1,14 +1,14 @@
 // LPC encoder for the clock's speech chip: 8000 Hz sound in, speech ROM
 // frames out. Each 25 ms frame (200 samples) is analysed with a windowed
 // autocorrelation and the Levinson-Durbin recursion (ten reflection
-// coefficients after pre-emphasis for voiced frames, four for unvoiced
-// ones), voicing and pitch come from the autocorrelation of the low band
-// limited to 50-200 Hz with zero-crossing and low-band checks, and the
-// energy code is chosen from what the chip's filter produces with the
-// quantized coefficients, so that the loudest frame plays at about -21 dBFS
-// without clipping. Frames whose filter barely moved (less than about 3 dB)
-// since the last full frame are sent as repeat frames, quiet ones as
-// silent frames, and a stop frame ends every word.
+// coefficients for voiced frames, four for unvoiced ones, each after its
+// pre-emphasis), voicing and pitch come from the autocorrelation of the
+// low band limited to 50-200 Hz with zero-crossing and low-band checks, and
+// the energy code is chosen from what the chip's filter produces with the
+// quantized coefficients, so that the loudest frame plays at the set level
+// without clipping and noise frames a little louder than they were. Frames
+// whose filter barely moved since the last full frame are sent as repeat
+// frames, quiet ones as silent frames, and a stop frame ends every word.
 #pragma once
 
 #include <array>
@@ -26,6 +26,12 @@ struct LpcEncoderOptions {
     double loudestDbfs = -17.0; // RMS of the loudest frame at the chip's output
     double silenceDb = -42.0;   // frames this far below the loudest are silent
     double repeatDb = 4.1;      // filter change below which a repeat frame is sent
+    // Noise frames: their filter from the sound after this pre-emphasis, so
+    // the hiss keeps an S's rising spectrum; and they are made louder by
+    // the boost, up to the ceiling (relative to the loudest frame).
+    double unvoicedEmphasis = 0.97;
+    double unvoicedBoostDb = 9.0;
+    double unvoicedCeilingDb = -8.0;
     bool trimSilence = true;    // drop silent frames at the start and the end
     bool rise = true;           // a quieter first voiced frame, so no word starts with a step
 };
