@@ -223,6 +223,72 @@ TEST(LpcEncoder, NoiseIsUnvoicedAndSilenceIsSilent) {
     EXPECT_EQ(encodeLpc(quiet).size(), 1u); // trimmed: the stop frame alone
 }
 
+// An S before a vowel: white noise with a gentle rise (one part in four
+// of the sample before taken away), the given dB under the vowel.
+std::vector<float> hissThenVowel(int hissSamples, double belowDb) {
+    std::mt19937 random(11);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 4000);
+    double vowelPower = 0;
+    for (float x : vowel) {
+        vowelPower += x * x;
+    }
+    std::vector<float> hiss(static_cast<std::size_t>(hissSamples));
+    float before = 0;
+    double hissPower = 0;
+    for (float& x : hiss) {
+        const float white = gauss(random);
+        x = white - 0.25f * before;
+        before = white;
+        hissPower += x * x;
+    }
+    const double scale = std::sqrt(vowelPower / vowel.size() / (hissPower / hiss.size())) *
+                         std::pow(10.0, -belowDb / 20);
+    std::vector<float> sound;
+    for (float x : hiss) {
+        sound.push_back(static_cast<float>(x * scale));
+    }
+    sound.insert(sound.end(), vowel.begin(), vowel.end());
+    return sound;
+}
+
+double rmsOf(const std::vector<int16_t>& samples, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST(LpcEncoder, AHissKeepsItsRiseAndIsLouderButNotAboveTheVowel) {
+    auto spoken = [](const LpcEncoderOptions& options, double belowDb = 20) {
+        SpeechDriver driver(romOf(encodeLpc(hissThenVowel(3200, belowDb), options)));
+        return driver.speakFrom(0);
+    };
+    // The chip's first frame after SPEAK is silent: the hiss plays from
+    // sample 200, the vowel from 3400.
+    auto tilt = [](const std::vector<int16_t>& out) {
+        const std::vector<int16_t> hiss(out.begin() + 600, out.begin() + 3000);
+        const std::vector<double> spectrum = smoothedSpectrumDb(hiss);
+        return levelAt(spectrum, 3400) - levelAt(spectrum, 600);
+    };
+    auto hissToVowelDb = [](const std::vector<int16_t>& out) {
+        return 20 * std::log10(rmsOf(out, 600, 3000) / rmsOf(out, 4200, 6600));
+    };
+    const std::vector<int16_t> shaped = spoken({});
+    LpcEncoderOptions plain;
+    plain.unvoicedEmphasis = 0;
+    plain.unvoicedBoostDb = 0;
+    const std::vector<int16_t> flat = spoken(plain);
+    EXPECT_GT(tilt(shaped), tilt(flat) + 6);
+    EXPECT_GT(tilt(shaped), 10);
+    EXPECT_NEAR(hissToVowelDb(flat), -20, 4);
+    EXPECT_GT(hissToVowelDb(shaped), hissToVowelDb(flat) + 6);
+    EXPECT_LT(hissToVowelDb(shaped), -6);
+    // A loud hiss (an aspiration where the voice starts) is left as it was.
+    EXPECT_LT(hissToVowelDb(spoken({}, 4)), -2);
+}
+
 TEST(LpcEncoder, RepeatFramesForASteadySound) {
     const std::vector<LpcFrame> frames = encodeLpc(syntheticVowel(80, {500, 1500}, 8000));
     int repeats = 0;
