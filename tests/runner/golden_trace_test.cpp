@@ -36,17 +36,17 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "bedc16f7eac10a2c"},
+         "eea2cf5f61f82ab0"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "b8432d21e2a4d422"},
+         "9b941a65f005d1d7"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "16697d28ddf0c657"},
+         "bfe98c8b9cb597f1"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "a23901f5d855bfaf"},
+         "8f5a6313c36ff934"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

@@ -15,11 +15,14 @@ constexpr int kPitchWindow = 400;
 constexpr int kMinLag = 40;  // 200 Hz
 constexpr int kMaxLag = 160; // 50 Hz
 constexpr double kPreEmphasis = 0.9375;
+// The chip's 8-bit output moves in steps of 16 on its filter's 12-bit scale.
+constexpr double kOutputStep = 16.0;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Analysis {
     bool voiced = false;
     bool voiceLike = false; // low band strong and few zero crossings, periodic or not
+    double crossingRate = 0;
     double period = 0;      // samples
     double rms = 0;         // of the frame's samples
     std::array<double, 10> k{};
@@ -145,6 +148,7 @@ void voicingOf(const std::vector<float>& samples, long centre, Analysis& analysi
     }
     const double crossingRate = static_cast<double>(crossings) / kPitchWindow;
     const double lowShare = lowEnergy / fullEnergy;
+    analysis.crossingRate = crossingRate;
     analysis.voiceLike = crossingRate < 0.2 && lowShare > 0.35;
     analysis.voiced = score[static_cast<std::size_t>(best)] > 0.4 && analysis.voiceLike;
     if (analysis.voiced) {
@@ -335,6 +339,24 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
             before.period = analyses[f].period;
         }
     }
+    // An S whose low rumble fooled the pitch detector: a word that starts
+    // with a frame or two of "voice" with many zero crossings and then
+    // noise starts with noise. Played voiced, the S is a buzz, heard as F.
+    const double silence = loudest * std::pow(10.0, options.silenceDb / 20.0);
+    std::size_t first = 0;
+    while (first < count && analyses[first].rms <= silence) {
+        ++first;
+    }
+    std::size_t run = first;
+    while (run < count && analyses[run].voiced && analyses[run].crossingRate >= 0.17) {
+        ++run;
+    }
+    if (run > first && run - first <= 2 && run < count && !analyses[run].voiced &&
+        analyses[run].rms > silence) {
+        for (std::size_t f = first; f < run; ++f) {
+            analyses[f].voiced = false;
+        }
+    }
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = analyses[f];
         const long centre = static_cast<long>(f * kLpcFrameSamples) + kLpcFrameSamples / 2;
@@ -342,7 +364,6 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
                        : lpcOf(samples, centre, kOrderUnvoiced, options.unvoicedEmphasis);
     }
 
-    const double silence = loudest * std::pow(10.0, options.silenceDb / 20.0);
     const double fullScale = 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
     std::vector<LpcFrame> frames;
     for (std::size_t f = 0; f < count; ++f) {
@@ -385,6 +406,8 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     // Energy codes from what the chip's filter makes of each frame. A frame
     // before an unvoiced one plays without K5-K10.
     std::vector<double> targets(frames.size(), 0.0);
+    std::vector<double> boostedTargets(frames.size(), 0.0);
+    std::vector<double> levels(frames.size(), 0.0);
     for (std::size_t f = 0; f < frames.size(); ++f) {
         LpcFrame& frame = frames[f];
         if (frame.energy == 0) {
@@ -407,6 +430,7 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
             const double ceiling = fullScale * std::pow(10.0, options.unvoicedCeilingDb / 20.0);
             target = std::max(target, std::min(boosted, ceiling));
         }
+        boostedTargets[f] = target;
         int best = 1;
         for (int e = 1; e <= 14; ++e) {
             const auto error = [&](int code) {
@@ -418,23 +442,27 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
             }
         }
         frame.energy = static_cast<uint8_t>(best);
+        levels[f] = SpeechChip::kEnergyTable[static_cast<std::size_t>(best)] * unit;
     }
 
     if (options.trimSilence) {
         // At a word's edges, frames too quiet to move the chip's 8-bit output
-        // (under its step, 16 on the filter's 12-bit scale) go with the
-        // silence: they only lengthen the gap between words. Judged before
-        // the noise boost: a breath at a word's end is not worth a frame.
+        // (under its step) go with the silence: they only lengthen the gap
+        // between words. At the start judged as played, so the S that the
+        // noise boost makes audible stays; at the end judged as recorded,
+        // since a breath after the word is not worth a frame.
         std::size_t end = frames.size();
-        while (end > 0 && targets[end - 1] < 16.0) {
+        while (end > 0 && targets[end - 1] < kOutputStep) {
             --end;
         }
         std::size_t start = 0;
-        while (start < end && targets[start] < 16.0) {
+        while (start < end && boostedTargets[start] < kOutputStep) {
             ++start;
         }
         frames.assign(frames.begin() + static_cast<long>(start),
                       frames.begin() + static_cast<long>(end));
+        levels.assign(levels.begin() + static_cast<long>(start),
+                      levels.begin() + static_cast<long>(end));
         if (!frames.empty()) {
             frames.front().repeat = false; // it may have repeated a frame now gone
         }
@@ -445,10 +473,15 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     // rises to the full level over the second frame; 10 bits more a word.
     // A word that starts with noise starts softly already, and a quieter
     // fricative would fall under the first step of the chip's 8-bit output.
+    // Nor does a frame 12 dB or more under the word's loudest: it is soft
+    // already, and its quieter copy would be a near silence that only
+    // lengthens the gap between words.
     if (options.rise) {
         const auto first = std::find_if(frames.begin(), frames.end(),
                                         [](const LpcFrame& frame) { return frame.energy != 0; });
-        if (first != frames.end() && !first->repeat && first->pitch != 0) {
+        const double loudestLevel = *std::max_element(levels.begin(), levels.end());
+        if (first != frames.end() && !first->repeat && first->pitch != 0 &&
+            levels[static_cast<std::size_t>(first - frames.begin())] > loudestLevel / 4) {
             LpcFrame quiet = *first;
             quiet.energy = nearestCode(SpeechChip::kEnergyTable.data(), 15,
                                        SpeechChip::kEnergyTable[first->energy] / 4.0);

@@ -30,8 +30,8 @@ struct LpcEncoderOptions {
     // the hiss keeps an S's rising spectrum; and they are made louder by
     // the boost, up to the ceiling (relative to the loudest frame).
     double unvoicedEmphasis = 0.97;
-    double unvoicedBoostDb = 9.0;
-    double unvoicedCeilingDb = -8.0;
+    double unvoicedBoostDb = 12.0;
+    double unvoicedCeilingDb = -6.0;
     bool trimSilence = true;    // drop silent frames at the start and the end
     bool rise = true;           // a quieter first voiced frame, so no word starts with a step
 };
