@@ -289,6 +289,44 @@ TEST(LpcEncoder, AHissKeepsItsRiseAndIsLouderButNotAboveTheVowel) {
     EXPECT_LT(hissToVowelDb(spoken({}, 4)), -2);
 }
 
+// A synthesizer's S at 8 kHz: for its first two frames a hum at 150 Hz
+// under a hiss, periodic enough in the low band for the pitch detector;
+// then the hiss alone, then the vowel.
+std::vector<float> humThenHissThenVowel(float hum, float hiss) {
+    std::mt19937 random(5);
+    std::normal_distribution<float> gauss(0.0f, 0.05f); // the hiss alone
+    std::vector<float> sound;
+    for (int i = 0; i < 400; ++i) {
+        sound.push_back(hum * static_cast<float>(std::sin(2 * kPi * 150 * i / 8000)) +
+                        hiss / 0.05f * gauss(random));
+    }
+    for (int i = 0; i < 1200; ++i) {
+        sound.push_back(gauss(random));
+    }
+    const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 4000);
+    sound.insert(sound.end(), vowel.begin(), vowel.end());
+    return sound;
+}
+
+TEST(LpcEncoder, AHumUnderTheHissAtAWordsStartIsNoise) {
+    const std::vector<float> sound = humThenHissThenVowel(0.2f, 0.11f);
+    auto firstVoiced = [&](bool hissStart) {
+        LpcEncoderOptions options;
+        options.hissStart = hissStart;
+        options.rise = false;
+        const std::vector<LpcFrame> frames = encodeLpc(sound, options);
+        std::size_t f = 0;
+        while (f < frames.size() && frames[f].pitch == 0) {
+            ++f;
+        }
+        return f;
+    };
+    // Played voiced, the hum is a buzz in front of the S. The voice starts
+    // with the vowel, after the hum's 2 frames and the hiss's 6.
+    EXPECT_EQ(firstVoiced(false), 0u);
+    EXPECT_GE(firstVoiced(true), 8u);
+}
+
 TEST(LpcEncoder, RepeatFramesForASteadySound) {
     const std::vector<LpcFrame> frames = encodeLpc(syntheticVowel(80, {500, 1500}, 8000));
     int repeats = 0;

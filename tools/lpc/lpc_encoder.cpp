@@ -351,7 +351,8 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     while (run < count && analyses[run].voiced && analyses[run].crossingRate >= 0.17) {
         ++run;
     }
-    if (run > first && run - first <= 2 && run < count && !analyses[run].voiced &&
+    if (options.hissStart && run > first && run - first <= 2 && run < count &&
+        !analyses[run].voiced &&
         analyses[run].rms > silence) {
         for (std::size_t f = first; f < run; ++f) {
             analyses[f].voiced = false;

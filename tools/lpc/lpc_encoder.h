@@ -34,6 +34,7 @@ struct LpcEncoderOptions {
     double unvoicedCeilingDb = -6.0;
     bool trimSilence = true;    // drop silent frames at the start and the end
     bool rise = true;           // a quieter first voiced frame, so no word starts with a step
+    bool hissStart = true;      // a word's first frames of hum and hiss before noise are noise
 };
 
 inline constexpr int kLpcSampleRate = 8000;
