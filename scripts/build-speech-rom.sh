@@ -14,8 +14,9 @@
 #   WORD_VOICES  words another voice says, as SYMBOL=VOICE separated by
 #                spaces. With the default voice: the words it says too
 #                quickly to be understood through the chip, said slower
-#                (two, January, December, seventeen; sixteen with the same
-#                voice's British rules, whose S comes through); measured with
+#                (two, seventeen, January, December, first, thirtieth,
+#                sixteenth; sixteen and sixth with the same voice's British
+#                rules, whose S comes through); measured with
 #                speech_score.py. Empty with any other voice.
 set -e
 cd "$(dirname "$0")/.."
@@ -24,7 +25,9 @@ if [ -z "$VOICE" ]; then
     VOICE=espeak-ng:en-us+klatt2:200
     slower=espeak-ng:en-us+klatt2:160
     WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
-WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt2:160}"
+WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt2:160 WORD_FIRST=$slower
+WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt2:140
+WORD_SIXTEENTH=espeak-ng:en-us+klatt2:140}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
