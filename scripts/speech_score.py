@@ -6,8 +6,8 @@ scored by pocketsphinx restricted to a grammar of the clock's phrases.
     scripts/speech_score.py [--rom firmware/cm72010.u3] [--words firmware/words.txt]
                             [--source VOICE] [--every N] [--dates cardinal|ordinal]
 
-Prints word accuracy, phrase accuracy and the most misheard words for the
-speech ROM, and with --source the same for that voice's own audio of the
+Prints word accuracy, phrase accuracy, the most misheard words and the
+gaps between words for the speech ROM, and with --source the same for that voice's own audio of the
 phrases (8000 Hz, no chip), so a voice can be judged before it is encoded.
 VOICE is one of
     espeak-ng:VOICE:SPEED     e.g. espeak-ng:en-us+klatt2:200
@@ -19,6 +19,7 @@ Not a test: a measurement for the developer. Needs the native build
 (scripts/build.sh), sox and the packages pocketsphinx and pocketsphinx-en-us.
 """
 import argparse
+import array
 import collections
 import os
 import re
@@ -26,6 +27,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODEL = "/usr/share/pocketsphinx/model/en-us/en-us"
@@ -200,6 +202,42 @@ def align(ref, hyp):
     return ops
 
 
+def edges_ms(wav):
+    """Silence before and after a word's sound, in ms: the chip's 8-bit
+    output moves in steps of 258, so a sample under 200 is no sound."""
+    with wave.open(wav) as f:
+        rate = f.getframerate()
+        samples = array.array("h", f.readframes(f.getnframes()))
+    loud = [i for i, x in enumerate(samples) if abs(x) >= 200]
+    if not loud:
+        return 0.0, 0.0
+    return 1000.0 * loud[0] / rate, 1000.0 * (len(samples) - 1 - loud[-1]) / rate
+
+
+def gaps(tool, rom, symbols_inc, work, chosen, symbols, gap_ms):
+    """The silence between every two words of the phrases: the first word's
+    silence after its sound, the firmware's pause and the next word's
+    silence before its sound (the chip's silent first frame with it)."""
+    folder = os.path.join(work, "words")
+    os.makedirs(folder, exist_ok=True)
+    listing = os.path.join(work, "words.txt")
+    used = sorted(set(symbols.values()))
+    with open(listing, "w") as f:
+        for symbol in used:
+            f.write(f"{symbol} {symbol}\n")
+    subprocess.run([tool, rom, symbols_inc, listing, folder, str(gap_ms)], check=True,
+                   stdout=subprocess.DEVNULL)
+    edges = {symbol: edges_ms(os.path.join(folder, symbol + ".wav")) for symbol in used}
+    between = sorted((edges[a][1] + gap_ms + edges[b][0], a, b)
+                     for _, words in chosen
+                     for a, b in zip(to_symbols(words, symbols), to_symbols(words, symbols)[1:]))
+    if between:
+        worst = between[-1]
+        print(f"gaps between words: median {between[len(between) // 2][0]:.1f} ms, 95 % under "
+              f"{between[int(len(between) * 0.95)][0]:.1f} ms, longest {worst[0]:.1f} ms "
+              f"({worst[1]} {worst[2]})")
+
+
 def score(label, chosen, heard):
     words = errors = right_phrases = 0
     uses, missed = collections.Counter(), collections.Counter()
@@ -270,6 +308,7 @@ def main():
             subprocess.run([tool, args.rom, symbols_inc, listing, chip, str(args.gap_ms)],
                            check=True, stdout=subprocess.DEVNULL)
             score("through the chip", chosen, recognize(chip, names))
+            gaps(tool, args.rom, symbols_inc, work, chosen, symbols, args.gap_ms)
         if args.source:
             source = os.path.join(work, "source")
             os.makedirs(source, exist_ok=True)
