@@ -187,10 +187,28 @@ offtime: AT 6, 15               ; 0x6F: 8 mains off, plus 3
         AC1AC 15 - OFFLOOPS
         BR offtk
         FJMP speech
-offtk:  CLA
+offtk:  TCY OFFLONG             ; a sixtieth is 8 1/24 loops with the display
+        IMAC                    ; dark: of every 48 sixtieths two take a
+        BR offc                 ; loop more (16 more sixtieths: 1, 2 or 3)
         TAM
+offsh:  TCY OFFTICK
+        TCMIY 0
         JMP tick
-        .equ OFFLOOPS, 9        ; loops to a sixtieth with the display dark
+offc:   TAM
+        TCY OFFTHIRD
+        IMAC
+        TAM
+        AC1AC 12
+        BR offwr                ; the third 16: none longer
+        TCY OFFTICK             ; the first and second: this one a loop
+        TCMIY 15                ; longer: 15, 0, ... 8
+        JMP tick
+offwr:  TCY OFFTHIRD
+        TCMIY 0
+        BR offsh
+        .equ OFFLOOPS, 8        ; loops to a sixtieth with the display dark
+        .equ OFFLONG, 2         ; file 3: sixtieths, counting to 16
+        .equ OFFTHIRD, 3        ; file 3: sixteens of sixtieths, 0-2
 
 ; ------------------------------------------------------------- the tick
 

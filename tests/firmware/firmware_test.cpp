@@ -247,6 +247,16 @@ TEST(OpenFirmware, WithoutMainsTheClockKeepsTimeInTheDark) {
     EXPECT_EQ(dark.ram[0x6F], 8 + 3);
 }
 
+TEST(OpenFirmware, AnHourWithoutMainsLosesOrGainsUnderFourSeconds) {
+    // From 8:00:00, the mains off at 2 s and back at 3602 s: 9:00:02 then.
+    const ClockRun run = runClock({"--time", "2026-12-16T08:00:00", "--seconds", "3602.1",
+                                   "--mains-off", "2", "--mains-on", "3602", "--ram-dump"});
+    ASSERT_EQ(run.ram.size(), 128u);
+    const double clock = decimal(run, 0x06) * 3600.0 + decimal(run, 0x04) * 60.0 +
+                         decimal(run, 0x02) + run.ram[0x01] / 6.0 + run.ram[0x00] / 60.0;
+    EXPECT_NEAR(clock, 9 * 3600.0 + 2.1, 4.0);
+}
+
 TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     // One second without mains, then the mains: about a second later the
     // firmware resets the speech chip, which answers with its power-up noise.

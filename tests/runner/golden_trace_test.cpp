@@ -46,7 +46,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
          "bfe98c8b9cb597f1"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "8f5a6313c36ff934"},
+         "4d61920992420681"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
