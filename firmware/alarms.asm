@@ -4,12 +4,16 @@
         .equ LEFT2, 7           ; file 7 (0x77/0x78): alarm 2, minutes left, hex
         .equ SOUNDING, 15       ; file 7 (0x7F): 8 alarm 1, 1 alarm 2, 0 none
 
-; The beeper: while an alarm sounds, in the first half of every second;
-; while a chime plays. R10 turns over every loop: a tone of some 300 Hz.
+; The beeper: while an alarm sounds, in the first half of every second
+; (with the mains off only its first sixth, a chirp); while a chime plays. R10 turns over every loop: a tone of some 300 Hz.
         .section 0
 beep:   AT 7, SOUNDING
         MNEZ
         BR bring
+        TCY 0                   ; idle: without the mains the time is kept
+        TCY 0                   ; by counting loops, and a loop takes as
+        TCY 0                   ; long with an alarm chirping as without
+        TCY 0
         AT 2, CHIMEBEEP
         MNEZ
         BR bon
@@ -18,7 +22,15 @@ boff:   LDX 0
         RSTR
         JMP alarms
 bring:  LDX 0
+        TCY MAINS
+        MNEZ
+        BR bring1
+        TCY 1                   ; on the battery: a chirp, the first sixth
+        MNEZ                    ; of every second
+        BR boff
         TCY FLAGS
+        BR bon
+bring1: TCY FLAGS               ; on the mains: the first half
         TBIT1 0
         BR bon
         JMP boff

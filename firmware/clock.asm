@@ -186,29 +186,13 @@ offtime: AT 6, 15               ; 0x6F: 8 mains off, plus 3
         TAM
         AC1AC 15 - OFFLOOPS
         BR offtk
-        FJMP speech
-offtk:  TCY OFFLONG             ; a sixtieth is 8 1/24 loops with the display
-        IMAC                    ; dark: of every 48 sixtieths two take a
-        BR offc                 ; loop more (16 more sixtieths: 1, 2 or 3)
-        TAM
-offsh:  TCY OFFTICK
-        TCMIY 0
-        JMP tick
-offc:   TAM
-        TCY OFFTHIRD
-        IMAC
-        TAM
-        AC1AC 12
-        BR offwr                ; the third 16: none longer
-        TCY OFFTICK             ; the first and second: this one a loop
-        TCMIY 15                ; longer: 15, 0, ... 8
-        JMP tick
-offwr:  TCY OFFTHIRD
-        TCMIY 0
-        BR offsh
-        .equ OFFLOOPS, 8        ; loops to a sixtieth with the display dark
-        .equ OFFLONG, 2         ; file 3: sixtieths, counting to 16
-        .equ OFFTHIRD, 3        ; file 3: sixteens of sixtieths, 0-2
+        FJMP quiet
+offtk:  FJMP offfr
+        .equ OFFLOOPS, 7        ; loops to a sixtieth with the display dark
+        .equ OFFLO, 2           ; file 3: the fraction of a loop owed, low
+        .equ OFFHI, 3           ; and high nibble (256ths)
+        .equ OFFFRACHI, 2       ; a sixtieth is 7 and 0x2A 256ths loops:
+        .equ OFFFRACLO, 10      ; high and low nibble of 0x2A (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -270,7 +254,7 @@ minute: TCY 3
         .page 3
 mainsc: LDX 0
         BNE MAINS, 0, mains1
-        FJMP speech             ; mains off
+        FJMP quiet              ; mains off
 mains1: AT 6, 15                ; 0x6F: mains on, time confirmed
         LDA 3
         TAM
@@ -751,15 +735,19 @@ dal2:   TCY AL2LINE
 
 ; Once every round of the four digits, when every column is fresh: act on
 ; keys that are down now and were down the round before (debounced), once
-; a press, and not while the clock talks.
+; a press, and not while the clock talks. Also with the mains off: the
+; clock runs on its battery, only its speech chip and display are dark.
         .page 11
 keys:   LDX 0
         BNE DIGIT, 3, knext0
-        BNE MAINS, 15, knext0   ; not before the speech chip is ready
-        LDX 4
-        BNE PHRASE, 0, knext0   ; nor while the clock talks
-        FJMP keys1
+        TCY MAINS               ; with the mains off (0), or on and the speech
+        DMAN                    ; chip ready (15): 15 or 14 now, + 2 carries
+        AC1AC 1
+        BR kready
 knext0: JMP knext
+kready: LDX 4
+        BNE PHRASE, 0, knext0   ; not while the clock talks
+        FJMP keys1
 
         .page 12
 knext:  LDX 0                   ; the next digit
@@ -776,3 +764,41 @@ kwrap:  TCY DIGIT
         .include "alarms.asm"
         .include "keys.asm"
         .include "setting.asm"
+
+; With the mains off the speech chip has no power: what the clock would
+; say is dropped.
+        .section 1
+quiet:  AT 4, PHRASE
+        TCMIY 0                 ; PHRASE
+        TCMIY 0                 ; STEP
+        SET SPEAKING, 0
+        FJMP scan
+
+; A sixtieth with the display dark is OFFLOOPS loops and a fraction: the
+; fraction is added up in 256ths, and a sixtieth that carries waits a loop
+; more.
+        .section 1
+offfr:  TCY OFFLO
+        TMA
+        AC1AC OFFFRACLO - 1
+        BR offc
+        TAM
+        TCY OFFHI
+        TMA
+        AC1AC OFFFRACHI - 1
+        BR offlng
+        TAM
+offsht: TCY OFFTICK
+        TCMIY 0
+        FJMP tick
+offc:   TAM                     ; a carry from the low nibble
+        TCY OFFHI
+        TMA
+        AC1AC OFFFRACHI
+        BR offlng
+        TAM
+        BR offsht
+offlng: TAM
+        TCY OFFTICK
+        TCMIY 15                ; a loop more: 15, 0, ... OFFLOOPS
+        FJMP tick

@@ -321,6 +321,20 @@ TEST(OpenFirmware, TheBeeperSoundsInTheFirstHalfOfEachSecond) {
     EXPECT_LT(loudest(samples, 6.55, 6.95), 100);   // the second half of the second
 }
 
+TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
+    const std::string wav = testing::TempDir() + "quill_firmware_chirp.wav";
+    const ClockRun run = runClock({"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30",
+                                   "--mains-off", "1", "--press", "Alarm1OnOff@8", "--seconds",
+                                   "11", "--utterances", "--wav", wav});
+    const std::vector<int16_t> samples = readWavSamples(wav);
+    EXPECT_TRUE(run.utterances.empty()) << run.out; // the speech chip has no power
+    for (double second : {3.0, 4.0, 5.0, 6.0}) {
+        EXPECT_GT(loudest(samples, second + 0.06, second + 0.16), 20000) << second;
+        EXPECT_LT(loudest(samples, second + 0.3, second + 0.95), 100) << second;
+    }
+    EXPECT_LT(loudest(samples, 9.0, 11.0), 100); // silenced
+}
+
 TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
     const ClockRun run =
         runClock({"--time", "2026-12-16T07:14:50", "--seconds", "16", "--watch", "0x0E", "--watch",

@@ -36,17 +36,17 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "eea2cf5f61f82ab0"},
+         "684a8479f0ee7934"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "9b941a65f005d1d7"},
+         "40d5933d559f8377"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "bfe98c8b9cb597f1"},
+         "242e6c66bd89b2ab"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "4d61920992420681"},
+         "386d497b8ef11d8e"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
