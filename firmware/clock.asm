@@ -186,13 +186,13 @@ offtime: AT 6, 15               ; 0x6F: 8 mains off, plus 3
         TAM
         AC1AC 15 - OFFLOOPS
         BR offtk
-        FJMP quiet
+        JMP quiet
 offtk:  FJMP offfr
         .equ OFFLOOPS, 7        ; loops to a sixtieth with the display dark
         .equ OFFLO, 2           ; file 3: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 2       ; a sixtieth is 7 and 0x2A 256ths loops:
-        .equ OFFFRACLO, 10      ; high and low nibble of 0x2A (each 1-15)
+        .equ OFFFRACHI, 4       ; a sixtieth is 7 and 0x42 256ths loops:
+        .equ OFFFRACLO, 2      ; high and low nibble of 0x42 (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -254,7 +254,7 @@ minute: TCY 3
         .page 3
 mainsc: LDX 0
         BNE MAINS, 0, mains1
-        FJMP quiet              ; mains off
+        JMP quiet               ; mains off
 mains1: AT 6, 15                ; 0x6F: mains on, time confirmed
         LDA 3
         TAM
@@ -552,65 +552,74 @@ ptpm:   SAY 1, WORD_PM - 16
 pend:   SET PHRASE, 0
         FJMP scan
 
-        .page 21
+        .section 1
 pdate:  LDX 4
-        BNE PHRASE, 2, pmore0   ; the date: the month ...
-        BNE STEP, 0, pd1
+        BNE PHRASE, 2, pmore0   ; the date: "the date is" ...
+        BNE STEP, 0, pdm
+        SAY 3, WORD_THE_DATE_IS - 48
+        JMP sayword
+pdm:    BNE STEP, 1, pd1        ; ... the month ...
         LDX 5
         BNE 7, 0, pdm1
         TCY 6
         TMA
         AC1AC 10                ; January to April: 27 + month
-        BR pdm2
+        BR pdm2                 ; May to September
         SAYA 1
-        JMP sayword
-pdm2:   SAYA 2                  ; May to September
         JMP sayword
 pdm1:   TCY 6
         TMA
         AC1AC 4                 ; October to December: 32 + units + 5 - 5
-        SAYA 2
+pdm2:   SAYA 2
         JMP sayword
 pd1:    JMP pd1a
 pmore0: JMP pmore
 
-        .page 22
+; ... and the day, an ordinal: first to nineteenth, twentieth and
+; thirtieth in one word, the others as twenty or thirty and first to ninth.
+        .section 1
 pd1a:   LDX 4
-        BNE STEP, 1, pd20       ; ... and the day
+        BNE STEP, 2, pd20
         LDX 5
         BNE 5, 0, pd1t
         TCY 4
-        DMAN                    ; 1-9
-        SAYA 0
-        SET STEP, 2
-        JMP sayword
+        IMAC                    ; first to ninth: 49 + units
+        SAYA 3
+        BR pdlast               ; SAYA leaves status 1
 pd1t:   BNE 5, 1, pd1x
         TCY 4
         TMA
-        AC1AC 8                 ; 10-19
+        AC1AC 10                ; tenth to nineteenth: 59 + units
         BR pd1hi
-        SAYA 0
-        SET STEP, 2
+        SAYA 3
+        BR pdlast
+pd1hi:  SAYA 4                  ; 64 and more
+pdlast: SET STEP, 3             ; no second word
         JMP sayword
-pd1hi:  SAYA 1
-        SET STEP, 2
-        JMP sayword
-pd1x:   TCY 5
-        TMA
-        AC1AC 0                 ; twenty, thirty
-        SAYA 1
-        JMP sayword
+pd1x:   JMP pd1y
 pd20:   JMP pd2
 
-        .page 24
+        .section 1
+pd1y:   TCY 5
+        TMA                     ; the tens
+        TCY 4
+        MNEZ
+        BR pd1ten
+        AC1AC 2                 ; twentieth, thirtieth: 67 + tens
+        SAYA 4
+        SET STEP, 3
+        JMP sayword
+pd1ten: AC1AC 0                 ; twenty, thirty: 17 + tens
+        SAYA 1
+        JMP sayword
+
+        .section 1
 pd2:    LDX 4
-        BNE STEP, 2, dend
+        BNE STEP, 3, dend       ; after twenty or thirty: first to ninth
         LDX 5
-        BNE 4, 0, pd2u
-        JMP dend
-pd2u:   TCY 4
-        DMAN
-        SAYA 0
+        TCY 4
+        IMAC
+        SAYA 3
         JMP sayword
 dend:   LDX 4
         SET PHRASE, 0
@@ -767,12 +776,12 @@ kwrap:  TCY DIGIT
 
 ; With the mains off the speech chip has no power: what the clock would
 ; say is dropped.
-        .section 1
+        .section 0
 quiet:  AT 4, PHRASE
         TCMIY 0                 ; PHRASE
         TCMIY 0                 ; STEP
         SET SPEAKING, 0
-        FJMP scan
+        JMP scan
 
 ; A sixtieth with the display dark is OFFLOOPS loops and a fraction: the
 ; fraction is added up in 256ths, and a sixtieth that carries waits a loop

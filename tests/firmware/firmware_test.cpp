@@ -175,10 +175,14 @@ TEST(OpenFirmware, TimeAndDateAreSpoken) {
         {"2026-12-16T00:45:00", "Time@3", {"IT_IS", "TWELVE", "FORTY", "FIVE", "AM"}},
         {"2026-12-16T12:17:00", "Time@3", {"IT_IS", "TWELVE", "SEVENTEEN", "PM"}},
         {"2026-12-16T10:30:00", "Time@3", {"IT_IS", "TEN", "THIRTY", "AM"}},
-        {"2026-12-16T08:00:00", "SnoozeDate@3", {"DECEMBER", "SIXTEEN"}},
-        {"2026-05-01T08:00:00", "SnoozeDate@3", {"MAY", "ONE"}},
-        {"2026-04-23T08:00:00", "SnoozeDate@3", {"APRIL", "TWENTY", "THREE"}},
-        {"2026-10-30T08:00:00", "SnoozeDate@3", {"OCTOBER", "THIRTY"}},
+        {"2026-12-16T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "DECEMBER", "SIXTEENTH"}},
+        {"2026-05-01T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "MAY", "FIRST"}},
+        {"2026-02-10T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "FEBRUARY", "TENTH"}},
+        {"2026-09-15T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "SEPTEMBER", "FIFTEENTH"}},
+        {"2026-04-23T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "APRIL", "TWENTY", "THIRD"}},
+        {"2026-08-31T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "AUGUST", "THIRTY", "FIRST"}},
+        {"2026-03-20T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "MARCH", "TWENTIETH"}},
+        {"2026-10-30T08:00:00", "SnoozeDate@3", {"THE_DATE_IS", "OCTOBER", "THIRTIETH"}},
     };
     for (const auto& c : cases) {
         // Keys count from about 2.5 s after the mains came on, once the
@@ -199,7 +203,7 @@ TEST(OpenFirmware, AWipedMemoryStartsAtTwelveAmOnJanuaryFirst) {
         std::vector<std::string> words;
     } cases[] = {
         {"Time@3", {"IT_IS", "TWELVE", "OCLOCK", "AM"}},
-        {"SnoozeDate@3", {"JANUARY", "ONE"}},
+        {"SnoozeDate@3", {"THE_DATE_IS", "JANUARY", "FIRST"}},
     };
     for (const auto& c : cases) {
         const ClockRun run = runClock({"--seconds", "6", "--press", c.button, "--utterances"});

@@ -40,13 +40,13 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "40d5933d559f8377"},
+         "7cfae53563b54b47"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
          "242e6c66bd89b2ab"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "386d497b8ef11d8e"},
+         "32ef2d2b6f4c8d3d"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

@@ -35,6 +35,41 @@ TEST(Assembler, PlacesInstructionsAlongTheProgramCounterSequence) {
     EXPECT_EQ(Assembler::slotAddress(0, 7), 62u);
 }
 
+TEST(Assembler, SectionsArePackedWhereBestFitWouldLeaveOneOut) {
+    // Chapter 1 full but for 9 slots on page 30 and 6 on page 31. Sections
+    // of 5, 4, 3 and 3 fit only as 5 + 4 and 3 + 3; best fit puts the 5 on
+    // page 31 and has no room left for the last 3.
+    std::string source;
+    for (int page = 16; page < 32; ++page) {
+        source += ".page " + std::to_string(page) + "\n";
+        const int fill = page == 30 ? 55 : page == 31 ? 58 : 64;
+        for (int i = 0; i < fill; ++i) {
+            source += "TAY\n";
+        }
+    }
+    std::string sections;
+    int label = 0;
+    for (int size : {3, 5, 3, 4}) {
+        sections += ".section 1\nS" + std::to_string(label++) + ": CLA\n";
+        for (int i = 1; i < size; ++i) {
+            sections += "TMA\n";
+        }
+    }
+    const std::vector<unsigned char> image = assembleOk(source + sections);
+    ASSERT_EQ(image.size(), 2048u);
+    int cla = 0;
+    for (unsigned address = 30 * 64; address < 32 * 64; ++address) {
+        cla += image[address] == 0x7F;
+    }
+    EXPECT_EQ(cla, 4); // every section placed
+
+    AssembledProgram program;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(assemble(source + sections + ".section 1\nCLA\n", program, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("no page of chapter 1 has room"), std::string::npos) << errors[0];
+}
+
 TEST(Assembler, ConstantsUseTheReversedNibble) {
     const struct {
         const char* line;

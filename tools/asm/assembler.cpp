@@ -178,13 +178,65 @@ template <typename Lines> std::size_t sectionSize(const Lines& lines, std::size_
     return count;
 }
 
+// Pages (indexes into `room`) for sections of the given sizes, largest
+// first: each onto the page where it leaves the least room (best fit);
+// where that leaves one without a page, a search over the placements, each
+// section onto each page with room (one page for every amount of room, as
+// pages with the same room are alike), finds one where all fit if there is
+// one within a bounded effort. -1 for a section that found no page.
+std::vector<int> packSections(const std::vector<std::size_t>& sizes,
+                              const std::vector<unsigned>& room) {
+    std::vector<int> best(sizes.size(), -1);
+    std::vector<unsigned> left = room;
+    bool all = true;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        for (std::size_t p = 0; p < left.size(); ++p) {
+            if (left[p] >= sizes[i] && (best[i] < 0 || left[p] < left[best[i]])) {
+                best[i] = static_cast<int>(p);
+            }
+        }
+        if (best[i] >= 0) {
+            left[static_cast<std::size_t>(best[i])] -= static_cast<unsigned>(sizes[i]);
+        } else {
+            all = false;
+        }
+    }
+    if (all) {
+        return best;
+    }
+    std::vector<int> tried(sizes.size(), -1);
+    left = room;
+    long effort = 2000000;
+    std::function<bool(std::size_t)> place = [&](std::size_t i) {
+        if (i == sizes.size()) {
+            return true;
+        }
+        std::vector<unsigned> seen;
+        for (std::size_t p = 0; p < left.size(); ++p) {
+            if (left[p] < sizes[i] ||
+                std::find(seen.begin(), seen.end(), left[p]) != seen.end() || --effort < 0) {
+                continue;
+            }
+            seen.push_back(left[p]);
+            left[p] -= static_cast<unsigned>(sizes[i]);
+            tried[i] = static_cast<int>(p);
+            if (place(i + 1)) {
+                return true;
+            }
+            left[p] += static_cast<unsigned>(sizes[i]);
+        }
+        return false;
+    };
+    return place(0) ? tried : best;
+}
+
 // Places every .section before the instructions are placed: the pages the
-// .page code fills are counted first, then the sections go, largest first,
-// each onto the page of its chapter where it leaves the least room (best
-// fit). Returns the page of each .section line by its index; -1 where none
-// fits (or the chapter is not 0 or 1).
+// .page code fills are counted first, then the sections of each chapter are
+// packed into the room left (packSections). Returns the page of each
+// .section line by its index; -1 where none fits (or the chapter is not 0
+// or 1).
 template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines& lines) {
-    unsigned used[kPages] = {};
+    unsigned usedByPages[kPages] = {};
     struct Section {
         std::size_t line;
         int chapter;
@@ -214,26 +266,38 @@ template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines
                        ? static_cast<int>(value)
                        : -1;
         } else if ((word[0] != '.' || word == ".OP") && page >= 0) {
-            ++used[page];
+            ++usedByPages[page];
         }
     }
     std::stable_sort(sections.begin(), sections.end(),
                      [](const Section& a, const Section& b) { return a.size > b.size; });
     std::map<std::size_t, int> placement;
-    for (const Section& section : sections) {
-        int best = -1;
-        if (section.chapter >= 0) {
-            for (unsigned p = static_cast<unsigned>(section.chapter) * kPagesPerChapter;
-                 p < static_cast<unsigned>(section.chapter + 1) * kPagesPerChapter; ++p) {
-                if (used[p] + section.size <= kSlotsPerPage && (best < 0 || used[p] > used[best])) {
-                    best = static_cast<int>(p);
-                }
+    for (int chapter = 0; chapter < 2; ++chapter) {
+        std::vector<std::size_t> sizes;
+        for (const Section& section : sections) {
+            if (section.chapter == chapter) {
+                sizes.push_back(section.size);
             }
         }
-        if (best >= 0) {
-            used[best] += static_cast<unsigned>(section.size);
+        std::vector<unsigned> room(kPagesPerChapter);
+        for (unsigned p = 0; p < kPagesPerChapter; ++p) {
+            const unsigned used = usedByPages[chapter * kPagesPerChapter + p];
+            room[p] = used < kSlotsPerPage ? kSlotsPerPage - used : 0;
         }
-        placement[section.line] = best;
+        const std::vector<int> pages = packSections(sizes, room);
+        std::size_t next = 0;
+        for (const Section& section : sections) {
+            if (section.chapter == chapter) {
+                const int p = pages[next++];
+                placement[section.line] =
+                    p < 0 ? -1 : static_cast<int>(chapter * kPagesPerChapter) + p;
+            }
+        }
+    }
+    for (const Section& section : sections) {
+        if (section.chapter < 0) {
+            placement[section.line] = -1;
+        }
     }
     return placement;
 }
