@@ -74,14 +74,14 @@ int main(int argc, char** argv) {
         return fail("less than a second of sound reached the device");
     }
     // What the device played is what the engine rendered, from the start,
-    // up to where the reset at stop cut it off.
-    if (captured.size() > recorded.size() ||
-        !std::equal(captured.begin(), captured.end(), recorded.begin())) {
-        std::size_t same = 0;
-        while (same < captured.size() && same < recorded.size() &&
-               captured[same] == recorded[same]) {
-            ++same;
-        }
+    // up to where the reset at stop cut it off. The device's last period
+    // (up to 2048 samples) may be cut short or padded by that reset: the
+    // stop is a race between the engine and the device's own thread.
+    std::size_t same = 0;
+    while (same < captured.size() && same < recorded.size() && captured[same] == recorded[same]) {
+        ++same;
+    }
+    if (captured.size() > recorded.size() + 2048 || same + 2048 < captured.size()) {
         std::printf("first difference at sample %zu\n", same);
         return fail("the captured sound differs from the rendered blocks");
     }
