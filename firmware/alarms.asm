@@ -320,10 +320,10 @@ alarm2oo: LDX 0
         TBIT1 1
         BR a2off
         SBIT 1
-        PHRASE 3
+        PHRASE 5
         JMP a2stp
 a2off:  RBIT 1
-        PHRASE 4
+        PHRASE 6
 a2stp:  AT 7, SOUNDING
         TBIT1 3
         BR a2s2                 ; alarm 1 sounds: leave it
@@ -337,23 +337,28 @@ a2s2:   AT 3, SNOOZE2
 
 ; ------------------------------------------- phrases of the settings
 
-; 3 "alarm on", 4 "alarm off".
+; 3 "alarm one on", 4 "alarm one off", 5 "alarm two on", 6 "alarm two off".
         .section 1
 pmore:  LDX 4
-        BNE PHRASE, 3, pm4
-        BNE STEP, 0, pm3b
+        BNE STEP, 0, pmo1
         SAY 2, WORD_ALARM - 32
         JMP sayword
-pm3b:   BNE STEP, 1, pmend
-        SAY 2, WORD_ON - 32
+pmo1:   BNE STEP, 1, pmo2
+        TCY PHRASE
+        TMA
+        AC1AC 10                ; 5 and 6 carry
+        BR pmtwo
+        SAY 0, WORD_ONE
         JMP sayword
-pm4:    BNE PHRASE, 4, pm5
-        BNE STEP, 0, pm4b
-        SAY 2, WORD_ALARM - 32
+pmtwo:  SAY 0, WORD_TWO
         JMP sayword
-pm4b:   BNE STEP, 1, pmend
+pmo2:   BNE STEP, 2, pmend
+        TCY PHRASE
+        TBIT1 0                 ; 3 and 5: on
+        BR pmon
         SAY 2, WORD_OFF - 32
         JMP sayword
-pm5:    JMP pmend
+pmon:   SAY 2, WORD_ON - 32
+        JMP sayword
 pmend:  SET PHRASE, 0
         FJMP scan

@@ -29,7 +29,8 @@
                                 ; (the chip is reset at 8); 15 on and settled
         .equ FLAGS, 10          ; file 0: 1 half second, 2 AL2, 4 AL1, 8 PM
         .equ OFFTICK, 0         ; file 3: loops toward the next sixtieth, mains off
-        .equ PHRASE, 3          ; file 4: 0 nothing, 1 the time, 2 the date
+        .equ PHRASE, 3          ; file 4: 0 nothing, 1 the time, 2 the date,
+                                ; 3-6 alarm one or two on or off
         .equ STEP, 4            ; file 4: the phrase's next word
         .equ WORDHI, 5          ; file 4: word to say: table index, high nibble
         .equ WORDLO, 6          ; file 4: and low nibble

@@ -345,7 +345,8 @@ TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
                   "0x0F", "--utterances", "--press", "Alarm2OnOff@3", "--press", "Alarm2OnOff@5",
                   "--press", "Chime@8", "--hold", "Announce@11:1.2", "--ram-dump"});
     const auto words = wordsSpoken(run);
-    EXPECT_EQ(words, (std::vector<std::string>{"ALARM", "ON", "ALARM", "OFF"})) << run.out;
+    EXPECT_EQ(words, (std::vector<std::string>{"ALARM", "TWO", "ON", "ALARM", "TWO", "OFF"}))
+        << run.out;
     EXPECT_EQ(changes(run, 0x0E).size(), 1u);
     EXPECT_EQ(changes(run, 0x0E)[0].second, 1u);
     // Held for 1.2 s, Announce steps at once and again every half second.
