@@ -3,8 +3,9 @@
 ; Once a round the first key down becomes a code: 1 Time, 2 Snooze/Date,
 ; 3 Alarm 2 On/Off, 4 Alarm 1 On/Off, 5 Announce, 6 Chime, 7 Minute
 ; Reverse, 8 Minute Forward, 9 Hour Reverse, 10 Hour Forward, 0 none. A
-; code that is the same two rounds running is acted on once; codes 5 and
-; up again every half second while held.
+; code that is the same two rounds running is acted on once; held, the set
+; keys (7 and up) again every second and a half, Chime and Announce after
+; four seconds and then every second and a half.
         .equ CODE, 6            ; file 1: this round's key code
         .equ PREV, 13           ; file 1: the round before's
         .equ HANDLED, 14        ; file 1: the code acted on
@@ -85,17 +86,28 @@ kact:   JMP kact1
 
         .section 1
 krep:   LDX 1
-        TCY REPEATOK
-        TMA
-        AC1AC 13                ; two half seconds: the first repeat comes after
-        BR krep1                ; half a second to one second, the next every half
-        FJMP knext
-krep1:  TCMIY 1
         TCY CODE
         TMA
         AC1AC 10                ; codes 5 and up repeat
-        BR krep2
+        BR krep1
         FJMP knext
+krep1:  AC1AC 13                ; 7 and up: the set keys
+        BR kset1
+        TCY REPEATOK            ; Chime and Announce: after four seconds
+        TMA                     ; held, then every second and a half
+        AC1AC 7
+        BR kca
+        FJMP knext
+kca:    TCY REPEATOK
+        TCMIY 5
+        BR krep2                ; TCMIY leaves status 1
+kset1:  TCY REPEATOK            ; the set keys: every second and a half, so
+        TMA                     ; that each value stays on the display long
+        AC1AC 12                ; enough to become its text
+        BR ks1
+        FJMP knext
+ks1:    TCY REPEATOK
+        TCMIY 0
 krep2:  TCY CODE
         TMA
         JMP kact2

@@ -341,21 +341,36 @@ TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
 
 TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
     const ClockRun run =
-        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "16", "--watch", "0x0E", "--watch",
+        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "17", "--watch", "0x0E", "--watch",
                   "0x0F", "--utterances", "--press", "Alarm2OnOff@3", "--press", "Alarm2OnOff@5",
-                  "--press", "Chime@8", "--hold", "Announce@11:1.2", "--ram-dump"});
+                  "--press", "Chime@8", "--hold", "Announce@11:6", "--ram-dump"});
     const auto words = wordsSpoken(run);
     EXPECT_EQ(words, (std::vector<std::string>{"ALARM", "TWO", "ON", "ALARM", "TWO", "OFF"}))
         << run.out;
     EXPECT_EQ(changes(run, 0x0E).size(), 1u);
     EXPECT_EQ(changes(run, 0x0E)[0].second, 1u);
-    // Held for 1.2 s, Announce steps at once and again every half second.
+    // Held for 6 s, Announce steps at once, after about 4 s and then
+    // every 1.5 s.
     const auto announce = changes(run, 0x0F);
-    ASSERT_GE(announce.size(), 2u) << run.out;
-    EXPECT_LE(announce.size(), 3u);
+    ASSERT_EQ(announce.size(), 3u) << run.out;
     EXPECT_EQ(announce[0].second, 1u);
     EXPECT_EQ(announce[1].second, 2u);
+    EXPECT_EQ(announce[2].second, 3u);
+    EXPECT_NEAR(announce[1].first - announce[0].first, 4.0, 0.5);
+    EXPECT_NEAR(announce[2].first - announce[1].first, 1.5, 0.1);
     EXPECT_EQ(run.ram.at(0x0A) & 2, 0);
+}
+
+TEST(OpenFirmware, AHeldSetKeyShowsEveryValueLongEnoughToBecomeTheText) {
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "10", "--hold", "SetTime@3:6.5",
+                  "--hold", "HourForward@3.5:5"});
+    std::vector<std::string> shown;
+    for (const auto& [when, text] : run.display) {
+        shown.push_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"7:14", "8:14", "9:14", "10:14", "11:14"}))
+        << run.out;
 }
 
 TEST(OpenFirmware, ChimeAndAnnounceOnTheQuarterHour) {

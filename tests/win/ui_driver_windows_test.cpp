@@ -188,13 +188,14 @@ TEST(ClockButtonsWindow, SpaceHeldOnChimeStepsTheChimeAndClosingLetsGo) {
     }
     ASSERT_EQ(GetDlgCtrlID(program.focus()), IDC_CLOCK_BUTTON_FIRST + 8) << "Chime";
     // The firmware steps the chime setting for as long as the button is
-    // held, and stops when it is let go.
+    // held (at once, after about 4 s, then every 1.5 s), and stops when it
+    // is let go.
     INPUT space{};
     space.type = INPUT_KEYBOARD;
     space.ki.wVk = VK_SPACE;
     SendInput(1, &space, sizeof space);
     std::set<int> seen;
-    for (int i = 0; i < 45; ++i) {
+    for (int i = 0; i < 62; ++i) {
         pump(100);
         seen.insert(program.selection(IDC_CHIME));
     }
