@@ -4,7 +4,7 @@ firmware says, played through the project's speech chip model at 8000 Hz,
 scored by pocketsphinx restricted to a grammar of the clock's phrases.
 
     scripts/speech_score.py [--rom firmware/cm72010.u3] [--words firmware/words.txt]
-                            [--source VOICE] [--every N] [--dates cardinal|ordinal]
+                            [--source VOICE] [--every N] [--dates ordinal|cardinal]
 
 Prints word accuracy, phrase accuracy, the most misheard words and the
 gaps between words for the speech ROM, and with --source the same for that voice's own audio of the
@@ -279,7 +279,7 @@ def main():
     parser.add_argument("--source", help="also score this voice's own audio")
     parser.add_argument("--no-rom", action="store_true", help="score only --source")
     parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="cardinal")
+    parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="ordinal")
     parser.add_argument("--gap-ms", type=int, default=25, help="silence between words")
     parser.add_argument("--keep", help="keep the recordings in this folder")
     args = parser.parse_args()
