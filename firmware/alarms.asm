@@ -5,7 +5,8 @@
         .equ SOUNDING, 15       ; file 7 (0x7F): 8 alarm 1, 1 alarm 2, 0 none
 
 ; The beeper: while an alarm sounds, in the first half of every second
-; (with the mains off only its first sixth, a chirp); while a chime plays. R10 turns over every loop: a tone of some 300 Hz.
+; (with the mains off only its first sixth, a chirp); while a chime plays.
+; R10 turns over every loop: a tone of some 300 Hz.
         .section 0
 beep:   AT 7, SOUNDING
         MNEZ

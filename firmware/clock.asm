@@ -193,7 +193,7 @@ offtk:  FJMP offfr
         .equ OFFLO, 2           ; file 3: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
         .equ OFFFRACHI, 4       ; a sixtieth is 7 and 0x42 256ths loops:
-        .equ OFFFRACLO, 2      ; high and low nibble of 0x42 (each 1-15)
+        .equ OFFFRACLO, 2       ; high and low nibble of 0x42 (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 

@@ -7,8 +7,9 @@ scored by pocketsphinx restricted to a grammar of the clock's phrases.
                             [--source VOICE] [--every N] [--dates ordinal|cardinal]
 
 Prints word accuracy, phrase accuracy, the most misheard words and the
-gaps between words for the speech ROM, and with --source the same for that voice's own audio of the
-phrases (8000 Hz, no chip), so a voice can be judged before it is encoded.
+gaps between words for the speech ROM, and with --source the accuracy of
+that voice's own audio of the phrases (8000 Hz, no chip), so a voice can
+be judged before it is encoded.
 VOICE is one of
     espeak-ng:VOICE:SPEED     e.g. espeak-ng:en-us+klatt2:200
     flite:VOICE               e.g. flite:slt
@@ -228,9 +229,11 @@ def gaps(tool, rom, symbols_inc, work, chosen, symbols, gap_ms):
     subprocess.run([tool, rom, symbols_inc, listing, folder, str(gap_ms)], check=True,
                    stdout=subprocess.DEVNULL)
     edges = {symbol: edges_ms(os.path.join(folder, symbol + ".wav")) for symbol in used}
-    between = sorted((edges[a][1] + gap_ms + edges[b][0], a, b)
-                     for _, words in chosen
-                     for a, b in zip(to_symbols(words, symbols), to_symbols(words, symbols)[1:]))
+    between = []
+    for _, words in chosen:
+        said = to_symbols(words, symbols)
+        between += [(edges[a][1] + gap_ms + edges[b][0], a, b) for a, b in zip(said, said[1:])]
+    between.sort()
     if between:
         worst = between[-1]
         print(f"gaps between words: median {between[len(between) // 2][0]:.1f} ms, 95 % under "

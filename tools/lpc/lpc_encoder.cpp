@@ -17,6 +17,11 @@ constexpr int kMaxLag = 160; // 50 Hz
 constexpr double kPreEmphasis = 0.9375;
 // The chip's 8-bit output moves in steps of 16 on its filter's 12-bit scale.
 constexpr double kOutputStep = 16.0;
+// Zero crossings a sample: under kVoiceCrossings a frame may be voice; a
+// word's first "voiced" frames at kHissCrossings or more, before noise,
+// are an S (see encodeLpc).
+constexpr double kVoiceCrossings = 0.2;
+constexpr double kHissCrossings = 0.17;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Analysis {
@@ -149,7 +154,7 @@ void voicingOf(const std::vector<float>& samples, long centre, Analysis& analysi
     const double crossingRate = static_cast<double>(crossings) / kPitchWindow;
     const double lowShare = lowEnergy / fullEnergy;
     analysis.crossingRate = crossingRate;
-    analysis.voiceLike = crossingRate < 0.2 && lowShare > 0.35;
+    analysis.voiceLike = crossingRate < kVoiceCrossings && lowShare > 0.35;
     analysis.voiced = score[static_cast<std::size_t>(best)] > 0.4 && analysis.voiceLike;
     if (analysis.voiced) {
         // Parabolic interpolation around the peak.
@@ -348,12 +353,11 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         ++first;
     }
     std::size_t run = first;
-    while (run < count && analyses[run].voiced && analyses[run].crossingRate >= 0.17) {
+    while (run < count && analyses[run].voiced && analyses[run].crossingRate >= kHissCrossings) {
         ++run;
     }
     if (options.hissStart && run > first && run - first <= 2 && run < count &&
-        !analyses[run].voiced &&
-        analyses[run].rms > silence) {
+        !analyses[run].voiced && analyses[run].rms > silence) {
         for (std::size_t f = first; f < run; ++f) {
             analyses[f].voiced = false;
         }
@@ -480,9 +484,9 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     if (options.rise) {
         const auto first = std::find_if(frames.begin(), frames.end(),
                                         [](const LpcFrame& frame) { return frame.energy != 0; });
-        const double loudestLevel = *std::max_element(levels.begin(), levels.end());
         if (first != frames.end() && !first->repeat && first->pitch != 0 &&
-            levels[static_cast<std::size_t>(first - frames.begin())] > loudestLevel / 4) {
+            levels[static_cast<std::size_t>(first - frames.begin())] >
+                *std::max_element(levels.begin(), levels.end()) / 4) {
             LpcFrame quiet = *first;
             quiet.energy = nearestCode(SpeechChip::kEnergyTable.data(), 15,
                                        SpeechChip::kEnergyTable[first->energy] / 4.0);
