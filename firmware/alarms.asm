@@ -1,20 +1,56 @@
 ; ----------------------------------------------------------------- alarms
+;
+; File 7 holds the alarms. Each has four cells from its base, alarm 2 at 7
+; (0x77) and alarm 1 at 11 (0x7B):
+;
+;   base, base+1  minutes left of its hour, hex (0x3C as it starts)
+;   base+2        minutes of snooze to go
+;   base+3        8 while it rings or is snoozed
+;
+; 0x7F is the base of the alarm that sounds (11 alarm 1, 7 alarm 2, 0 none)
+; and 0x76 the step of its sequence: 10 soft beeps x4, 9 pause, 8 louder
+; x4, 7 and 6 pause, 5 the time, 4 louder x4, 3 pause, 2 loudest x4, 1
+; pause, then 2 again. One routine serves both alarms, with the base of the
+; one served in ALM.
+        .equ ALM, 3             ; file 7 (0x73): the alarm served, by base
+        .equ ACNT, 4            ; file 7 (0x74): seconds left of the step
+        .equ ASTEP, 6           ; file 7 (0x76): the sequence's step
+        .equ SOUNDING, 15       ; file 7 (0x7F): the alarm sounding, by base
+        .equ ALARM1, 11
+        .equ ALARM2, 7
+        .equ SNOOZEMIN, 9       ; minutes of a snooze
 
-        .equ LEFT1, 11          ; file 7 (0x7B/0x7C): alarm 1, minutes left, hex
-        .equ LEFT2, 7           ; file 7 (0x77/0x78): alarm 2, minutes left, hex
-        .equ SOUNDING, 15       ; file 7 (0x7F): 8 alarm 1, 1 alarm 2, 0 none
-
-; The beeper: while an alarm sounds, in the first half of every second
-; (with the mains off only its first sixth, a chirp); while a chime plays.
-; R10 turns over every loop: a tone of some 300 Hz.
+; The beeper, once a loop: R10 turns over every loop, a tone of some 200
+; Hz. On the mains, while an alarm sounds, in the first half of each second
+; of a beeping step, loud by how long the line stays high: the loudest steps
+; half of each period, the softer ones a short pulse, so the spoken time is
+; not drowned. On the battery a chirp in the first sixth of each second.
         .section 0
-beep:   AT 7, SOUNDING
+beep:   LDX 0
+        TCY MAINS
         MNEZ
-        BR bring
-        TCY 0                   ; idle: without the mains the time is kept
-        TCY 0                   ; by counting loops, and a loop takes as
-        TCY 0                   ; long with an alarm chirping as without
+        BR bmains
+        TCY 1                   ; on the battery: the first sixth ...
+        MNEZ
+        BR bbat
+        AT 7, SOUNDING          ; ... of a second with an alarm: a chirp
+        MNEZ
+        BR bchirp
+        BR bpad
+bchirp: TCY 0
+        BR bon
+bbat:   AT 7, SOUNDING          ; as long a way without the chirp, so that
+        MNEZ                    ; the loops that keep the time are as long
+        BR bpad
+bpad:   TCY 0                   ; as the way through bon
         TCY 0
+        TCY 0
+        TCY 0
+        TCY 0
+        BR boff
+bmains: AT 7, SOUNDING
+        MNEZ
+        BR balarm
         AT 2, CHIMEBEEP
         MNEZ
         BR bon
@@ -22,20 +58,13 @@ boff:   LDX 0
         TCY BEEPERLINE
         RSTR
         JMP alarms
-bring:  LDX 0
-        TCY MAINS
-        MNEZ
-        BR bring1
-        TCY 1                   ; on the battery: a chirp, the first sixth
-        MNEZ                    ; of every second
-        BR boff
+balarm: LDX 0
         TCY FLAGS
-        BR bon
-bring1: TCY FLAGS               ; on the mains: the first half
         TBIT1 0
-        BR bon
-        JMP boff
-bon:    AT 1, BEEPT
+        BR bstep0
+        BR boff
+bstep0: JMP bstep
+bon:    AT 1, BEEPT             ; half of each period
         TBIT1 0
         BR bhi
         SBIT 0
@@ -44,174 +73,263 @@ bon:    AT 1, BEEPT
         SETR
         JMP alarms
 bhi:    RBIT 0
-        LDX 0
-        TCY BEEPERLINE
-        RSTR
-alarms: JMP alarms1
+        BR boff
 
         .section 0
-alarms1: AT 3, EVENTS           ; a second passed: the chime's length
+bstep:  AT 7, ASTEP             ; the step's loudness
+        TMY
+        YNEC 2
+        BR bstep1
+        JMP bon                 ; loudest
+bstep1: LDA BEEPLOUDER
+        YNEC 8
+        BR bstep2
+        BR bpulse
+bstep2: YNEC 4
+        BR bstep3
+        BR bpulse
+bstep3: YNEC 10
+        BR bpoff
+        BR bsoft
+bpoff:  JMP boff
+bpulse: LDX 1                   ; louder: high for 2 x (A + 1) instructions
+        TCY BEEPT
+        TBIT1 0
+        BR bplo
+        SBIT 0
+        LDX 0
+        TCY BEEPERLINE
+        SETR
+bpwait: AC1AC 14                ; A - 1, carry while A was not 0
+        BR bpwait
+        RSTR
+        JMP alarms
+bplo:   RBIT 0
+        JMP alarms
+bsoft:  LDX 1                   ; soft: high for one instruction
+        TCY BEEPT
+        TBIT1 0
+        BR bplo
+        SBIT 0
+        LDX 0
+        TCY BEEPERLINE
+        SETR
+        RSTR
+        JMP alarms
+        .equ BEEPLOUDER, 1
+
+; Every second the chime counts down and the sounding alarm's sequence
+; steps; every minute the alarms count.
+        .section 0
+alarms: AT 3, EVENTS
         TBIT1 1
         BR asec
-        TBIT1 0                 ; a minute passed: the alarms
-        BR amin
+        TBIT1 0
+        BR amin0
         JMP loop
+amin0:  JMP amin
 asec:   RBIT 1
         AT 2, CHIMEBEEP
         DMAN
         BR asec1
-        JMP alarms1
+        BR aseq
 asec1:  TAM
-        JMP alarms1
+aseq:   AT 7, SOUNDING
+        MNEZ
+        BR aseq1
+        BR alarms
+aseq1:  TCY ACNT
+        DMAN
+        TAM
+        MNEZ
+        BR alarms               ; the step goes on
+        TCY ASTEP               ; the next step
+        DMAN
+        TAM
+        MNEZ
+        BR aseq2
+        TCMIY 2                 ; after 0, 2 again
+aseq2:  TCY ASTEP
+        TBIT1 0
+        BR aodd
+        TMY
+        YNEC 6
+        BR afour                ; beeps: four seconds
+        BR aonesec              ; 6: a pause
+aodd:   TMY
+        YNEC 5
+        BR aonesec              ; pauses: a second
+        PHRASE 1                ; 5: the time, in four seconds' quiet
+afour:  AT 7, ACNT
+        TCMIY 4
+        BR alarms
+aonesec: AT 7, ACNT
+        TCMIY 1
+        BR alarms
+
+; Every minute, for each alarm that rings or is snoozed: a snooze counts
+; down to ringing again, and its hour counts down to giving up.
+        .section 0
 amin:   RBIT 0
-        JMP alarm1m
-
-; Every minute: a snoozed alarm 1 counts to ringing again, a ringing or
-; snoozed one counts its hour down and gives up at its end.
-        .section 0
-alarm1m: AT 2, SNOOZE1
+        AT 7, ALM
+        TCMIY ALARM1            ; alarm 1 first
+aone:   TCY ALM
+        TMY
+        IYC
+        IYC
+        IYC
+        TBIT1 3
+        BR aact
+        JMP adue                ; neither ringing nor snoozed
+aact:   DYN                     ; snoozed?
         DMAN
-        BR a1snz
-        JMP a1left
-a1snz:  TAM                     ; minutes of snooze to go
+        BR asnz
+        BR aleft
+asnz:   TAM
         MNEZ
-        BR a1left
-        AT 7, SOUNDING          ; the snooze is over: ring again
-        TCMIY 8
-        PHRASE 1
-a1left: JMP a1left1
-
-        .section 0
-a1left1: AT 7, LEFT1
-        MNEZ
-        BR a1cnt
-        TCY LEFT1 + 1
-        MNEZ
-        BR a1cnt
-        JMP alarm2m             ; not ringing or snoozed
-a1cnt:  TCY LEFT1
+        BR aleft
+        JSR aring               ; the snooze is over: it rings again
+aleft:  TCY ALM
+        TMY
         DMAN
-        BR a1lo
+        BR alo
         TCMIY 15                ; borrow from the sixteens
         DMAN
-a1lo:   TAM
-        TCY LEFT1
+alo:    TAM
+        TCY ALM
+        TMY
         MNEZ
-        BR a2go
-        TCY LEFT1 + 1
+        BR adue0
+        IYC
         MNEZ
-        BR a2go
-        AT 2, SNOOZE1           ; an hour: give up
-        TCMIY 0
-        AT 7, SOUNDING
+        BR adue0
+        JSR astop               ; its hour is over: it gives up
+adue0:  JMP adue
+
+; An alarm that is on and whose time has come rings; the other stops.
+        .section 0
+adue:   AT 7, ALM
         TBIT1 3
-        BR a1stop
-a2go:   JMP alarm2m
-a1stop: TCMIY 0
-        JMP alarm2m
-
-        .section 0
-alarm2m: AT 3, SNOOZE2
-        DMAN
-        BR a2snz
-        JMP a2left
-a2snz:  TAM
-        MNEZ
-        BR a2left
-        AT 7, SOUNDING
-        TCMIY 1
-        PHRASE 1
-a2left: JMP a2left1
-
-        .section 0
-a2left1: AT 7, LEFT2
-        MNEZ
-        BR a2cnt
-        TCY LEFT2 + 1
-        MNEZ
-        BR a2cnt
-        JMP due1
-a2cnt:  TCY LEFT2
-        DMAN
-        BR a2lo
-        TCMIY 15
-        DMAN
-a2lo:   TAM
-        TCY LEFT2
-        MNEZ
-        BR d1go
-        TCY LEFT2 + 1
-        MNEZ
-        BR d1go
-        AT 3, SNOOZE2
-        TCMIY 0
-        AT 7, SOUNDING
-        TBIT1 3
-        BR d1go                 ; alarm 1 sounds: leave it
-        TCY SOUNDING
-        TCMIY 0
-d1go:   JMP due1
-
-; An alarm that is on and whose time has come starts ringing; the other
-; one, ringing or snoozed, stops. The time is said.
-        .section 0
-due1:   LDX 0
-        TCY FLAGS
-        TBIT1 2
-        BR due1on
-        JMP due2
-due1on: SAMEM 2, due2a
-        JMP due1h
-due2a:  JMP due2
-
-        .section 0
-due1h:  SAMEH 2, due2b
-        JMP ring1
-due2b:  JMP due2
-
-        .section 0
-ring1:  AT 7, SOUNDING
-        TCMIY 8
-        AT 3, SNOOZE2           ; alarm 2 stops
-        TCMIY 0
-        TCY LEFT2
-        LDX 7
-        TCMIY 0
-        TCMIY 0
-        AT 7, LEFT1             ; an hour to go: 60 is 0x3C
-        TCMIY 12
-        TCMIY 3
-        PHRASE 1
-        JMP due2
-
-        .section 0
-due2:   LDX 0
+        BR adue1
+        LDX 0                   ; alarm 2
         TCY FLAGS
         TBIT1 1
-        BR due2on
-        FJMP chimes
-due2on: SAMEM 3, chim0
-        JMP due2h
-chim0:  FJMP chimes
+        BR ad2
+        JMP anext
+ad2:    TCY 4                   ; hours and minutes
+ad2l:   LDX 0
+        TMA
+        LDX 3
+        MNEA
+        BR anext0
+        IYC
+        YNEC 8
+        BR ad2l
+        TCY 10                  ; AM or PM
+        TBIT1 3
+        BR ad2pm
+        LDX 0
+        TBIT1 3
+        BR anext0
+        JMP astart
+ad2pm:  LDX 0
+        TBIT1 3
+        BR astart0
+anext0: JMP anext
+astart0: JMP astart
+adue1:  JMP adue1a
 
         .section 0
-due2h:  SAMEH 3, chim1
-        JMP ring2
-chim1:  FJMP chimes
+adue1a: LDX 0                   ; alarm 1
+        TCY FLAGS
+        TBIT1 2
+        BR ad1
+        JMP anext
+ad1:    TCY 4
+ad1l:   LDX 0
+        TMA
+        LDX 2
+        MNEA
+        BR anext1
+        IYC
+        YNEC 8
+        BR ad1l
+        TCY 10
+        TBIT1 3
+        BR ad1pm
+        LDX 0
+        TBIT1 3
+        BR anext1
+        JMP astart
+ad1pm:  LDX 0
+        TBIT1 3
+        BR astart1
+anext1: JMP anext
+astart1: JMP astart
 
         .section 0
-ring2:  AT 7, SOUNDING
-        TCMIY 1
-        AT 2, SNOOZE1           ; alarm 1 stops
+astart: LDX 7
+        TCY ALM
+        TMA
+        CPAIZ
+        AC1AC 1
+        TAY                     ; the other alarm (18 - base) stops
         TCMIY 0
-        AT 7, LEFT1
         TCMIY 0
         TCMIY 0
-        TCY LEFT2
-        TCMIY 12
+        TCMIY 0
+        TCY ALM
+        TMY
+        TCMIY 12                ; an hour to go: 0x3C
         TCMIY 3
-        PHRASE 1
-        FJMP chimes
+        TCMIY 0                 ; no snooze
+        TCMIY 8                 ; ringing
+        JSR aring
+anext:  AT 7, ALM               ; the next alarm
+        TMY
+        YNEC ALARM1
+        BR adone
+        TCY ALM
+        TCMIY ALARM2
+        JMP aone
+adone:  FJMP chimes
+
+; The alarm ALM sounds, from the start of its sequence.
+        .section 0
+aring:  LDX 7
+        TCY ALM
+        TMA
+        TCY SOUNDING
+        TAM
+        TCY ACNT
+        TCMIY 4                 ; four soft beeps
+        TCMIY 0
+        TCMIY 10
+        RETN
+
+; The alarm ALM stops, ringing or snoozed. 0x7F names alarm 1 with 8 and
+; more, alarm 2 with less, whatever else it holds.
+        .section 0
+astop:  LDX 7
+        TCY ALM
+        TMY
+        TCMIY 0
+        TCMIY 0
+        TCMIY 0
+        TCMIY 0
+        TCY ALM
+        TBIT1 3
+        BR astop1
+        TCY SOUNDING            ; alarm 2
+        TBIT1 3
+        BR astop3               ; alarm 1 sounds: leave it
+        BR astop2
+astop1: TCY SOUNDING            ; alarm 1
+        TBIT1 3
+        BR astop2
+        RETN
+astop2: TCMIY 0
+astop3: RETN
 
 ; Chime and announce on the quarter hours their interval asks for: every
 ; 15 minutes (1) at every quarter, every 30 (2) at :00 and :30, every hour
@@ -279,61 +397,44 @@ qa2:    BNE PHRASE, 0, qa3      ; not over other speech
 qa3:    FJMP loop
 
 ; Snooze/Date while an alarm sounds: it stops for nine minutes.
-        .section 1
+        .section 0
 snooze: AT 7, SOUNDING
         TBIT1 3
         BR snz1
-        AT 3, SNOOZE2
-        TCMIY SNOOZEMIN
-        JMP snzend
-snz1:   AT 2, SNOOZE1
-        TCMIY SNOOZEMIN
-snzend: AT 7, SOUNDING
+        TCY ALARM2 + 2
+        BR snz2
+snz1:   TCY ALARM1 + 2
+snz2:   TCMIY SNOOZEMIN
+        TCY SOUNDING
         TCMIY 0
-        FJMP knext
+        JMP knext
 
-; Alarm 1 On/Off: its on bit turns over; ringing or snoozed, it stops.
+; Alarm 1 and 2 On/Off: its on bit turns over, and it stops.
         .section 0
-alarm1oo: LDX 0
+alarm1oo: AT 7, ALM
+        TCMIY ALARM1
+        LDX 0
         TCY FLAGS
         TBIT1 2
         BR a1off
         SBIT 2
         PHRASE 3
-        JMP a1stp
+        BR aoo
 a1off:  RBIT 2
         PHRASE 4
-a1stp:  AT 7, SOUNDING
-        TBIT1 3
-        BR a1s
-        JMP a1s2
-a1s:    TCMIY 0
-a1s2:   AT 2, SNOOZE1
-        TCMIY 0
-        AT 7, LEFT1
-        TCMIY 0
-        TCMIY 0
-        JMP knext
-
-        .section 0
-alarm2oo: LDX 0
+        BR aoo
+alarm2oo: AT 7, ALM
+        TCMIY ALARM2
+        LDX 0
         TCY FLAGS
         TBIT1 1
         BR a2off
         SBIT 1
         PHRASE 5
-        JMP a2stp
+        BR aoo
 a2off:  RBIT 1
         PHRASE 6
-a2stp:  AT 7, SOUNDING
-        TBIT1 3
-        BR a2s2                 ; alarm 1 sounds: leave it
-        TCMIY 0
-a2s2:   AT 3, SNOOZE2
-        TCMIY 0
-        AT 7, LEFT2
-        TCMIY 0
-        TCMIY 0
+aoo:    JSR astop
         JMP knext
 
 ; ------------------------------------------- phrases of the settings

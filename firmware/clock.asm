@@ -37,11 +37,8 @@
         .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
         .equ TEMP, 8            ; file 4: scratch
         .equ BEEPT, 15          ; file 1: the beeper line's state
-        .equ SNOOZE1, 11        ; file 2 (0x2B): alarm 1 snoozed, minutes to go
         .equ CHIMEBEEP, 12      ; file 2 (0x2C): seconds of chime to go
-        .equ SNOOZE2, 11        ; file 3 (0x3B): alarm 2 snoozed, minutes to go
         .equ EVENTS, 1          ; file 3 (0x31): 1 a minute passed, 2 a second
-        .equ SNOOZEMIN, 9       ; minutes of a snooze
         .equ BEEPERLINE, 10     ; R10
 
 ; Speech chip commands on CTL.
@@ -81,21 +78,15 @@ clear1: TCMIY 0                 ; key images
         TCMIY 0                 ; EVENTS
         JMP reset2
 
-; The alarm sequencer starts quiet.
-reset2: AT 7, 15
-        TCMIY 0                 ; 0x7F: nothing sounding
+; The alarms start quiet: file 7 is theirs.
+reset2: LDX 7
+        TCY 0
+clear7: TCMIY 0
+        YNEC 0
+        BR clear7
         AT 5, 10
         TCMIY 0                 ; 0x5A: no PM lamp with the date
-        AT 2, SNOOZE1
-        TCMIY 0
-        TCMIY 0                 ; CHIMEBEEP
-        AT 3, SNOOZE2
-        TCMIY 0
-        AT 7, 7
-        TCMIY 0                 ; alarm 2: minutes left
-        TCMIY 0
-        TCY 11
-        TCMIY 0                 ; alarm 1: minutes left
+        AT 2, CHIMEBEEP
         TCMIY 0
 ; A wiped memory (hours 00, which the clock never shows) starts as
 ; 12:00 AM, January 1.
@@ -192,8 +183,8 @@ offtk:  FJMP offfr
         .equ OFFLOOPS, 7        ; loops to a sixtieth with the display dark
         .equ OFFLO, 2           ; file 3: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 4       ; a sixtieth is 7 and 0x42 256ths loops:
-        .equ OFFFRACLO, 2       ; high and low nibble of 0x42 (each 1-15)
+        .equ OFFFRACHI, 1       ; a sixtieth is 7 and 0x18 256ths loops:
+        .equ OFFFRACLO, 8       ; high and low nibble of 0x18 (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 

@@ -130,7 +130,7 @@ kd2:    YNEC 2
         BR ksnz
         PHRASE 2                ; ... or the date
         FJMP knext
-ksnz:   JMP snooze
+ksnz:   FJMP snooze
 kd3:    YNEC 3
         BR kd4
         FJMP alarm2oo

@@ -8,8 +8,8 @@ scripts/build.sh > /dev/null
 out=$(build/native/quillrun --roms build/native/roms --no-garbage \
     --time 2026-12-16T06:59:50 --alarm 1@07:00 --alarm 2@19:30 \
     --seconds 90000 --watch 0x7F --ram-dump)
-rings1=$(echo "$out" | grep -c "ram 7F: 8" || true)
-rings2=$(echo "$out" | grep -c "ram 7F: 1" || true)
+rings1=$(echo "$out" | grep -c "ram 7F: B" || true)
+rings2=$(echo "$out" | grep -c "ram 7F: 7" || true)
 time=$(echo "$out" | grep "^X0:" | awk '{print $9 $8 ":" $7 $6 ":" $5 $4}')
 flags=$(echo "$out" | grep "^X0:" | awk '{print $12}')
 echo "alarm 1 rang $rings1 times, alarm 2 $rings2 times; the clock ends at $time (flags $flags)"

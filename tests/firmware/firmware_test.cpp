@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -277,6 +278,11 @@ TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     EXPECT_GT(loudest(samples, 1.9, 2.6), 1000); // the noise burst
 }
 
+// Cell 0x7F holds the base of the sounding alarm's cells in file 7: 11
+// alarm 1, 7 alarm 2.
+constexpr unsigned kAlarm1 = 11;
+constexpr unsigned kAlarm2 = 7;
+
 TEST(OpenFirmware, AnAlarmRingsSnoozesRingsAgainAndStops) {
     const ClockRun run = runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30",
                                    "--seconds", "700", "--watch", "0x7F", "--utterances", "--press",
@@ -284,45 +290,96 @@ TEST(OpenFirmware, AnAlarmRingsSnoozesRingsAgainAndStops) {
     const auto sounding = changes(run, 0x7F);
     ASSERT_EQ(sounding.size(), 4u) << run.out;
     EXPECT_NEAR(sounding[0].first, 10.0, 0.05); // 07:30:00
-    EXPECT_EQ(sounding[0].second, 8u);          // alarm 1
-    EXPECT_NEAR(sounding[1].first, 16.0, 0.1);  // snoozed
+    EXPECT_EQ(sounding[0].second, kAlarm1);
+    EXPECT_NEAR(sounding[1].first, 16.0, 0.1); // snoozed
     EXPECT_EQ(sounding[1].second, 0u);
     EXPECT_NEAR(sounding[2].first, 550.0, 0.05); // nine minutes on the clock later
-    EXPECT_EQ(sounding[2].second, 8u);
+    EXPECT_EQ(sounding[2].second, kAlarm1);
     EXPECT_NEAR(sounding[3].first, 620.0, 0.1); // stopped with its On/Off button
     EXPECT_EQ(sounding[3].second, 0u);
-    // It says the time as it starts.
-    const auto words = wordsSpoken(run);
-    ASSERT_GE(words.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 4),
-              (std::vector<std::string>{"IT_IS", "SEVEN", "THIRTY", "AM"}));
+    // Snoozed before its sequence came to the time, it says the time when
+    // it rings again, 11 s in; then the On/Off button's words.
+    EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "THIRTY", "NINE", "AM",
+                                                         "ALARM", "ONE", "OFF"}));
+    ASSERT_FALSE(run.utterances.empty());
+    EXPECT_NEAR(run.utterances[0].first, 561.0, 0.1);
 }
 
 TEST(OpenFirmware, AnAlarmGivesUpAfterAnHourAndTheOtherTakesOver) {
     const ClockRun alone = runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30",
-                                     "--seconds", "3620", "--watch", "0x7F"});
+                                     "--seconds", "3620", "--watch", "0x7F", "--watch", "0x7E"});
     const auto sounding = changes(alone, 0x7F);
     ASSERT_EQ(sounding.size(), 2u) << alone.out;
     EXPECT_NEAR(sounding[1].first, 3610.0, 0.05);
     EXPECT_EQ(sounding[1].second, 0u);
+    const auto active = changes(alone, 0x7E);
+    ASSERT_EQ(active.size(), 2u) << alone.out;
+    EXPECT_EQ(active[0].second, 8u);
+    EXPECT_EQ(active[1].second, 0u);
 
-    const ClockRun both = runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30",
-                                    "--alarm", "2@07:45", "--seconds", "920", "--watch", "0x7F"});
+    const ClockRun both =
+        runClock({"--time", "2026-12-16T07:29:50", "--alarm", "1@07:30", "--alarm", "2@07:45",
+                  "--seconds", "920", "--watch", "0x7F", "--watch", "0x7A", "--ram-dump"});
     const auto takeover = changes(both, 0x7F);
     ASSERT_EQ(takeover.size(), 2u) << both.out;
-    EXPECT_EQ(takeover[0].second, 8u);
+    EXPECT_EQ(takeover[0].second, kAlarm1);
     EXPECT_NEAR(takeover[1].first, 910.0, 0.05);
-    EXPECT_EQ(takeover[1].second, 1u); // alarm 2
+    EXPECT_EQ(takeover[1].second, kAlarm2);
+    ASSERT_EQ(both.ram.size(), 128u);
+    EXPECT_EQ(both.ram[0x7E], 0); // alarm 1 stopped
+    EXPECT_EQ(both.ram[0x7A], 8);
 }
 
-TEST(OpenFirmware, TheBeeperSoundsInTheFirstHalfOfEachSecond) {
+// The root mean square of the samples between two times, about their mean.
+double rms(const std::vector<int16_t>& samples, double from, double to) {
+    double sum = 0, squares = 0;
+    std::size_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(from * 48000);
+         i < samples.size() && i < static_cast<std::size_t>(to * 48000); ++i, ++n) {
+        sum += samples[i];
+        squares += static_cast<double>(samples[i]) * samples[i];
+    }
+    return n == 0 ? 0.0 : std::sqrt(squares / n - (sum / n) * (sum / n));
+}
+
+// Soft beeps x4, a pause, louder x4, a pause with the time, louder x4, a
+// pause, then loudest x4 and a pause over and over; the beeper sounds in the
+// first half of each second of a beeping step, as loud as the step says.
+TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
     const std::string wav = testing::TempDir() + "quill_firmware_alarm.wav";
-    runClock(
-        {"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--seconds", "8", "--wav", wav});
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--seconds", "33",
+                  "--watch", "0x76", "--utterances", "--wav", wav});
     const std::vector<int16_t> samples = readWavSamples(wav);
-    EXPECT_LT(loudest(samples, 0.5, 1.9), 100);     // before the alarm
-    EXPECT_GT(loudest(samples, 6.05, 6.45), 20000); // the beeper, after the spoken time
-    EXPECT_LT(loudest(samples, 6.55, 6.95), 100);   // the second half of the second
+    std::vector<std::pair<long, unsigned>> steps; // whole seconds, step
+    for (const auto& [time, value] : changes(run, 0x76)) {
+        steps.emplace_back(std::lround(time), value);
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<long, unsigned>>{{2, 10}, {6, 9}, {7, 8}, {11, 7},
+                                                             {12, 6}, {13, 5}, {17, 4}, {21, 3},
+                                                             {22, 2}, {26, 1}, {27, 2}, {31, 1},
+                                                             {32, 2}}))
+        << run.out;
+    // The time in the quiet of step 5, 13 s to 17 s.
+    EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "THIRTY", "AM"}));
+    ASSERT_FALSE(run.utterances.empty());
+    EXPECT_NEAR(run.utterances.front().first, 13.0, 0.1);
+    EXPECT_LT(run.utterances.back().first, 16.0);
+    double speech = 0; // the loudest 20 ms of the spoken time
+    for (double at = 13.0; at < 16.5; at += 0.02) {
+        speech = std::max(speech, rms(samples, at, at + 0.02));
+    }
+    const double soft = rms(samples, 3.05, 3.45);
+    const double louder = rms(samples, 8.05, 8.45);
+    const double loudest = rms(samples, 23.05, 23.45);
+    EXPECT_LT(rms(samples, 0.5, 1.9), 10.0);      // before the alarm
+    EXPECT_LT(rms(samples, 3.55, 3.95), 10.0);    // the second half of a second
+    EXPECT_LT(rms(samples, 11.05, 12.95), 10.0);  // the pause before the time
+    EXPECT_LT(soft, speech / 2);                   // 6 dB under the speech
+    EXPECT_GT(louder, soft * 2);
+    EXPECT_NEAR(rms(samples, 18.05, 18.45), louder, louder * 0.05); // step 4 as step 8
+    EXPECT_GT(loudest, louder * 3);
+    EXPECT_GT(loudest, 12000.0); // half of each period high, as the beeper always was
 }
 
 TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
@@ -456,7 +513,9 @@ TEST(OpenFirmwareSoak, TwoHoursWithBothAlarms) {
     const auto sounding = changes(run, 0x7F);
     ASSERT_EQ(sounding.size(), 4u) << run.out;
     EXPECT_NEAR(sounding[0].first, 10.0, 0.05);
+    EXPECT_EQ(sounding[0].second, kAlarm1);
     EXPECT_NEAR(sounding[2].first, 3610.0, 0.05);
+    EXPECT_EQ(sounding[2].second, kAlarm2);
     // 06:59:50 + 7200 s = 08:59:50, to the second.
     ASSERT_EQ(run.ram.size(), 128u);
     EXPECT_EQ(decimal(run, 0x06), 8);

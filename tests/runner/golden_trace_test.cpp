@@ -36,17 +36,17 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "684a8479f0ee7934"},
+         "bf5d9217f490621d"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "7cfae53563b54b47"},
+         "efc797da8aab7adc"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "242e6c66bd89b2ab"},
+         "92125ade74311758"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "32ef2d2b6f4c8d3d"},
+         "eeebe1abaf53b85e"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
