@@ -20,16 +20,16 @@
         .equ ALARM2, 7
         .equ SNOOZEMIN, 9       ; minutes of a snooze
 
-; The beeper, once a loop: R10 turns over every loop, a tone of some 200
+; The beeper, once a loop: R10 turns over every loop, a tone of some 160
 ; Hz. On the mains, while an alarm sounds, in the first half of each second
 ; of a beeping step, loud by how long the line stays high: the loudest steps
-; half of each period, the softer ones a short pulse, so the spoken time is
-; not drowned. On the battery a chirp in the first sixth of each second.
+; half of each period, the softer ones a short pulse. On the battery a chirp
+; in the first sixth of each second. Else the chime's note, if it plays.
         .section 0
 beep:   LDX 0
         TCY MAINS
         MNEZ
-        BR bmains
+        BR bmain0
         TCY 1                   ; on the battery: the first sixth ...
         MNEZ
         BR bbat
@@ -37,8 +37,6 @@ beep:   LDX 0
         MNEZ
         BR bchirp
         BR bpad
-bchirp: TCY 0
-        BR bon
 bbat:   AT 7, SOUNDING          ; as long a way without the chirp, so that
         MNEZ                    ; the loops that keep the time are as long
         BR bpad
@@ -47,13 +45,18 @@ bpad:   TCY 0                   ; as the way through bon
         TCY 0
         TCY 0
         TCY 0
-        BR boff
+        JMP boff
+bmain0: JMP bmains
+bchirp: JMP bon
+
+; On the mains: the alarm, or the chime, or quiet.
+        .section 0
 bmains: AT 7, SOUNDING
         MNEZ
         BR balarm
-        AT 2, CHIMEBEEP
+        AT 1, CSTAGE
         MNEZ
-        BR bon
+        BR bchim0
 boff:   LDX 0
         TCY BEEPERLINE
         RSTR
@@ -74,15 +77,16 @@ bon:    AT 1, BEEPT             ; half of each period
         JMP alarms
 bhi:    RBIT 0
         BR boff
+bchim0: JMP bchime
 
         .section 0
 bstep:  AT 7, ASTEP             ; the step's loudness
         TMY
+        TYA
         YNEC 2
         BR bstep1
         JMP bon                 ; loudest
-bstep1: LDA BEEPLOUDER
-        YNEC 8
+bstep1: YNEC 8
         BR bstep2
         BR bpulse
 bstep2: YNEC 4
@@ -90,59 +94,51 @@ bstep2: YNEC 4
         BR bpulse
 bstep3: YNEC 10
         BR bpoff
-        BR bsoft
+        BR bpulse
 bpoff:  JMP boff
-bpulse: LDX 1                   ; louder: high for 2 x (A + 1) instructions
-        TCY BEEPT
+bpulse: LDX 1                   ; soft (A 10): high for one instruction;
+        TCY BEEPT               ; louder: and again for five
         TBIT1 0
         BR bplo
         SBIT 0
         LDX 0
         TCY BEEPERLINE
         SETR
-bpwait: AC1AC 14                ; A - 1, carry while A was not 0
-        BR bpwait
         RSTR
+        YNEA
+        BR bploud
         JMP alarms
+bploud: SETR
+        JMP boff
 bplo:   RBIT 0
         JMP alarms
-bsoft:  LDX 1                   ; soft: high for one instruction
-        TCY BEEPT
-        TBIT1 0
-        BR bplo
-        SBIT 0
-        LDX 0
-        TCY BEEPERLINE
-        SETR
-        RSTR
-        JMP alarms
-        .equ BEEPLOUDER, 1
 
-; Every second the chime counts down and the sounding alarm's sequence
-; steps; every minute the alarms count.
+; Every sixth of a second the chime goes on, every second the sounding
+; alarm's sequence steps, every minute the alarms count.
         .section 0
-alarms: AT 3, EVENTS
+alarms: AT 5, EVENTS
+        TBIT1 2
+        BR csix0
         TBIT1 1
         BR asec
         TBIT1 0
         BR amin0
         JMP loop
 amin0:  JMP amin
+csix0:  JMP csix
 asec:   RBIT 1
-        AT 2, CHIMEBEEP
-        DMAN
-        BR asec1
-        BR aseq
-asec1:  TAM
+        JMP aseq
+
+        .section 0
 aseq:   AT 7, SOUNDING
         MNEZ
         BR aseq1
-        BR alarms
+        BR aseqe
 aseq1:  TCY ACNT
         DMAN
         TAM
         MNEZ
-        BR alarms               ; the step goes on
+        BR aseqe               ; the step goes on
         TCY ASTEP               ; the next step
         DMAN
         TAM
@@ -160,12 +156,13 @@ aodd:   TMY
         YNEC 5
         BR aonesec              ; pauses: a second
         PHRASE 1                ; 5: the time, in four seconds' quiet
-afour:  AT 7, ACNT
+        LDX 7
+afour:  TCY ACNT
         TCMIY 4
-        BR alarms
-aonesec: AT 7, ACNT
+        BR aseqe
+aonesec: TCY ACNT
         TCMIY 1
-        BR alarms
+aseqe:  JMP alarms
 
 ; Every minute, for each alarm that rings or is snoozed: a snooze counts
 ; down to ringing again, and its hour counts down to giving up.
@@ -180,7 +177,7 @@ aone:   TCY ALM
         IYC
         TBIT1 3
         BR aact
-        JMP adue                ; neither ringing nor snoozed
+        BR adue0                ; neither ringing nor snoozed
 aact:   DYN                     ; snoozed?
         DMAN
         BR asnz
@@ -305,6 +302,8 @@ aring:  LDX 7
         TCMIY 4                 ; four soft beeps
         TCMIY 0
         TCMIY 10
+        AT 1, CSTAGE            ; over the chime
+        TCMIY 0
         RETN
 
 ; The alarm ALM stops, ringing or snoozed. 0x7F names alarm 1 with 8 and
@@ -331,73 +330,179 @@ astop1: TCY SOUNDING            ; alarm 1
 astop2: TCMIY 0
 astop3: RETN
 
-; Chime and announce on the quarter hours their interval asks for: every
-; 15 minutes (1) at every quarter, every 30 (2) at :00 and :30, every hour
-; (3) at :00.
-        .section 1
-chimes: LDX 4
-        TCY TEMP
-        TCMIY 0                 ; TEMP: the quarter's level, 0 none
-        LDX 0
-        BNE 4, 0, qfive
-        BNE 5, 0, q30
-        AT 4, TEMP
-        TCMIY 3
-        JMP qgo
-q30:    BNE 5, 3, qgo
-        AT 4, TEMP
-        TCMIY 2
-        JMP qgo
-qgo:    JMP chime2
-qfive:  JMP qfive1
+; ------------------------------------------------------------ the chime
+
+; At each quarter hour the chime (cell 14) and announce (cell 15) each
+; sound when on and at most the quarter's level: 3 the hour, 2 the half, 1
+; the other quarters. The chime plays the melody 1234 1321 2134 4321 from
+; its start: 4 notes at quarter past, 8 at the half, 12 at quarter to, all
+; 16 at the hour and then strikes the hour. An announcement waits for it.
+        .equ CSTAGE, 11         ; file 1 (0x1B): 13 the melody, 14 the strikes, 0 none
+        .equ CTIM, 0            ; file 4 (0x40): sixths left of the note or pause
+        .equ CPAUSE, 2          ; file 4 (0x42): 8 between groups or strikes
+        .equ CLEVEL, 10         ; file 4 (0x4A): the quarter's level less 1
+        .equ CLEN, 11           ; file 4 (0x4B): notes counted up to 16
+        .equ CDIV, 12           ; file 4 (0x4C): loops to the line's next turn
+        .equ CPOS, 13           ; file 4 (0x4D): the note's place, 1-16
+        .equ CSTRIKE, 14        ; file 4 (0x4E): strikes to come
+        .equ MELODY, 6          ; file 6: the melody's notes by place (0x6F
+                                ; is the power cell: place 15 is made up)
 
         .section 1
-qfive1: LDX 0
-        BNE 4, 5, qgo1
-        BNE 5, 1, q45
-        JMP q1
-q45:    BNE 5, 4, qgo1
-q1:     AT 4, TEMP
+chimes: LDX 0
+        BNE 4, 0, cq5
+        BNE 5, 0, cq30
+        TCY 6                   ; the hour: struck ...
+        TMA
+        TCY 7
+        MNEZ
+        BR cq10
+        BR cq12
+cq10:   AC1AC 9
+cq12:   AT 4, CLEVEL            ; ... after 16 notes
+        TCMIY 2
+        TCMIY 0
+        BR cgo
+cq30:   BNE 5, 3, cnone
+        CLA
+        AT 4, CLEVEL            ; the half: 8 notes
         TCMIY 1
-qgo1:   JMP chime2
+        TCMIY 8
+        BR cgo
+cq5:    BNE 4, 5, cnone
+        CLA
+        BNE 5, 4, cq15
+        AT 4, CLEVEL            ; quarter to: 12 notes
+        TCMIY 0
+        TCMIY 4
+        BR cgo
+cq15:   BNE 5, 1, cnone
+        AT 4, CLEVEL            ; quarter past: 4 notes
+        TCMIY 0
+        TCMIY 12
+cgo:    TCMIY 0                 ; CDIV
+        TCMIY 1                 ; CPOS: from the first note
+        TAM                     ; CSTRIKE: the hour, or no strikes
+        JMP cchime
+cnone:  FJMP loop
 
         .section 1
-chime2: LDX 4
-        BNE TEMP, 0, qchime
-        FJMP loop
-qchime: LDX 0                   ; chime: 0 < chime <= level
-        TCY 14
+cchime: AT 7, SOUNDING          ; no chime over an alarm
         MNEZ
-        BR qc1
-        JMP qann
-qc1:    TMA
-        LDX 4
-        TCY TEMP
+        BR cann
+        AT 0, 14
+        DMAN                    ; the setting less 1: 15 when off
+        AT 4, CLEVEL
         ALEM
-        BR qc2
-        JMP qann
-qc2:    AT 2, CHIMEBEEP         ; two seconds of beeping
-        TCMIY 2
-qann:   JMP qann1
-
-        .section 1
-qann1:  LDX 0                   ; announce: 0 < announce <= level
-        TCY 15
-        MNEZ
-        BR qa1
-        FJMP loop
-qa1:    TMA
-        LDX 4
-        TCY TEMP
+        BR cstart
+        BR cann
+cstart: AT 1, CSTAGE
+        TCMIY 13                ; the melody
+        AT 4, CTIM
+        TCMIY 3                 ; its first note: three sixths
+        TCMIY 0
+        TCMIY 0                 ; CPAUSE: sounding
+cann:   AT 0, 15
+        DMAN
+        AT 4, CLEVEL
         ALEM
-        BR qa2
-        FJMP loop
-qa2:    BNE PHRASE, 0, qa3      ; not over other speech
+        BR can1
+        BR cend
+can1:   BNE PHRASE, 0, cend     ; not over other speech
         PHRASE 1
-qa3:    FJMP loop
+cend:   FJMP loop
+
+; Every sixth of a second while the chime plays: a note or pause lasts
+; three. After a note, the next; after the fourth of a group, or a strike,
+; a pause; after the melody, a pause and then the strikes, each with its
+; pause.
+        .section 0
+csix:   RBIT 2
+        AT 1, CSTAGE
+        MNEZ
+        BR csix1
+csixe:  JMP alarms
+csix1:  AT 4, CTIM
+        DMAN
+        TAM
+        MNEZ
+        BR csixe                ; the note or pause goes on
+        TCMIY 3                 ; the next lasts three sixths
+        TCY CPAUSE
+        TBIT1 3
+        BR cpend0
+        AT 1, CSTAGE            ; a note ended
+        TBIT1 0
+        BR cmel0
+        AT 4, CPAUSE            ; a strike: a pause
+        TCMIY 8
+        BR csixe
+cmel0:  JMP cmel
+cpend0: JMP cpend
+
+        .section 0
+cmel:   AT 4, CLEN
+        IMAC
+        BR cmdone               ; the sixteenth note: the melody is over
+        TAM
+        TCY CPOS
+        IMAC
+        TAM
+        TBIT1 1
+        BR cmele                ; 3, 7, 11, 15 at once ...
+        TBIT1 0
+        BR cpause               ; ... 5, 9, 13 after a pause
+        BR cmele
+cmdone: TCY CPOS
+        TCMIY 4                 ; strikes: the fourth note, after a pause
+        AT 1, CSTAGE
+        TCMIY 14
+cpause: AT 4, CPAUSE
+        TCMIY 8
+cmele:  JMP alarms
+
+        .section 0
+cpend:  LDX 4                   ; a pause ended: a sound
+        TCY CPAUSE
+        TCMIY 0
+        AT 1, CSTAGE
+        TBIT1 0
+        BR cpende               ; the melody's next note
+        AT 4, CSTRIKE           ; a strike, or the end
+        DMAN
+        BR cstrk
+        AT 1, CSTAGE
+        TCMIY 0
+        BR cpende
+cstrk:  TAM
+cpende: JMP alarms
+
+; The chime's note: the line turns over every 1 to 4 loops (the melody's
+; cell in file 6, plus 1).
+        .section 0
+bchime: AT 4, CPAUSE
+        TBIT1 3
+        BR bcoff
+        TCY CDIV
+        DMAN
+        BR bcwait
+        TCY CPOS
+        TMY
+        LDX MELODY
+        TMA
+        YNEC 15
+        BR bcset
+        LDA 1                   ; place 15: the second note
+bcset:  LDX 4
+        TCY CDIV
+        TAM
+        JMP bon
+bcwait: TAM
+        JMP alarms
+bcoff:  JMP boff
 
 ; Snooze/Date while an alarm sounds: it stops for nine minutes.
-        .section 0
+        .section 1
 snooze: AT 7, SOUNDING
         TBIT1 3
         BR snz1
@@ -407,34 +512,37 @@ snz1:   TCY ALARM1 + 2
 snz2:   TCMIY SNOOZEMIN
         TCY SOUNDING
         TCMIY 0
-        JMP knext
+        JMP kdone
 
 ; Alarm 1 and 2 On/Off: its on bit turns over, and it stops.
         .section 0
-alarm1oo: AT 7, ALM
-        TCMIY ALARM1
-        LDX 0
-        TCY FLAGS
-        TBIT1 2
-        BR a1off
-        SBIT 2
-        PHRASE 3
-        BR aoo
-a1off:  RBIT 2
-        PHRASE 4
-        BR aoo
 alarm2oo: AT 7, ALM
         TCMIY ALARM2
         LDX 0
         TCY FLAGS
+        LDA 5                   ; "alarm two on" ...
         TBIT1 1
         BR a2off
         SBIT 1
-        PHRASE 5
         BR aoo
 a2off:  RBIT 1
-        PHRASE 6
-aoo:    JSR astop
+        BR aoff
+alarm1oo: AT 7, ALM
+        TCMIY ALARM1
+        LDX 0
+        TCY FLAGS
+        LDA 3                   ; "alarm one on" ...
+        TBIT1 2
+        BR a1off
+        SBIT 2
+        BR aoo
+a1off:  RBIT 2
+aoff:   AC1AC 0                 ; ... or off
+aoo:    LDX 4
+        TCY PHRASE
+        TAMIYC
+        TCMIY 0                 ; STEP
+        JSR astop
         JMP knext
 
 ; ------------------------------------------- phrases of the settings
@@ -442,25 +550,59 @@ aoo:    JSR astop
 ; 3 "alarm one on", 4 "alarm one off", 5 "alarm two on", 6 "alarm two off".
         .section 1
 pmore:  LDX 4
+        BGE PHRASE, 7, pset0
         BNE STEP, 0, pmo1
         SAY 2, WORD_ALARM - 32
-        JMP sayword
 pmo1:   BNE STEP, 1, pmo2
         TCY PHRASE
         TMA
         AC1AC 10                ; 5 and 6 carry
         BR pmtwo
-        SAY 0, WORD_ONE
-        JMP sayword
+        CLA                     ; "one" is word 0
+        SAYA 0
 pmtwo:  SAY 0, WORD_TWO
-        JMP sayword
 pmo2:   BNE STEP, 2, pmend
         TCY PHRASE
         TBIT1 0                 ; 3 and 5: on
         BR pmon
         SAY 2, WORD_OFF - 32
-        JMP sayword
 pmon:   SAY 2, WORD_ON - 32
-        JMP sayword
-pmend:  SET PHRASE, 0
-        FJMP scan
+pmend:  JMP pend
+pset0:  JMP pset
+
+; 7 "chime" and 8 "announce", then the setting of cell 14 or 15: "off",
+; "every fifteen minutes", "every thirty minutes" or "every hour".
+        .section 1
+pset:   TCY PHRASE
+        TMA
+        AC1AC 6                 ; the setting's cell: 14 or 15
+        TAY
+        LDX 0
+        TMA
+        LDX 4
+        TCY TEMP
+        TAM                     ; TEMP: the setting
+        BNE STEP, 0, pset1
+        TCY PHRASE
+        TMA
+        AC1AC 3                 ; "chime" and "announce": 36 + phrase
+        SAYA 2
+pset1:  BNE STEP, 1, pset2
+        BNE TEMP, 0, pevery
+        SET STEP, 3             ; the last word
+        SAY 2, WORD_OFF - 32
+pevery: SAY 2, WORD_EVERY - 32
+pset2:  JMP pset2a
+
+        .section 1
+pset2a: LDX 4
+        BNE STEP, 2, pset3
+        BNE TEMP, 3, pnum
+        SET STEP, 3
+        SAY 2, WORD_HOUR - 32
+pnum:   BNE TEMP, 1, p30
+        SAY 0, WORD_FIFTEEN
+p30:    SAY 1, WORD_THIRTY - 16
+pset3:  BNE STEP, 3, pmend0
+        SAY 2, WORD_MINUTES - 32
+pmend0: JMP pend

@@ -28,17 +28,18 @@
         .equ MAINS, 13          ; file 0: 0 off; 1-14 sixths since they came on
                                 ; (the chip is reset at 8); 15 on and settled
         .equ FLAGS, 10          ; file 0: 1 half second, 2 AL2, 4 AL1, 8 PM
-        .equ OFFTICK, 0         ; file 3: loops toward the next sixtieth, mains off
+        .equ OFFTICK, 0         ; file 5: loops toward the next sixtieth, mains off
         .equ PHRASE, 3          ; file 4: 0 nothing, 1 the time, 2 the date,
-                                ; 3-6 alarm one or two on or off
+                                ; 3-6 alarm one or two on or off, 7 the chime
+                                ; and 8 the announce setting
         .equ STEP, 4            ; file 4: the phrase's next word
         .equ WORDHI, 5          ; file 4: word to say: table index, high nibble
         .equ WORDLO, 6          ; file 4: and low nibble
         .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
         .equ TEMP, 8            ; file 4: scratch
         .equ BEEPT, 15          ; file 1: the beeper line's state
-        .equ CHIMEBEEP, 12      ; file 2 (0x2C): seconds of chime to go
-        .equ EVENTS, 1          ; file 3 (0x31): 1 a minute passed, 2 a second
+        .equ EVENTS, 1          ; file 5 (0x51): 1 a minute passed, 2 a second,
+                                ; 4 a sixth
         .equ BEEPERLINE, 10     ; R10
 
 ; Speech chip commands on CTL.
@@ -64,30 +65,34 @@ reset:  LDX 0
         SET SINCE, 0
         TCMIY 0                 ; KNOW
         TCMIY 0                 ; MAINS: off until K8 is seen
-        LDX 1
-        TCY 0
-clear1: TCMIY 0                 ; key images
-        YNEC 0
-        BR clear1
-        LDX 4
-        SET PHRASE, 0
-        TCMIY 0                 ; STEP
-        SET SPEAKING, 0
-        AT 3, OFFTICK
+        LDX 1                   ; the keys, the chime's stage
+        CALL clear
+        LDX 4                   ; speech, the chime
+        CALL clear
+        LDX 7                   ; the alarms: quiet
+        CALL clear
+        AT 5, OFFTICK
         TCMIY 0
         TCMIY 0                 ; EVENTS
-        JMP reset2
-
-; The alarms start quiet: file 7 is theirs.
-reset2: LDX 7
-        TCY 0
-clear7: TCMIY 0
-        YNEC 0
-        BR clear7
-        AT 5, 10
+        TCY 10
         TCMIY 0                 ; 0x5A: no PM lamp with the date
-        AT 2, CHIMEBEEP
+        LDX MELODY              ; the chime's melody by place, less 1 (place 16
+        TCY 0                   ; at 0, 15 made up)
         TCMIY 0
+        TCMIY 0                 ; 1 2 3 4
+        TCMIY 1
+        TCMIY 2
+        TCMIY 3
+        TCMIY 0                 ; 1 3 2 1
+        TCMIY 2
+        TCMIY 1
+        TCMIY 0
+        TCMIY 1                 ; 2 1 3 4
+        TCMIY 0
+        TCMIY 2
+        TCMIY 3
+        TCMIY 3                 ; 4 3 (2 1)
+        TCMIY 2
 ; A wiped memory (hours 00, which the clock never shows) starts as
 ; 12:00 AM, January 1.
         LDX 0
@@ -97,21 +102,17 @@ clear7: TCMIY 0
         TCY 6
         MNEZ
         BR rkept
-        JMP rwipe
+        FJMP rwipe
 rkept:  JMP loop
 
-; A to the speech chip: CTL = A, then a PDC pulse. A is never 7, so YNEA
-; with Y 7 sets SL, which passes A straight to O0-O3. Leaves X 0 (SETR and
-; RSTR reach R0-R10 only with X below 4).
-send:   LDX 0                   ; R lines need X below 4
-        TCY PDC
-        YNEA
-        TDO
-        SETR
-        RSTR
+; Every cell of file X to 0.
+clear:  TCY 0
+clear1: TCMIY 0
+        YNEC 0
+        BR clear1
         RETN
 
-        .section 0
+        .section 1
 rwipe:  TCMIY 2                 ; hours 12 (X 0, Y 6)
         TCMIY 1
         LDX 5
@@ -119,7 +120,7 @@ rwipe:  TCMIY 2                 ; hours 12 (X 0, Y 6)
         TCMIY 1                 ; day 1
         TCY 6
         TCMIY 1                 ; month 1
-        JMP loop
+        FJMP loop
 
 ; ------------------------------------------------------ main loop: K8
 
@@ -169,22 +170,22 @@ speech0: FJMP speech
 
 ; ----------------------------------------------- time without the mains
 
-        .page 1
+        .section 0
 offtime: AT 6, 15               ; 0x6F: 8 mains off, plus 3
         LDA 11
         TAM
-        AT 3, OFFTICK           ; a sixtieth every few loops
+        AT 5, OFFTICK           ; a sixtieth every few loops
         IMAC
         TAM
         AC1AC 15 - OFFLOOPS
         BR offtk
         JMP quiet
 offtk:  FJMP offfr
-        .equ OFFLOOPS, 7        ; loops to a sixtieth with the display dark
-        .equ OFFLO, 2           ; file 3: the fraction of a loop owed, low
+        .equ OFFLOOPS, 6        ; loops to a sixtieth with the display dark
+        .equ OFFLO, 2           ; file 5: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 1       ; a sixtieth is 7 and 0x18 256ths loops:
-        .equ OFFFRACLO, 8       ; high and low nibble of 0x18 (each 1-15)
+        .equ OFFFRACHI, 13      ; a sixtieth is 6 and 0xDE 256ths loops:
+        .equ OFFFRACLO, 14      ; high and low nibble of 0xDE (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -209,18 +210,17 @@ sixth:  TCY 0
         IMAC
         BR nothalf              ; (at most 15)
         TAM
-nothalf: JMP mainsc
+nothalf: BR ticks
 second: AT 1, 5                 ; held keys repeat
         IMAC
         BR second1
         TAM
 second1: LDX 0
-        LDX 0
         TCY 1
         TCMIY 0                 ; sixths 0
         TCY FLAGS
         SBIT 0                  ; the first half of the second
-        AT 3, EVENTS
+        AT 5, EVENTS
         SBIT 1                  ; a second passed
         LDX 0
         TCY 2
@@ -228,22 +228,23 @@ second1: LDX 0
         TAM
         AC1AC 5                 ; seconds units
         BR sec10
-        JMP mainsc
+        BR ticks
 sec10:  TCY 2
         TCMIY 0
         IMAC                    ; seconds tens (Y is 3)
         TAM
         AC1AC 9
         BR minute
-        JMP mainsc
+        BR ticks
 minute: TCY 3
         TCMIY 0
         JMP minute1
+ticks:  JMP mainsc
 
 ; The mains have been on for some sixths: at the eighth the speech chip
 ; gets its RESET (its power-up noise comes then); from the fifteenth the
 ; keys are served.
-        .page 3
+        .section 0
 mainsc: LDX 0
         BNE MAINS, 0, mains1
         JMP quiet               ; mains off
@@ -252,20 +253,22 @@ mains1: AT 6, 15                ; 0x6F: mains on, time confirmed
         TAM
         LDX 0
         BNE 0, 0, mains3        ; count only at a sixth
+        AT 5, EVENTS
+        SBIT 2                  ; a sixth passed
+        LDX 0
         BNE MAINS, 15, mains2   ; 15: on and settled
-        FJMP speech
+        BR mains3
 mains2: TCY MAINS
         IMAC
         TAM
         BNE MAINS, 8, mains3    ; the eighth sixth: reset the chip
-        CLA
-        JSR send                ; RESET
+        FJMP sreset
 mains3: FJMP speech
 
 ; ------------------------------------------------ minutes, hours, days
 
-        .page 4
-minute1: AT 3, 1                ; a minute passed: the alarms look
+        .section 0
+minute1: AT 5, EVENTS           ; a minute passed: the alarms look
         TCMIY 1
         LDX 0
         TCY 4
@@ -273,87 +276,94 @@ minute1: AT 3, 1                ; a minute passed: the alarms look
         TAM
         AC1AC 5
         BR min10
-        JMP mainsc
+        BR mins
 min10:  TCY 4
         TCMIY 0
         IMAC                    ; minutes tens (Y is 5)
         TAM
         AC1AC 9
         BR hour
-        JMP mainsc
+        BR mins
 hour:   TCY 5
         TCMIY 0
         IMAC                    ; hours units (Y is 6)
         TAM
         BNE 7, 0, hour1x        ; hours 10-12 before
         BGE 6, 10, hour10       ; 9 -> 10
-        JMP mainsc
+        BR mins
 hour10: TCY 6
         TCMIY 0
         TCMIY 1                 ; tens 1
-        JMP mainsc
+        BR mins
 hour1x: BGE 6, 3, hour13        ; 12 -> 13 is 1
         BNE 6, 2, hourok        ; 10 -> 11
         TCY FLAGS               ; 11 -> 12: AM and PM turn over
         TBIT1 3
         BR hmid
         SBIT 3                  ; noon
-hourok: JMP mainsc
+hourok: BR mins
 hmid:   RBIT 3                  ; midnight: a new day
         JMP day
 hour13: TCY 6
         TCMIY 1
         TCMIY 0                 ; tens 0
-        JMP mainsc
+        BR mins
+mins:   JMP mainsc
 
 ; A new day; past the month's last day, a new month. February has 28 days:
 ; the clock knows no year.
-        .page 5
+        .section 0
 day:    LDX 5
         TCY 4
         IMAC                    ; day units
         TAM
         AC1AC 5
         BR day10
-        JMP mlen
+        BR mlen
 day10:  TCY 4
         TCMIY 0
         IMAC                    ; day tens (Y is 5)
         TAM
-        JMP mlen
+        BR mlen
 
-        .page 6
+; The month's end: February's 29th, the 31st of April, June, September
+; and November, the 32nd of the others is the 1st of the next month.
 mlen:   LDX 5
-        BNE 7, 0, mlong0        ; October to December: 31, 30, 31
-        BNE 6, 2, mnot2
-        BGE 5, 3, newmon0       ; February: the 29th is the 1st
+        TCY 8
+        TCMIY 2                 ; 0x58: the units of the first day too far
+        TCY 7
+        MNEZ
+        BR mlong0               ; October to December
+        BNE 6, 2, mnot20
+        BGE 5, 3, newmon        ; February
         BNE 5, 2, mdone
-        BGE 4, 9, newmon0
+        BGE 4, 9, newmon
 mdone:  JMP mainsc
-mnot2:  JMP mnot2a
-mlong0: JMP mlong
-newmon0: JMP month
-
-        .page 13
-mnot2a: LDX 5
-        BNE 6, 4, mnot4         ; April, June, September: 30
-m30:    BGE 5, 4, newmon
-        BNE 5, 3, mdone1
-        BGE 4, 1, newmon
-        JMP mainsc
-mnot4:  BNE 6, 6, mnot6
-        JMP m30
-mnot6:  BNE 6, 9, m31
-        JMP m30
-mlong:  BNE 6, 1, m31           ; November: 30
-        JMP m30
-m31:    BGE 5, 4, newmon
-        BNE 5, 3, mdone1
-        BGE 4, 2, newmon
-mdone1: JMP mainsc
 newmon: JMP month
+mlong0: JMP mlong
+mnot20: JMP mnot2
 
-        .page 7
+        .section 0
+mlong:  BNE 6, 1, mend          ; November: 30
+        BR m30
+mnot2:  BNE 6, 4, m6            ; April, June, September: 30
+        BR m30
+m6:     BNE 6, 6, m9
+        BR m30
+m9:     BNE 6, 9, mend
+m30:    TCY 8
+        TCMIY 1
+mend:   BGE 5, 4, mnew
+        BNE 5, 3, mdone1
+        TCY 8
+        TMA
+        TCY 4
+        ALEM
+        BR mnew
+mdone1: JMP mainsc
+mnew:   JMP month
+
+        .section 0
 month:  LDX 5
         TCY 4
         TCMIY 1                 ; the 1st
@@ -362,17 +372,18 @@ month:  LDX 5
         TAM
         BNE 7, 0, mon1x
         BGE 6, 10, mon10        ; September -> October
-        JMP mainsc
+        BR mons
 mon10:  TCY 6
         TCMIY 0
         TCMIY 1
-        JMP mainsc
+        BR mons
 mon1x:  BGE 6, 3, newyear       ; December -> January
-        JMP mainsc
+        BR mons
 newyear: TCY 6
         TCMIY 1
         TCMIY 0
-        JMP mainsc
+        BR mons
+mons:   JMP mainsc
 
 ; ------------------------------------------------------------- speech
 
@@ -399,9 +410,19 @@ spoll:  LDA CMD_TALK
         BR stalk
         SET SPEAKING, 0         ; the word ended
 stalk:  FJMP scan
-snext:  JMP phrase              ; the phrase's next word, into WORDHI/WORDLO
+snext:  AT 1, CSTAGE            ; no phrase over the chime: it waits
+        MNEZ
+        BR stalk
+        JMP phrase              ; the phrase's next word
 
-; A to the speech chip, as send does in chapter 0.
+; The speech chip's RESET, once the mains have been on for eight sixths.
+sreset: CLA
+        JSR send1
+        JMP speech
+
+; A to the speech chip: CTL = A, then a PDC pulse. A is never 7, so YNEA
+; with Y 7 sets SL, which passes A straight to O0-O3. Leaves X 0 (SETR and
+; RSTR reach R0-R10 only with X below 4).
 send1:  LDX 0
         TCY PDC
         YNEA
@@ -412,6 +433,27 @@ send1:  LDX 0
 
 ; Sends the word in WORDHI/WORDLO: its table entry is at 2 x its index.
         .page 17
+; The word hi x 16 + A to say: its index into WORDHI and WORDLO.
+say4:   LDX 4
+        TCY WORDHI
+        TCMIY 4
+        BR saylo
+say3:   LDX 4
+        TCY WORDHI
+        TCMIY 3
+        BR saylo
+say2:   LDX 4
+        TCY WORDHI
+        TCMIY 2
+        BR saylo
+say1:   LDX 4
+        TCY WORDHI
+        TCMIY 1
+        BR saylo
+say0:   LDX 4
+        TCY WORDHI
+        TCMIY 0
+saylo:  TAM                     ; WORDLO
 sayword: LDA CMD_READBIT        ; the ROM has been read: the first nibble counts
         JSR send1
         LDA CMD_LOAD
@@ -431,29 +473,28 @@ sayword: LDA CMD_READBIT        ; the ROM has been read: the first nibble counts
         TAM
         TCY WORDLO
         TBIT1 3
-        BR say1
+        BR sayodd
         TCY TEMP
         TMA
-        BR say2                 ; TMA leaves status 1
-say1:   TCY TEMP
+        BR saynib               ; TMA leaves status 1
+sayodd: TCY TEMP
         IMAC
-say2:   JSR send1
+saynib: JSR send1
         JMP sayend
 
         .page 18
-sayend: LDA CMD_LOAD
+sayend: AT 4, TEMP
+        TCMIY 13                ; three nibbles of 0 to come
+saynil: LDA CMD_LOAD
         JSR send1
         CLA
         JSR send1
-        LDA CMD_LOAD
-        JSR send1
-        CLA
-        JSR send1
-        LDA CMD_LOAD
-        JSR send1
-        CLA
-        JSR send1
-        LDA CMD_BRANCH          ; READ AND BRANCH: the address of the word
+        AT 4, TEMP
+        IMAC
+        BR saybr
+        TAM
+        BR saynil
+saybr:  LDA CMD_BRANCH          ; READ AND BRANCH: the address of the word
         JSR send1
         LDA CMD_SPEAK
         JSR send1
@@ -468,59 +509,51 @@ sayend: LDA CMD_LOAD
 
 ; The next word of the phrase into WORDHI/WORDLO, then sayword; or, at the
 ; phrase's end, no phrase. Word indexes are those of words.inc.
-        .page 19
+        .section 1
 phrase: LDX 4
         BNE PHRASE, 1, pdate0
-        JMP ptime
-pdate0: JMP pdate
-ptime:  LDX 4
         BNE STEP, 0, pt1        ; the time: "it is" ...
         SAY 1, WORD_IT_IS - 16
-        JMP sayword
 pt1:    BNE STEP, 1, pt2        ; ... the hour ...
         LDX 0
         BNE 7, 0, pth1
         TCY 6
         DMAN                    ; 1-9: units - 1
         SAYA 0
-        JMP sayword
 pth1:   TCY 6
         TMA
         AC1AC 8                 ; 10-12: 9 + units
         SAYA 0
-        JMP sayword
 pt2:    JMP pt2a
+pdate0: JMP pdate
 
-        .page 20
+        .section 1
 pt2a:   LDX 4
         BNE STEP, 2, pt30       ; ... the minutes ...
         LDX 0
         BNE 5, 0, pt2t
         BNE 4, 0, pt2oh
-        SAY 1, WORD_OCLOCK - 16
+        LDX 4
         SET STEP, 3             ; no second word
-        JMP sayword
+        SAY 1, WORD_OCLOCK - 16
 pt2oh:  SAY 1, WORD_OH - 16
-        JMP sayword
 pt2t:   BNE 5, 1, pt2tens
+        LDX 4
+        SET STEP, 3             ; no second word
+        LDX 0
         TCY 4
         TMA
         AC1AC 8                 ; ten to nineteen: 9 + units
-        BR pt2hi
+        BR pt2hi                ; 16 and more
         SAYA 0
-        SET STEP, 3
-        JMP sayword
-pt2hi:  SAYA 1                  ; 16 and more
-        SET STEP, 3
-        JMP sayword
+pt2hi:  SAYA 1
 pt2tens: TCY 5
         TMA
         AC1AC 0                 ; twenty to fifty: 17 + tens
         SAYA 1
-        JMP sayword
 pt30:   JMP pt3
 
-        .page 23
+        .section 1
 pt3:    LDX 4
         BNE STEP, 3, pt4
         LDX 0
@@ -531,16 +564,13 @@ pt3:    LDX 4
 pt3u:   TCY 4
         DMAN
         SAYA 0
-        JMP sayword
 pt4:    BNE STEP, 4, pend       ; ... and a m or p m
         LDX 0
         TCY FLAGS
         TBIT1 3
         BR ptpm
         SAY 1, WORD_AM - 16
-        JMP sayword
 ptpm:   SAY 1, WORD_PM - 16
-        JMP sayword
 pend:   SET PHRASE, 0
         FJMP scan
 
@@ -549,7 +579,6 @@ pdate:  LDX 4
         BNE PHRASE, 2, pmore0   ; the date: "the date is" ...
         BNE STEP, 0, pdm
         SAY 3, WORD_THE_DATE_IS - 48
-        JMP sayword
 pdm:    BNE STEP, 1, pd1        ; ... the month ...
         LDX 5
         BNE 7, 0, pdm1
@@ -558,12 +587,10 @@ pdm:    BNE STEP, 1, pd1        ; ... the month ...
         AC1AC 10                ; January to April: 27 + month
         BR pdm2                 ; May to September
         SAYA 1
-        JMP sayword
 pdm1:   TCY 6
         TMA
         AC1AC 4                 ; October to December: 32 + units + 5 - 5
 pdm2:   SAYA 2
-        JMP sayword
 pd1:    JMP pd1a
 pmore0: JMP pmore
 
@@ -576,18 +603,18 @@ pd1a:   LDX 4
         BNE 5, 0, pd1t
         TCY 4
         IMAC                    ; first to ninth: 49 + units
+pdlast: LDX 4
+        SET STEP, 3             ; no second word
         SAYA 3
-        BR pdlast               ; SAYA leaves status 1
 pd1t:   BNE 5, 1, pd1x
         TCY 4
         TMA
         AC1AC 10                ; tenth to nineteenth: 59 + units
         BR pd1hi
-        SAYA 3
         BR pdlast
-pd1hi:  SAYA 4                  ; 64 and more
-pdlast: SET STEP, 3             ; no second word
-        JMP sayword
+pd1hi:  LDX 4                   ; 64 and more
+        SET STEP, 3
+        SAYA 4
 pd1x:   JMP pd1y
 pd20:   JMP pd2
 
@@ -598,12 +625,11 @@ pd1y:   TCY 5
         MNEZ
         BR pd1ten
         AC1AC 2                 ; twentieth, thirtieth: 67 + tens
-        SAYA 4
+        LDX 4
         SET STEP, 3
-        JMP sayword
+        SAYA 4
 pd1ten: AC1AC 0                 ; twenty, thirty: 17 + tens
         SAYA 1
-        JMP sayword
 
         .section 1
 pd2:    LDX 4
@@ -612,16 +638,13 @@ pd2:    LDX 4
         TCY 4
         IMAC
         SAYA 3
-        JMP sayword
-dend:   LDX 4
-        SET PHRASE, 0
-        FJMP scan
+dend:   JMP pend
 
 ; ---------------------------------------------- keys and the display
 
 ; Reads key column DIGIT and column R8 with the segments dark, then lights
 ; digit DIGIT unless the mains are off.
-        .page 8
+        .section 0
 scan:   TCY 0                   ; SL = 0: segments, dark
         CLA
         YNEA
@@ -647,7 +670,7 @@ scan:   TCY 0                   ; SL = 0: segments, dark
         JMP keys                ; mains off: dark
 display: JMP display1
 
-        .page 9
+        .section 0
 ; The digit's value is cell 7 - DIGIT (hours tens on digit 0 ... minutes
 ; units on digit 3) of the file shown: the time (file 0), alarm 1 (file
 ; 2) or 2 (file 3) while Set Alarm 1 or 2 is held, month and day (file 5)
@@ -693,12 +716,16 @@ dlit:   TDO
         BR dsel
         TCY 10                  ; digit 0: PM from the file shown
         TBIT1 3
-        BR dpm
+        BR dpm0
 dsel:   LDX 0
         TCY DIGIT
         TMY
         SETR
         JMP dlamps
+dpm0:   JMP dpm
+
+; Digit 0 of a PM time: the PM lamp.
+        .section 0
 dpm:    LDX 0
         TCY DIGIT
         TMY
@@ -714,10 +741,10 @@ dlamps: YNEC 1
         TCY FLAGS
         TBIT1 0
         BR dcolon
-        JMP keys
+        BR dlend
 dcolon: TCY LAMPS
         SETR
-        JMP keys
+        BR dlend
 dl3:    YNEC 3
         BR dlend
         TCY FLAGS
@@ -732,25 +759,21 @@ dal1:   TCY LAMPS
         BR dal2chk
 dal2:   TCY AL2LINE
         SETR
-        JMP keys
+        BR dlend
 
 ; Once every round of the four digits, when every column is fresh: act on
 ; keys that are down now and were down the round before (debounced), once
 ; a press, and not while the clock talks. Also with the mains off: the
 ; clock runs on its battery, only its speech chip and display are dark.
-        .page 11
+        .section 0
 keys:   LDX 0
-        BNE DIGIT, 3, knext0
+        BNE DIGIT, 3, knext
         TCY MAINS               ; with the mains off (0), or on and the speech
         DMAN                    ; chip ready (15): 15 or 14 now, + 2 carries
         AC1AC 1
         BR kready
-knext0: JMP knext
-kready: LDX 4
-        BNE PHRASE, 0, knext0   ; not while the clock talks
-        FJMP keys1
-
-        .page 12
+        BR knext
+kready: FJMP keys1
 knext:  LDX 0                   ; the next digit
         TCY DIGIT
         IMAC

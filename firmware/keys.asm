@@ -12,55 +12,52 @@
         .equ REPEATOK, 5        ; file 1: half seconds since the key last acted
 
         .section 1
-keys1:  LDX 1
-        TCY 0
-        TBIT1 0
-        BR kc1
-        TBIT1 1
-        BR kc2
-        TCY 1
-        TBIT1 0
-        BR kc3
-        TBIT1 1
-        BR kc4
-        TBIT1 2
-        BR kc5
-        TCY 2
-        TBIT1 2
-        BR kc6
-        TCY 3
-        TBIT1 0
-        BR kc7
-        TBIT1 1
-        BR kc8
-        TCY 4
-        TBIT1 0
-        BR kc9
-        TBIT1 1
-        BR kc10
+keys1:  AT 4, PHRASE            ; not while the clock talks, unless it says
+        TMA                     ; the chime or announce setting (7 and up),
+        AC1AC 8                 ; which a press may cut short
+        BR kfree
+        MNEZ
+        BR kbusy
+kfree:  LDX 1                   ; A counts the keys looked at
         CLA
-        JMP kcode
-kc1:    TCY 1                   ; TCY leaves status 1
-        BR kcy
-kc2:    TCY 2
-        BR kcy
-kc3:    TCY 3
-        BR kcy
-kc4:    TCY 4
-        BR kcy
-kc5:    TCY 5
-        BR kcy
-kc6:    TCY 6
-        BR kcy
-kc7:    TCY 7
-        BR kcy
-kc8:    TCY 8
-        BR kcy
-kc9:    TCY 9
-        BR kcy
-kc10:   TCY 10
-kcy:    TYA
-        JMP kcode
+        TCY 0
+        AC1AC 0
+        TBIT1 0
+        BR kcy                  ; 1 Time
+        AC1AC 0
+        TBIT1 1
+        BR kcy                  ; 2 Snooze/Date
+        TCY 1
+        AC1AC 0
+        TBIT1 0
+        BR kcy                  ; 3 Alarm 2 On/Off
+        AC1AC 0
+        TBIT1 1
+        BR kcy                  ; 4 Alarm 1 On/Off
+        AC1AC 0
+        TBIT1 2
+        BR kcy                  ; 5 Announce
+        TCY 2
+        AC1AC 0
+        TBIT1 2
+        BR kcy                  ; 6 Chime
+        TCY 3
+        AC1AC 0
+        TBIT1 0
+        BR kcy                  ; 7 Minute Reverse
+        AC1AC 0
+        TBIT1 1
+        BR kcy                  ; 8 Minute Forward
+        TCY 4
+        AC1AC 0
+        TBIT1 0
+        BR kcy                  ; 9 Hour Reverse
+        AC1AC 0
+        TBIT1 1
+        BR kcy                  ; 10 Hour Forward
+        CLA
+kcy:    JMP kcode
+kbusy:  JMP kdone
 
         .section 1
 kcode:  LDX 1
@@ -90,14 +87,14 @@ krep:   LDX 1
         TMA
         AC1AC 10                ; codes 5 and up repeat
         BR krep1
-        FJMP knext
+        JMP kdone
 krep1:  AC1AC 13                ; 7 and up: the set keys
         BR kset1
         TCY REPEATOK            ; Chime and Announce: after four seconds
         TMA                     ; held, then every second and a half
         AC1AC 7
         BR kca
-        FJMP knext
+        JMP kdone
 kca:    TCY REPEATOK
         TCMIY 5
         BR krep2                ; TCMIY leaves status 1
@@ -105,7 +102,7 @@ kset1:  TCY REPEATOK            ; the set keys: every second and a half, so
         TMA                     ; that each value stays on the display long
         AC1AC 12                ; enough to become its text
         BR ks1
-        FJMP knext
+        JMP kdone
 ks1:    TCY REPEATOK
         TCMIY 0
 krep2:  TCY CODE
@@ -122,15 +119,15 @@ kact2:  TCY HANDLED
         YNEC 1
         BR kd2
         PHRASE 1                ; Time: the time
-        FJMP knext
+        JMP kdone
 kd2:    YNEC 2
         BR kd3
         AT 7, 15                ; Snooze/Date: snooze a sounding alarm ...
         MNEZ
         BR ksnz
         PHRASE 2                ; ... or the date
-        FJMP knext
-ksnz:   FJMP snooze
+        JMP kdone
+ksnz:   JMP snooze
 kd3:    YNEC 3
         BR kd4
         FJMP alarm2oo
@@ -139,30 +136,29 @@ kd4:    YNEC 4
         FJMP alarm1oo
 kd5:    YNEC 5
         BR kd6
-        FJMP kann
+        TCY 15                  ; Announce: cell 15
+        BR kint0
 kd6:    YNEC 6
         BR kset0
-        FJMP kchime
+        TCY 14                  ; Chime: cell 14
+kint0:  JMP kint
 kset0:  JMP kset
 
-        .section 0
-kann:   AT 0, 15                ; Announce: off, every 15, 30 minutes, hourly
+; Chime and Announce (Y 14 or 15) step through off, every 15 or 30
+; minutes and hourly, and the clock says the new setting.
+        .section 1
+kint:   LDX 0
         IMAC
         TAM
         AC1AC 11                ; 4 is 0
-        BR kan0
-        BR kan1                 ; (never: AC1AC left status 0)
-kan0:   TCY 15
-        TCMIY 0
-kan1:   JMP knext
-
-        .section 0
-kchime: AT 0, 14                ; Chime, likewise
-        IMAC
+        BR kint1
+        BR kint2
+kint1:  CLA
         TAM
-        AC1AC 11
-        BR kch0
-        JMP knext
-kch0:   TCY 14
-        TCMIY 0
-        JMP knext
+kint2:  TYA
+        AC1AC 8                 ; phrase 7 for the chime, 8 for announce
+        LDX 4
+        TCY PHRASE
+        TAMIYC
+        TCMIY 0                 ; STEP
+        JMP kdone

@@ -19,27 +19,28 @@ kset:   TYA
         BR ksA1                 ; Set Alarm 1
         TBIT1 0
         BR ksA2                 ; Set Alarm 2
-        FJMP knext
+        JMP kdone
 ksT:    LDX 0
-        JMP tstep
+        BR kstep
 ksA1:   LDX 2
         BR ksA
 ksA2:   LDX 3
 ksA:    TCY 8
         TCMIY 0                 ; the alarm's set flag
-        JMP astep
+kstep:  JMP tstep
 ksC:    LDX 5
         JMP cstep
 
-; The time: the minutes (and the seconds to 0), or the hours.
+; The time or an alarm: the minutes (and the seconds to 0: an alarm's
+; file has nothing there), or the hours.
         .section 1
 tstep:  TAY
         YNEC 9
         BR ts1
-        JMP hstep
+        BR tsh
 ts1:    YNEC 10
         BR ts2
-        JMP hstep
+tsh:    JMP hstep
 ts2:    TCY 0
         TCMIY 0                 ; sixtieths, sixths, seconds
         TCMIY 0
@@ -47,53 +48,35 @@ ts2:    TCY 0
         TCMIY 0
         JMP mstep
 
-; An alarm: its minutes or hours.
-        .section 1
-astep:  TAY
-        YNEC 9
-        BR as1
-        JMP hstep
-as1:    YNEC 10
-        BR as2
-        JMP hstep
-as2:    JMP mstep
-
-; Minutes of file X: code 8 up, 7 down.
+; Minutes of file X: code 8 up, 7 down. Hours: code 10 up, 9 down; AM
+; and PM turn over (cell 10, 8) between 11 and 12.
         .section 1
 mstep:  TCY 4
         AC1AC 7                 ; carry for 8
         BR mup
         JSR down59
-        FJMP knext
+        BR sdone
 mup:    TCY 4
         JSR up59
-        FJMP knext
-
-; Hours of file X: code 10 up, 9 down; AM and PM turn over (cell 10, 8)
-; between 11 and 12.
-        .section 1
+sdone:  JMP kdone
 hstep:  TCY 6
         AC1AC 5                 ; carry for 10
         BR hup
         JSR down12
-        BNE 7, 1, hdone
-        BNE 6, 1, hdone
-        JMP pmturn
+        BNE 7, 1, sdone
+        BNE 6, 1, sdone
+        BR pmturn
 hup:    TCY 6
         JSR up12
-        BNE 7, 1, hdone
-        BNE 6, 2, hdone
-        JMP pmturn
-hdone:  FJMP knext
-
-        .section 1
+        BNE 7, 1, sdone
+        BNE 6, 2, sdone
 pmturn: TCY 10
         TBIT1 3
         BR pmoff
         SBIT 3
-        FJMP knext
+        BR sdone
 pmoff:  RBIT 3
-        FJMP knext
+        BR sdone
 
 ; Subroutines on the two-digit number in file X, units at Y, tens at Y+1.
 ; They keep X, so the caller's file is the one changed. (No JMP in a
@@ -176,20 +159,20 @@ cstep:  TAY
         BR cs1
         TCY 6
         JSR down12
-        FJMP knext
+        BR cdone
 cs1:    YNEC 10
         BR cs2
         TCY 6
         JSR up12
-        FJMP knext
+        BR cdone
 cs2:    YNEC 7
         BR cs3
         TCY 4
         JSR down31
-        FJMP knext
+        BR cdone
 cs3:    TCY 4
         JSR up31
-        FJMP knext
+cdone:  JMP kdone
 
 ; One up, 31 round to 1; one down, 1 round to 31 (days, whatever the month
 ; while setting: the month's end corrects it at midnight).

@@ -398,11 +398,16 @@ TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
 
 TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
     const ClockRun run =
-        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "17", "--watch", "0x0E", "--watch",
+        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "19", "--watch", "0x0E", "--watch",
                   "0x0F", "--utterances", "--press", "Alarm2OnOff@3", "--press", "Alarm2OnOff@5",
                   "--press", "Chime@8", "--hold", "Announce@11:6", "--ram-dump"});
+    // Each press says what it set; a held Announce's next step starts its
+    // words again once the word being said is over.
     const auto words = wordsSpoken(run);
-    EXPECT_EQ(words, (std::vector<std::string>{"ALARM", "TWO", "ON", "ALARM", "TWO", "OFF"}))
+    EXPECT_EQ(words, (std::vector<std::string>{
+                         "ALARM", "TWO", "ON", "ALARM", "TWO", "OFF", "CHIME", "EVERY", "FIFTEEN",
+                         "MINUTES", "ANNOUNCE", "EVERY", "FIFTEEN", "MINUTES", "ANNOUNCE", "EVERY",
+                         "THIRTY", "MINUTES", "ANNOUNCE", "EVERY", "HOUR"}))
         << run.out;
     EXPECT_EQ(changes(run, 0x0E).size(), 1u);
     EXPECT_EQ(changes(run, 0x0E)[0].second, 1u);
@@ -430,15 +435,86 @@ TEST(OpenFirmware, AHeldSetKeyShowsEveryValueLongEnoughToBecomeTheText) {
         << run.out;
 }
 
-TEST(OpenFirmware, ChimeAndAnnounceOnTheQuarterHour) {
-    const ClockRun run =
-        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "16", "--poke", "0x0E=1@0",
-                  "--poke", "0x0F=1@0", "--watch", "0x2C", "--utterances"});
-    const auto chime = changes(run, 0x2C);
-    ASSERT_FALSE(chime.empty()) << run.out;
-    EXPECT_NEAR(chime[0].first, 10.0, 0.05);
-    EXPECT_EQ(chime[0].second, 2u); // two seconds of beeping
-    EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "FIFTEEN", "AM"}));
+// What the beeper plays in each half second from `from`: the chime's note
+// 1 to 4 by its pitch (the line turns over every 1 to 4 loops: about 160,
+// 80, 55 and 40 Hz), or '-' for quiet.
+std::string chimeNotes(const std::vector<int16_t>& samples, double from, int slots) {
+    std::string notes;
+    for (int slot = 0; slot < slots; ++slot) {
+        const double start = from + slot * 0.5 + 0.05;
+        const double end = start + 0.4;
+        if (rms(samples, start, end) < 100.0) {
+            notes += '-';
+            continue;
+        }
+        double mean = 0;
+        const auto first = static_cast<std::size_t>(start * 48000);
+        const auto last = static_cast<std::size_t>(end * 48000);
+        for (std::size_t i = first; i < last; ++i) {
+            mean += samples[i];
+        }
+        mean /= static_cast<double>(last - first);
+        int rises = 0;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            rises += samples[i - 1] < mean && samples[i] >= mean;
+        }
+        const double hz = rises / (end - start);
+        notes += hz > 120 ? '1' : hz > 68 ? '2' : hz > 49 ? '3' : '4';
+    }
+    return notes;
+}
+
+// At each quarter the chime plays its share of 1234 1321 2134 4321 (a
+// pause after each group of four), then at the hour strikes it; the
+// announcement of the same quarter comes after the chime.
+TEST(OpenFirmware, TheChimePlaysItsQuarterThenTheAnnouncementComes) {
+    const struct {
+        const char* time;
+        const char* notes; // from the quarter, half second by half second, to the words
+        std::vector<std::string> words;
+    } cases[] = {
+        {"2026-12-16T07:14:58", "1234-", {"IT_IS", "SEVEN", "FIFTEEN", "AM"}},
+        {"2026-12-16T07:29:58", "1234-1321-", {"IT_IS", "SEVEN", "THIRTY", "AM"}},
+        {"2026-12-16T07:44:58", "1234-1321-2134-", {"IT_IS", "SEVEN", "FORTY", "FIVE", "AM"}},
+        {"2026-12-16T02:59:58", "1234-1321-2134-4321-4-4-4-", {"IT_IS", "THREE", "OCLOCK", "AM"}},
+    };
+    for (const auto& c : cases) {
+        const std::string wav = testing::TempDir() + "quill_firmware_chime.wav";
+        const ClockRun run =
+            runClock({"--time", c.time, "--seconds", "19", "--poke", "0x0E=1@0", "--poke",
+                      "0x0F=1@0", "--watch", "0x1B", "--utterances", "--wav", wav});
+        const std::vector<int16_t> samples = readWavSamples(wav);
+        const std::string expected = c.notes;
+        EXPECT_EQ(chimeNotes(samples, 2.0, static_cast<int>(expected.size())), expected) << c.time;
+        const auto stage = changes(run, 0x1B);
+        ASSERT_FALSE(stage.empty()) << run.out;
+        EXPECT_NEAR(stage.front().first, 2.0, 0.02) << c.time;
+        EXPECT_EQ(stage.front().second, 13u) << c.time;
+        EXPECT_EQ(stage.back().second, 0u) << c.time;
+        EXPECT_EQ(wordsSpoken(run), c.words) << c.time;
+        ASSERT_FALSE(run.utterances.empty()) << c.time;
+        EXPECT_GE(run.utterances.front().first, stage.back().first) << c.time;
+    }
+}
+
+// The chime sounds at its setting's quarters only: every 30 minutes not at
+// quarter past, hourly only at the hour; off never.
+TEST(OpenFirmware, TheChimeKeepsToItsSetting) {
+    const struct {
+        const char* time;
+        int setting;
+        bool chimes;
+    } cases[] = {
+        {"2026-12-16T07:14:58", 2, false}, {"2026-12-16T07:29:58", 2, true},
+        {"2026-12-16T07:29:58", 3, false}, {"2026-12-16T07:59:58", 3, true},
+        {"2026-12-16T07:59:58", 0, false}, {"2026-12-16T07:15:58", 1, false},
+    };
+    for (const auto& c : cases) {
+        const ClockRun run =
+            runClock({"--time", c.time, "--seconds", "3", "--poke",
+                      "0x0E=" + std::to_string(c.setting) + "@0", "--watch", "0x1B"});
+        EXPECT_EQ(!changes(run, 0x1B).empty(), c.chimes) << c.time << " " << c.setting;
+    }
 }
 
 TEST(OpenFirmware, SettingTheTimeTheDateAndAnAlarm) {

@@ -36,17 +36,17 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "bf5d9217f490621d"},
+         "ba6402d0281e8287"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "efc797da8aab7adc"},
+         "ba2bafd051936d8c"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "92125ade74311758"},
+         "d9943dc16c1aaf5f"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "eeebe1abaf53b85e"},
+         "ca49b1a32346d749"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

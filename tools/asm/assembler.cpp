@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -235,6 +236,11 @@ std::vector<int> packSections(const std::vector<std::size_t>& sizes,
 // packed into the room left (packSections). Returns the page of each
 // .section line by its index; -1 where none fits (or the chapter is not 0
 // or 1).
+// Where placeSectionsIn leaves, for a chapter whose sections did not all
+// fit, the instructions its sections need beyond the room its pages have
+// (negative: the room was there, but not in pieces the sections fit).
+constexpr std::size_t kChapterSummary = static_cast<std::size_t>(-2);
+
 template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines& lines) {
     unsigned usedByPages[kPages] = {};
     struct Section {
@@ -285,6 +291,14 @@ template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines
             room[p] = used < kSlotsPerPage ? kSlotsPerPage - used : 0;
         }
         const std::vector<int> pages = packSections(sizes, room);
+        if (std::find(pages.begin(), pages.end(), -1) != pages.end()) {
+            // Says how far over the chapter is, with the error of each
+            // section left out.
+            const std::size_t need = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
+            const unsigned free = std::accumulate(room.begin(), room.end(), 0u);
+            placement[kChapterSummary + static_cast<std::size_t>(chapter)] =
+                static_cast<int>(need) - static_cast<int>(free);
+        }
         std::size_t next = 0;
         for (const Section& section : sections) {
             if (section.chapter == chapter) {
@@ -589,10 +603,16 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
                 const auto found = sectionPages.find(at);
                 page = found == sectionPages.end() ? -1 : found->second;
                 if (page < 0) {
-                    errors.push_back(where + "no page of chapter " + std::to_string(value) +
-                                     " has room for the " +
-                                     std::to_string(sectionSize(lines, at + 1)) +
-                                     " instructions of this section");
+                    const auto over = sectionPages.find(kChapterSummary +
+                                                        static_cast<std::size_t>(value));
+                    errors.push_back(
+                        where + "no page of chapter " + std::to_string(value) +
+                        " has room for the " + std::to_string(sectionSize(lines, at + 1)) +
+                        " instructions of this section" +
+                        (over == sectionPages.end()
+                             ? std::string()
+                             : " (the chapter's sections need " + std::to_string(over->second) +
+                                   " more than its free room)"));
                 }
             }
             runStarts = true;

@@ -96,18 +96,28 @@ std::string disassemble(const std::vector<unsigned char>& image,
     Flow flow{defOf, image};
     // Labels split runs, and a split run can move a target: settle on the
     // labels that the targets they give need.
+    // Where two sets of labels keep giving each other, keep every label
+    // either needs: the set only grows, so it settles, and every target is
+    // then a label.
     std::set<unsigned> labels;
     std::map<unsigned, unsigned> targets;
-    for (int round = 0; round < 16; ++round) {
+    bool settled = false;
+    for (int round = 0; round < 16 && !settled; ++round) {
         targets = flow.targets(labels);
         std::set<unsigned> needed;
         for (const auto& [branch, target] : targets) {
             needed.insert(target);
         }
-        if (needed == labels) {
-            break;
-        }
+        settled = needed == labels;
         labels = needed;
+    }
+    while (!settled) {
+        targets = flow.targets(labels);
+        const std::size_t before = labels.size();
+        for (const auto& [branch, target] : targets) {
+            labels.insert(target);
+        }
+        settled = labels.size() == before;
     }
     targets = flow.targets(labels);
 
