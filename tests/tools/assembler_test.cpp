@@ -68,6 +68,9 @@ TEST(Assembler, SectionsArePackedWhereBestFitWouldLeaveOneOut) {
     EXPECT_FALSE(assemble(source + sections + ".section 1\nCLA\n", program, errors));
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("no page of chapter 1 has room"), std::string::npos) << errors[0];
+    // 16 instructions of sections for 15 slots: it says by how much.
+    EXPECT_NE(errors[0].find("sections need 1 more than its free room"), std::string::npos)
+        << errors[0];
 }
 
 TEST(Assembler, ConstantsUseTheReversedNibble) {
