@@ -138,7 +138,7 @@ aseq1:  TCY ACNT
         DMAN
         TAM
         MNEZ
-        BR aseqe               ; the step goes on
+        BR aseqe                ; the step goes on
         TCY ASTEP               ; the next step
         DMAN
         TAM
@@ -337,7 +337,8 @@ astop3: RETN
 ; the other quarters. The chime plays the melody 1234 1321 2134 4321 from
 ; its start: 4 notes at quarter past, 8 at the half, 12 at quarter to, all
 ; 16 at the hour and then strikes the hour. An announcement waits for it.
-        .equ CSTAGE, 11         ; file 1 (0x1B): 13 the melody, 14 the strikes, 0 none
+        .equ CSTAGE, 11         ; file 1 (0x1B): 13 the melody, 14 the strikes,
+                                ; 0 none
         .equ CTIM, 0            ; file 4 (0x40): sixths left of the note or pause
         .equ CPAUSE, 2          ; file 4 (0x42): 8 between groups or strikes
         .equ CLEVEL, 10         ; file 4 (0x4A): the quarter's level less 1
