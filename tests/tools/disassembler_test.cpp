@@ -89,4 +89,24 @@ far:    RETN
     EXPECT_TRUE(assemblesTo(source, assembled.image));
 }
 
+TEST(Disassembler, SettlesWhereTwoSetsOfLabelsGiveEachOther) {
+    // Page 0: LDP 1, CLA, BR 15; page 1: three TAY, LDP 0, CLA, BR 1. With
+    // neither CLA a label, each BR leaves its page and lands on the other's
+    // CLA; with both CLAs labels, their runs restart there and each BR stays
+    // on its own page, where neither lands on a CLA. Both sets of labels
+    // keep every branch a label.
+    std::vector<unsigned char> image(2048, 0);
+    const unsigned char page0[] = {0x18, 0x7F, 0x8F, 0x20, 0x20};
+    const unsigned char page1[] = {0x20, 0x20, 0x20, 0x10, 0x7F, 0x81};
+    for (unsigned slot = 0; slot < sizeof page0; ++slot) {
+        image[Assembler::slotAddress(0, slot)] = page0[slot];
+    }
+    for (unsigned slot = 0; slot < sizeof page1; ++slot) {
+        image[Assembler::slotAddress(1, slot)] = page1[slot];
+    }
+    const std::string source = disassemble(image, openInstructionSet());
+    EXPECT_EQ(source.find(".op"), std::string::npos) << source;
+    EXPECT_TRUE(assemblesTo(source, image));
+}
+
 } // namespace
