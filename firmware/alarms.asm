@@ -208,61 +208,11 @@ adue0:  JMP adue
 adue:   AT 7, ALM
         TBIT1 3
         BR adue1
-        LDX 0                   ; alarm 2
-        TCY FLAGS
-        TBIT1 1
-        BR ad2
-        JMP anext
-ad2:    TCY 4                   ; hours and minutes
-ad2l:   LDX 0
-        TMA
-        LDX 3
-        MNEA
-        BR anext0
-        IYC
-        YNEC 8
-        BR ad2l
-        TCY 10                  ; AM or PM
-        TBIT1 3
-        BR ad2pm
-        LDX 0
-        TBIT1 3
-        BR anext0
-        JMP astart
-ad2pm:  LDX 0
-        TBIT1 3
-        BR astart0
-anext0: JMP anext
-astart0: JMP astart
+        DUE 3, 1                ; alarm 2
 adue1:  JMP adue1a
 
         .section 0
-adue1a: LDX 0                   ; alarm 1
-        TCY FLAGS
-        TBIT1 2
-        BR ad1
-        JMP anext
-ad1:    TCY 4
-ad1l:   LDX 0
-        TMA
-        LDX 2
-        MNEA
-        BR anext1
-        IYC
-        YNEC 8
-        BR ad1l
-        TCY 10
-        TBIT1 3
-        BR ad1pm
-        LDX 0
-        TBIT1 3
-        BR anext1
-        JMP astart
-ad1pm:  LDX 0
-        TBIT1 3
-        BR astart1
-anext1: JMP anext
-astart1: JMP astart
+adue1a: DUE 2, 2                ; alarm 1
 
         .section 0
 astart: LDX 7

@@ -431,9 +431,9 @@ send1:  LDX 0
         RSTR
         RETN
 
-; Sends the word in WORDHI/WORDLO: its table entry is at 2 x its index.
+; The word hi x 16 + A to say: its index into WORDHI and WORDLO; sayword
+; sends it: its table entry is at 2 x its index.
         .page 17
-; The word hi x 16 + A to say: its index into WORDHI and WORDLO.
 say4:   LDX 4
         TCY WORDHI
         TCMIY 4

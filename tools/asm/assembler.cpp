@@ -3,11 +3,13 @@
 #include "emu/tms1100_core.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -231,17 +233,20 @@ std::vector<int> packSections(const std::vector<std::size_t>& sizes,
     return place(0) ? tried : best;
 }
 
+// Where each .section goes, by the index of its line: a page, or -1 where
+// none has room (or the chapter is not 0 or 1). For a chapter where some
+// section found no page, `over` holds the instructions its sections need
+// beyond the room its pages have (not above 0: the room was there, but not
+// in pieces the sections fit).
+struct SectionPlacement {
+    std::map<std::size_t, int> pages;
+    std::array<std::optional<int>, 2> over;
+};
+
 // Places every .section before the instructions are placed: the pages the
 // .page code fills are counted first, then the sections of each chapter are
-// packed into the room left (packSections). Returns the page of each
-// .section line by its index; -1 where none fits (or the chapter is not 0
-// or 1).
-// Where placeSectionsIn leaves, for a chapter whose sections did not all
-// fit, the instructions its sections need beyond the room its pages have
-// (negative: the room was there, but not in pieces the sections fit).
-constexpr std::size_t kChapterSummary = static_cast<std::size_t>(-2);
-
-template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines& lines) {
+// packed into the room left (packSections).
+template <typename Lines> SectionPlacement placeSections(const Lines& lines) {
     unsigned usedByPages[kPages] = {};
     struct Section {
         std::size_t line;
@@ -277,7 +282,7 @@ template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines
     }
     std::stable_sort(sections.begin(), sections.end(),
                      [](const Section& a, const Section& b) { return a.size > b.size; });
-    std::map<std::size_t, int> placement;
+    SectionPlacement placement;
     for (int chapter = 0; chapter < 2; ++chapter) {
         std::vector<std::size_t> sizes;
         for (const Section& section : sections) {
@@ -292,25 +297,23 @@ template <typename Lines> std::map<std::size_t, int> placeSectionsIn(const Lines
         }
         const std::vector<int> pages = packSections(sizes, room);
         if (std::find(pages.begin(), pages.end(), -1) != pages.end()) {
-            // Says how far over the chapter is, with the error of each
-            // section left out.
             const std::size_t need = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
             const unsigned free = std::accumulate(room.begin(), room.end(), 0u);
-            placement[kChapterSummary + static_cast<std::size_t>(chapter)] =
+            placement.over[static_cast<std::size_t>(chapter)] =
                 static_cast<int>(need) - static_cast<int>(free);
         }
         std::size_t next = 0;
         for (const Section& section : sections) {
             if (section.chapter == chapter) {
                 const int p = pages[next++];
-                placement[section.line] =
+                placement.pages[section.line] =
                     p < 0 ? -1 : static_cast<int>(chapter * kPagesPerChapter) + p;
             }
         }
     }
     for (const Section& section : sections) {
         if (section.chapter < 0) {
-            placement[section.line] = -1;
+            placement.pages[section.line] = -1;
         }
     }
     return placement;
@@ -540,10 +543,6 @@ void Assembler::readSource(const std::string& path, const std::string& text,
     }
 }
 
-std::map<std::size_t, int> Assembler::placeSections(const std::vector<SourceLine>& lines) {
-    return placeSectionsIn(lines);
-}
-
 bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
                               std::vector<std::string>& errors) {
     std::size_t errorsBefore = errors.size();
@@ -555,7 +554,7 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
     bool pageFullReported[kPages] = {};
     int page = -1;
     bool runStarts = true;
-    const std::map<std::size_t, int> sectionPages = placeSections(lines);
+    const SectionPlacement sections = placeSections(lines);
 
     // Pass one: place every instruction, bind labels and constants.
     for (const SourceLine& line : lines) {
@@ -600,19 +599,17 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
                 errors.push_back(where + ".section takes a chapter, 0 or 1");
             } else {
                 const std::size_t at = static_cast<std::size_t>(&line - lines.data());
-                const auto found = sectionPages.find(at);
-                page = found == sectionPages.end() ? -1 : found->second;
+                const auto found = sections.pages.find(at);
+                page = found == sections.pages.end() ? -1 : found->second;
                 if (page < 0) {
-                    const auto over = sectionPages.find(kChapterSummary +
-                                                        static_cast<std::size_t>(value));
+                    const std::optional<int>& over = sections.over[static_cast<std::size_t>(value)];
                     errors.push_back(
                         where + "no page of chapter " + std::to_string(value) +
                         " has room for the " + std::to_string(sectionSize(lines, at + 1)) +
                         " instructions of this section" +
-                        (over == sectionPages.end()
-                             ? std::string()
-                             : " (the chapter's sections need " + std::to_string(over->second) +
-                                   " more than its free room)"));
+                        (over ? " (the chapter's sections need " + std::to_string(*over) +
+                                    " more than its free room)"
+                              : std::string()));
                 }
             }
             runStarts = true;

@@ -72,7 +72,6 @@ class Assembler {
     void readSource(const std::string& path, const std::string& text,
                     std::vector<SourceLine>& lines, std::vector<std::string>& errors,
                     std::vector<std::string>& includeStack);
-    std::map<std::size_t, int> placeSections(const std::vector<SourceLine>& lines);
     void expandMacros(const std::vector<SourceLine>& lines, std::vector<SourceLine>& out,
                       std::vector<std::string>& errors);
     bool assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,

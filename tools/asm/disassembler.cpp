@@ -95,10 +95,9 @@ std::string disassemble(const std::vector<unsigned char>& image,
     }
     Flow flow{defOf, image};
     // Labels split runs, and a split run can move a target: settle on the
-    // labels that the targets they give need.
-    // Where two sets of labels keep giving each other, keep every label
-    // either needs: the set only grows, so it settles, and every target is
-    // then a label.
+    // labels that the targets they give need. Where two sets of labels keep
+    // giving each other, keep every label either needs: the set only grows,
+    // so it settles, and every target is then a label.
     std::set<unsigned> labels;
     std::map<unsigned, unsigned> targets;
     bool settled = false;
@@ -119,7 +118,6 @@ std::string disassemble(const std::vector<unsigned char>& image,
         }
         settled = labels.size() == before;
     }
-    targets = flow.targets(labels);
 
     std::ostringstream out;
     out << "; " << (name.empty() ? std::string("A program ROM") : name)
