@@ -46,7 +46,8 @@ std::u16string formatClockTime(int hour, int minute) {
 }
 
 ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& ram,
-                           uint32_t buttons, uint64_t nowTick, int64_t pcNowMs) {
+                           uint32_t buttons, uint64_t nowTick, int64_t pcNowMs,
+                           ResyncSeen* seen) {
     if (buttons & (buttonBit(ClockButton::SetTime) | buttonBit(ClockButton::SetCalendar))) {
         state.buttonsTouched = true;
         state.resyncNotBefore = nowTick + kAdoptDelayMs;
@@ -57,6 +58,9 @@ ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& r
     const int64_t expected = clockTimeMs(pcNowMs, settings.offset_seconds);
     int64_t clockMs = 0;
     const bool found = readClockTime(ram, expected, clockMs);
+    if (seen) {
+        *seen = ResyncSeen{true, found, clockMs, expected};
+    }
     if (state.buttonsTouched) {
         state.buttonsTouched = false;
         if (found) {

@@ -27,13 +27,23 @@ inline constexpr uint64_t kAdoptDelayMs = 2500;
 
 enum class ResyncResult { None, Rewritten, Adopted };
 
+// What the resync saw: whether it ran this tick, the clock's time it found
+// (when its memory held one) and the time it expected.
+struct ResyncSeen {
+    bool ran = false;
+    bool found = false;
+    int64_t clockMs = 0;
+    int64_t expectedMs = 0;
+};
+
 // Steps 4 and 5 of the tick, under the engine's mutex: buttons is the set
 // of button lines down, nowTick the tick count, pcNowMs the PC's local time.
 // A clock that drifted more than a second is rewritten; after the clock's
 // Set buttons were used, a clock at least two whole seconds off is taken as
 // the user's setting (the offset changes, following the PC stops).
 ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& ram,
-                           uint32_t buttons, uint64_t nowTick, int64_t pcNowMs);
+                           uint32_t buttons, uint64_t nowTick, int64_t pcNowMs,
+                           ResyncSeen* seen = nullptr);
 
 // What step 7 reads of the clock's settings.
 struct ClockReadout {

@@ -1,5 +1,6 @@
 #include "host/clock_host.h"
 
+#include "clock/time_jump.h"
 #include "host/rom_loader.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -140,17 +141,21 @@ void ClockHost::startClock(bool startAudio) {
     }
 }
 
-std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) const {
+std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) {
+    soundKnown_ = soundDeviceOpen ? 1 : 0;
+    inaudibleTold_ = inaudibleAlarmWarning();
+    const std::u16string also = inaudibleTold_.empty() ? u"" : u" " + inaudibleTold_;
     if (!soundDeviceOpen) {
-        return u"No sound device could be opened. The clock is running silently.";
+        return u"No sound device could be opened. The clock is running silently." + also;
     }
     if (trayFallback) {
-        return u"The system tray isn't available, so Quillomat started with its window showing.";
+        return u"The system tray isn't available, so Quillomat started with its window showing." +
+               also;
     }
     if (settings.follow_pc_clock) {
-        return u"Ready. Following the PC clock.";
+        return u"Ready. Following the PC clock." + also;
     }
-    return u"Ready. The clock keeps its own time.";
+    return u"Ready. The clock keeps its own time." + also;
 }
 
 std::u16string ClockHost::unwritableSettingsWarning() {
@@ -171,16 +176,23 @@ void ClockHost::shutDown() {
 
 void ClockHost::putBackTimeAndSettings() {
     ::putBackTimeAndSettings(engine, settings, clocks.pcNowMs());
+    memoryWiped_ = false;
+    repeatedUntilMs_[0] = repeatedUntilMs_[1] = 0;
+    catchUp_ = CatchUp{};
 }
 
 // ------------------------------------------------------------------- running
 
 TickOutcome ClockHost::clockTick() {
     const uint64_t now = clocks.tickMs();
+    if (lastTickMs_ != 0 && now - lastTickMs_ >= kSleepGapMs) {
+        pcSlept_ = true; // the tick count jumped: the PC was asleep
+    }
+    lastTickMs_ = now;
     TickOutcome outcome;
     int counter = 0;
-    ResyncResult resync = ResyncResult::None;
     ClockReadout readout;
+    int lateRinging = 0; // an alarm rung late started this tick
     {
         std::lock_guard<std::mutex> guard(engine.mutex);
         counter = engine.displayReader.textChanges;
@@ -189,7 +201,7 @@ TickOutcome ClockHost::clockTick() {
         }
         const uint32_t mask = engine.buttonsSeen();
         ClockRam& ram = engine.machine.core.ram;
-        resync = resyncOrAdopt(timeSync, settings, ram, mask, now, clocks.pcNowMs());
+        keepTime(ram, mask, now, outcome, lateRinging);
         reEnableStoppedAlarm(alarmMonitor, ram, now);
         readout = readClockSettings(ram);
         noteAlarmButtons(alarmMonitor, mask, now);
@@ -199,24 +211,161 @@ TickOutcome ClockHost::clockTick() {
         lastDisplayCounter_ = counter;
         outcome.displayChanged = true;
     }
-    if (resync == ResyncResult::Adopted) {
-        outcome.adopted = true;
+    if (outcome.adopted) {
         saveSettings();
         outcome.adoptedStatus = u"Clock changed with its own buttons. It keeps that time from now on.";
     }
 
-    const bool followAlarms = alarmMonitor.pendingReEnable == 0 && !timeSync.syncPaused;
-    const FollowResult followed =
-        followClockSettings(readout, settings, followAlarms, !timeSync.syncPaused);
+    // Nothing is taken from a memory that holds none of the user's
+    // settings: one wiped by a power failure without a battery, or one
+    // with an alarm kept off by the host.
+    const bool hostsOwn = memoryWiped_ || repeatedUntilMs_[0] != 0 || repeatedUntilMs_[1] != 0;
+    const bool followAlarms =
+        alarmMonitor.pendingReEnable == 0 && !timeSync.syncPaused && !hostsOwn;
+    const FollowResult followed = followClockSettings(readout, settings, followAlarms,
+                                                      !timeSync.syncPaused && !memoryWiped_);
     outcome.alarm1Changed = followed.alarm1Changed;
     outcome.alarm2Changed = followed.alarm2Changed;
     outcome.chimesChanged = followed.chimesChanged;
     if (followed.alarm1Changed || followed.alarm2Changed || followed.chimesChanged) {
         saveSettings();
     }
-    outcome.alarmStatus =
-        alarmMonitorStep(alarmMonitor, ringingAlarm(readout.sounding), now, timeSync.syncPaused);
+
+    // The sound device, told once each way.
+    if (engine.soundDeviceTried.load()) {
+        const int open = engine.soundDeviceOpen.load() ? 1 : 0;
+        if (soundKnown_ != -1 && open != soundKnown_) {
+            outcome.notices.push_back(open ? std::u16string(kSoundBackText)
+                                           : std::u16string(kSoundLostText));
+        }
+        soundKnown_ = open;
+    }
+    const std::u16string inaudible = inaudibleAlarmWarning();
+    if (inaudible != inaudibleTold_) {
+        inaudibleTold_ = inaudible;
+        if (!inaudible.empty()) {
+            outcome.notices.push_back(inaudible);
+        }
+    }
+
+    const int ringing = ringingAlarm(readout.sounding);
+    outcome.alarmStatus = alarmMonitorStep(alarmMonitor, ringing, now, timeSync.syncPaused);
+    if (!outcome.alarmStatus.empty() && ringing != 0) {
+        if (lateRinging == ringing && catchUp_.explain) {
+            outcome.alarmStatus =
+                lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep, catchUp_.fromMs,
+                              catchUp_.toMs) +
+                u" Alt+O stops it, Alt+D snoozes.";
+        }
+        if (soundKnown_ == 0) {
+            outcome.alarmStatus += u" There is no sound device, so it cannot be heard.";
+        }
+    }
+    if (lateRinging != 0) {
+        catchUp_ = CatchUp{};
+    }
     return outcome;
+}
+
+// Steps 4 and 5 of the tick, under the mutex: the resync or adoption, and
+// what a move of the clock's time means for its alarms.
+void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
+                         int& lateRinging) {
+    const int64_t pcNow = clocks.pcNowMs();
+    const int64_t expected = clockTimeMs(pcNow, settings.offset_seconds);
+    if (catchUp_.alarm != 0) {
+        // The firmware is passing into the skipped alarm minute: once it
+        // rings (or has had its chance), the time is put right.
+        const bool rings = ringingAlarm(ram[ClockCell::kAlarmSounding]) == catchUp_.alarm;
+        if (!rings && now < catchUp_.deadline) {
+            return;
+        }
+        writeClockTime(ram, expected);
+        if (rings) {
+            lateRinging = catchUp_.alarm;
+        } else {
+            outcome.notices.push_back(missedAlarmText(catchUp_.alarm, catchUp_.setting,
+                                                      catchUp_.fromMs, catchUp_.toMs));
+            catchUp_ = CatchUp{};
+        }
+        return;
+    }
+    ResyncSeen seen;
+    const ResyncResult resync =
+        resyncOrAdopt(timeSync, settings, ram, mask, now, pcNow, &seen);
+    outcome.adopted = resync == ResyncResult::Adopted;
+    if (seen.ran) {
+        const bool asleep = pcSlept_;
+        pcSlept_ = false;
+        if (resync == ResyncResult::Rewritten && seen.found) {
+            const AlarmSetting alarms[2] = {readClockAlarm(ram, 1), readClockAlarm(ram, 2)};
+            const JumpDecision jump = decideTimeJump(alarms, seen.clockMs, seen.expectedMs);
+            for (int alarm : jump.missed) {
+                outcome.notices.push_back(
+                    missedAlarmText(alarm, alarms[alarm - 1], seen.clockMs, seen.expectedMs));
+            }
+            for (int alarm : jump.repeated) {
+                AlarmSetting off = alarms[alarm - 1];
+                off.on = false;
+                writeClockAlarm(ram, alarm, off);
+                repeatedUntilMs_[alarm - 1] =
+                    latestAlarmMinute(alarms[alarm - 1], seen.clockMs) + 60000;
+            }
+            if (jump.ringAlarm != 0) {
+                writeClockTime(ram, jump.ringDueMs - 1000);
+                catchUp_ = CatchUp{jump.ringAlarm,
+                                   alarms[jump.ringAlarm - 1],
+                                   seen.clockMs,
+                                   seen.expectedMs,
+                                   asleep || seen.expectedMs - seen.clockMs >= kExplainJumpMs,
+                                   asleep,
+                                   now + kCatchUpTimeoutMs};
+            }
+        }
+    }
+    // An alarm kept off while its minute repeated is on again once the
+    // clock's time has passed that minute.
+    for (int alarm = 1; alarm <= 2; ++alarm) {
+        int64_t& until = repeatedUntilMs_[alarm - 1];
+        if (until != 0 && expected >= until) {
+            AlarmSetting on = readClockAlarm(ram, alarm);
+            on.on = true;
+            writeClockAlarm(ram, alarm, on);
+            until = 0;
+        }
+    }
+}
+
+void ClockHost::resyncSoon(bool resumed) {
+    if (!timeSync.buttonsTouched) {
+        timeSync.resyncNotBefore = 0;
+    }
+    if (resumed) {
+        pcSlept_ = true;
+    }
+}
+
+std::u16string ClockHost::inaudibleAlarmWarning() const {
+    std::u16string subject;
+    if (settings.alarm1_on && settings.alarm2_on) {
+        subject = u"Alarms 1 and 2 are on";
+    } else if (settings.alarm1_on || settings.alarm2_on) {
+        subject = alarmText(settings.alarm1_on ? 1 : 2) + u" is on";
+    } else {
+        return std::u16string();
+    }
+    std::u16string why;
+    if (soundKnown_ == 0) {
+        why = u"there is no sound device";
+    } else if (settings.volume <= 0) {
+        why = u"the volume is 0";
+    } else if (settings.clock_volume_slider <= 0) {
+        why = u"the clock's volume slider is 0";
+    } else {
+        return std::u16string();
+    }
+    return subject + u", but " + why + u": " +
+           (settings.alarm1_on && settings.alarm2_on ? u"they" : u"it") + u" will ring silently.";
 }
 
 bool ClockHost::timeFields(bool force, bool editing, TimeFields& fields) {
@@ -325,6 +474,7 @@ void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
     } else {
         return;
     }
+    repeatedUntilMs_[alarm - 1] = 0; // the user's own setting wins
     {
         std::lock_guard<std::mutex> guard(engine.mutex);
         writeClockAlarm(engine.machine.core.ram, alarm, setting);
@@ -444,6 +594,13 @@ std::u16string ClockHost::powerFailure() {
 std::u16string ClockHost::powerBack() {
     if (settings.backup_battery == 2) {
         plugInWithoutBattery();
+        if (!timeSync.syncPaused) {
+            // Experiments was closed while the power was off: nothing is
+            // left to put the settings back later, so it is done now.
+            putBackTimeAndSettings();
+            return u"Mains power is back. With no backup battery the clock forgot everything, "
+                   u"so its time and settings were put back.";
+        }
         return u"Mains power is back. With no backup battery the clock forgot everything. Put "
                u"back time and settings, or close Experiments, to restore them.";
     }
@@ -455,6 +612,7 @@ std::u16string ClockHost::powerBack() {
 // With no battery the clock comes up as new: its memory wiped, its buttons
 // up, the mains on and the microcontroller reset.
 void ClockHost::plugInWithoutBattery() {
+    memoryWiped_ = true;
     std::lock_guard<std::mutex> guard(engine.mutex);
     engine.machine.core.ram.fill(0);
     engine.releaseAllButtons();

@@ -47,6 +47,10 @@ struct TickOutcome {
     bool alarm2Changed = false;
     bool chimesChanged = false;
     std::u16string alarmStatus; // the alarm monitor's message, or empty
+    // Other things the user must hear even with the window hidden (an alarm
+    // missed while the PC slept, the sound device lost or back, an alarm
+    // that cannot be heard): the status field and, hidden, a balloon.
+    std::vector<std::u16string> notices;
     bool talking = false;       // the clock is talking (Machine::talking)
 };
 
@@ -65,6 +69,12 @@ class ClockHost {
     // longer holds once the clock is quiet.
     static constexpr const char16_t* kTalkingWarning =
         u"The clock is talking, so it ignores buttons. Try again when it stops.";
+    // The sound device went away, or came back; the audio thread keeps
+    // trying it every two seconds.
+    static constexpr const char16_t* kSoundLostText =
+        u"No sound device: Quillomat cannot be heard. It keeps trying.";
+    static constexpr const char16_t* kSoundBackText =
+        u"The sound device is back: Quillomat can be heard again.";
 
     AudioEngine engine;
     Settings settings;
@@ -109,8 +119,9 @@ class ClockHost {
     // Sound settings, speech clock, a second with the mains off, the time and
     // settings put back, mains on; then the audio thread when startAudio.
     void startClock(bool startAudio);
-    // The first status message.
-    std::u16string firstStatus(bool soundDeviceOpen, bool trayFallback) const;
+    // The first status message; it also says when an alarm that is on
+    // cannot be heard.
+    std::u16string firstStatus(bool soundDeviceOpen, bool trayFallback);
     // The warning for a settings folder that cannot be written, or empty.
     std::u16string unwritableSettingsWarning();
     // Stops the audio thread and saves the settings.
@@ -120,6 +131,12 @@ class ClockHost {
     // The periodic tick: reads the clock under one hold of the mutex, keeps
     // its time, and follows its settings and alarms.
     TickOutcome clockTick();
+    // The PC woke from sleep (resumed) or its clock was changed: the next
+    // tick resyncs at once, and a resync after a resume tells alarms it
+    // skipped as missed while the computer was asleep.
+    void resyncSoon(bool resumed);
+    // "Alarm 1 is on, but the volume is 0: it will ring silently.", or empty.
+    std::u16string inaudibleAlarmWarning() const;
     // The time fields' selections, when they are to change.
     bool timeFields(bool force, bool editing, TimeFields& fields);
     SetTimeOutcome setTimeAndDate(const TimeChoice& choice);
@@ -177,6 +194,29 @@ class ClockHost {
 
   private:
     int lastDisplayCounter_ = -1;
+    uint64_t lastTickMs_ = 0;
+    bool pcSlept_ = false; // since the last resync
+    // An alarm whose minute a move of the time skipped, being rung late:
+    // the clock was set just before its minute and the firmware is to
+    // start ringing before the time is put right.
+    struct CatchUp {
+        int alarm = 0;
+        AlarmSetting setting;
+        int64_t fromMs = 0, toMs = 0;
+        bool explain = false; // say why it rings late
+        bool asleep = false;
+        uint64_t deadline = 0;
+    } catchUp_;
+    // An alarm kept off in the clock while the clock's time repeats its
+    // minute (the hour daylight saving gives back): on again from this time.
+    int64_t repeatedUntilMs_[2] = {0, 0};
+    // The clock's memory was wiped (no battery) and not yet put back: it
+    // holds nothing of the user's.
+    bool memoryWiped_ = false;
+    int soundKnown_ = -1; // the sound device as last told: -1 not yet, 0 none, 1 open
+    std::u16string inaudibleTold_;
+    void keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
+                  int& lateRinging);
     void putBackTimeAndSettings();
     void plugInWithoutBattery();
     void setInterval(int32_t& setting, int cell, int index);

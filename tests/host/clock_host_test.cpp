@@ -3,6 +3,7 @@
 // test advances, its sound device a loop that asks for a block every 10 ms
 // of that wall clock (or faster, or slower), and the 200 ms tick between.
 #include "host/clock_host.h"
+#include "host/host_driver.h"
 #include "platform/text.h"
 #include "support/calendar.h"
 #include "support/rom_folder.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,83 +28,58 @@ std::string text(const std::u16string& value) {
     return utf8FromUtf16(value);
 }
 
+// The program in emulated time, through the host driver: settings.json in
+// a folder of its own, the open ROM set, the program's start-up.
 class HostRun {
   public:
     std::unique_ptr<ClockHost> host = std::make_unique<ClockHost>();
     fs::path folder = makeTemporaryFolder("quill_host");
-    int64_t pcStartMs = 0;
-    int64_t wallUs = 0;  // the wall clock since the start
-    int64_t pcJumpMs = 0; // the user moved the PC's clock by this much
+    std::unique_ptr<HostDriver> driver;
     // What the program would have shown: every status, in order.
     std::vector<std::string> statuses;
     float peak = 0.0f; // the loudest output sample since the last look
+    ClockHost::SettingsLoad load;
 
     // The program starting at that PC time, with settings.json holding the
     // given text (none when empty).
     explicit HostRun(int64_t pcStart, const std::string& settingsText = "",
-                     uint32_t garbageSeed = 0) {
-        pcStartMs = pcStart;
+                     uint32_t garbageSeed = 0,
+                     std::function<int64_t(int64_t)> localTimeAt = nullptr) {
         if (!settingsText.empty()) {
             std::ofstream(folder / "settings.json") << settingsText;
         }
         host->settingsPath = utf16FromUtf8((folder / "settings.json").string());
         host->settingsFallbackPath = utf16FromUtf8((folder / "none.json").string());
-        host->clocks.pcNowMs = [this] { return pcNowMs(); };
-        host->clocks.tickMs = [this] { return static_cast<uint64_t>(5000000 + wallUs / 1000); };
+        driver = std::make_unique<HostDriver>(*host, pcStart);
+        driver->localTimeAt = std::move(localTimeAt);
+        driver->onStatus = [this](int64_t, const std::u16string& status) {
+            statuses.push_back(text(status));
+        };
+        driver->onBlock = [this](const float* block, int count) {
+            for (int i = 0; i < count; ++i) {
+                peak = std::max(peak, std::fabs(block[i]));
+            }
+        };
         if (garbageSeed != 0) {
             host->engine.machine.garbageGenerator = garbageSeed;
         }
-        host->loadSettings();
+        load = host->loadSettings();
         std::string message;
         EXPECT_TRUE(host->loadRoms(utf16FromUtf8(QUILL_ROMS_DIR), message)) << message;
+        driver->setSoundDevice(true);
         host->startClock(false);
+        host->firstStatus(true, false);
     }
     ~HostRun() {
+        driver.reset();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
 
-    int64_t pcNowMs() const { return pcStartMs + pcJumpMs + wallUs / 1000; }
-
-    void tick() {
-        const TickOutcome outcome = host->clockTick();
-        if (outcome.adopted) {
-            statuses.push_back(text(outcome.adoptedStatus));
-        }
-        if (!outcome.alarmStatus.empty()) {
-            statuses.push_back(text(outcome.alarmStatus));
-        }
-    }
-    void say(const std::u16string& status) {
-        if (!status.empty()) {
-            statuses.push_back(text(status));
-        }
-    }
-
-    // Runs ms of wall time: the device takes a block whenever it asks (every
-    // devicePeriodUs), the pacer keeps the stream on the wall clock, and
-    // the tick runs every 200 ms.
-    void run(int64_t ms, int64_t devicePeriodUs = 10000) {
-        StreamPacer& pacer = streamPacer();
-        const int64_t endUs = wallUs + ms * 1000;
-        float block[AudioEngine::kBlockSamples];
-        while (wallUs < endUs) {
-            nextRequestUs_ = std::max(nextRequestUs_, wallUs);
-            const int64_t requestUs = nextRequestUs_;
-            const int64_t renderUs = requestUs + pacer.waitBeforeBlockUs(requestUs,
-                                                                       AudioEngine::kBlockSamples);
-            advanceTo(std::min(renderUs, endUs));
-            if (renderUs > endUs) {
-                return;
-            }
-            host->engine.renderBlock(block, AudioEngine::kBlockSamples);
-            pacer.rendered(AudioEngine::kBlockSamples);
-            for (float sample : block) {
-                peak = std::max(peak, std::fabs(sample));
-            }
-            nextRequestUs_ = renderUs + devicePeriodUs;
-        }
-    }
+    int64_t pcNowMs() const { return driver->pcNowMs(); }
+    void tick() { driver->tick(); }
+    void say(const std::u16string& status) { driver->say(status); }
+    void run(int64_t ms, int64_t devicePeriodUs = 10000) { driver->run(ms, devicePeriodUs); }
 
     // The clock's time as its memory holds it, near the PC's time plus the offset.
     int64_t clockMs() {
@@ -110,29 +87,6 @@ class HostRun {
         EXPECT_TRUE(readClockTime(host->readRam(),
                                   clockTimeMs(pcNowMs(), host->settings.offset_seconds), ms));
         return ms;
-    }
-
-  private:
-    std::unique_ptr<StreamPacer> pacer_;
-    int64_t nextRequestUs_ = 0;
-    int64_t nextTickUs_ = ClockHost::kTickMs * 1000;
-
-    StreamPacer& streamPacer() {
-        if (!pacer_) {
-            pacer_ = std::make_unique<StreamPacer>(AudioEngine::kStreamAheadSamples,
-                                                   static_cast<int>(AudioEngine::kSampleRate));
-            pacer_->start(0);
-        }
-        return *pacer_;
-    }
-    // Moves the wall clock on, running every tick that falls due.
-    void advanceTo(int64_t us) {
-        while (nextTickUs_ <= us) {
-            wallUs = nextTickUs_;
-            tick();
-            nextTickUs_ += ClockHost::kTickMs * 1000;
-        }
-        wallUs = std::max(wallUs, us);
     }
 };
 
@@ -164,7 +118,8 @@ TEST(ClockHost, StartsOnThePcTimeWithTheSavedAlarmsAndSaysWhy) {
     EXPECT_EQ(text(run.host->displayText()), "6:30, AL1");
     EXPECT_EQ(text(run.host->firstStatus(true, false)), "Ready. Following the PC clock.");
     EXPECT_EQ(text(run.host->firstStatus(false, false)),
-              "No sound device could be opened. The clock is running silently.");
+              "No sound device could be opened. The clock is running silently. Alarm 1 is on, but "
+              "there is no sound device: it will ring silently.");
     EXPECT_EQ(text(run.host->closeQuestion()),
               "Alarm 1 will not ring while Quillomat is closed. Close anyway?");
 }
@@ -254,7 +209,7 @@ TEST(ClockHost, ResyncsOnlyWhenMoreThanASecondOff) {
         run.run(3000);
         run.host->setFollowPcClock(true); // the clock exactly on the PC's time
         const int64_t before = run.clockMs();
-        run.pcJumpMs = c.jumpMs; // the PC's clock moves; the clock does not
+        run.driver->movePcClock(c.jumpMs); // the PC's clock moves; the clock does not
         run.tick();
         const int64_t after = run.clockMs();
         EXPECT_EQ(after != before, c.rewritten) << c.jumpMs;

@@ -1,6 +1,7 @@
 #include "runner/runner.h"
 
 #include "host/clock_host.h"
+#include "host/host_driver.h"
 #include "platform/text.h"
 #include "platform/wide_path.h"
 
@@ -25,7 +26,7 @@ using VClock3::Machine;
 constexpr int kBlockSamples = AudioEngine::kBlockSamples; // 10 ms, as the audio thread renders
 constexpr uint32_t kOutputRate = AudioEngine::kSampleRate;
 
-enum class EventKind { Press, Hold, Release, Poke, MainsOff, MainsOn };
+enum class EventKind { Press, Hold, Release, Poke, MainsOff, MainsOn, PcJump, DeviceOff, DeviceOn };
 
 struct Event {
     EventKind kind;
@@ -34,6 +35,7 @@ struct Event {
     unsigned button = 0;
     unsigned address = 0;
     unsigned value = 0;
+    double seconds = 0; // a jump of the PC's clock
     bool done = false;
 };
 
@@ -191,7 +193,8 @@ bool parseClockTime(const std::string& text, int64_t& ms) {
 constexpr const char* kValueOptions[] = {
     "--roms",         "--seconds", "--press",        "--hold",      "--poke",     "--wav",
     "--speech-clock", "--volume",  "--clock-volume", "--mains-off", "--mains-on", "--time",
-    "--alarm",        "--watch",   "--garbage-seed", "--trace",     "--words"};
+    "--alarm",        "--watch",   "--garbage-seed", "--trace",     "--words",    "--pc-jump",
+    "--device-off",   "--device-on"};
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -263,8 +266,25 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.ramDump = true;
         } else if (arg == "--cold-start") {
             options.coldStart = true;
-        } else if ((arg == "--mains-off" || arg == "--mains-on") && hasValue) {
-            event.kind = arg == "--mains-off" ? EventKind::MainsOff : EventKind::MainsOn;
+        } else if (arg == "--pc-jump" && hasValue) {
+            const std::string& text = value();
+            const std::size_t at = text.find('@');
+            double when = 0;
+            if (at == std::string::npos || !parseSeconds(text.substr(0, at), event.seconds) ||
+                !parseSeconds(text.substr(at + 1), when)) {
+                problem = "--pc-jump takes SECONDS@T: the PC sleeps SECONDS at T";
+                return false;
+            }
+            event.kind = EventKind::PcJump;
+            event.atStep = stepsOf(when);
+            options.events.push_back(event);
+        } else if ((arg == "--mains-off" || arg == "--mains-on" || arg == "--device-off" ||
+                    arg == "--device-on") &&
+                   hasValue) {
+            event.kind = arg == "--mains-off"    ? EventKind::MainsOff
+                         : arg == "--mains-on"   ? EventKind::MainsOn
+                         : arg == "--device-off" ? EventKind::DeviceOff
+                                                 : EventKind::DeviceOn;
             double at = 0;
             if (!parseSeconds(value(), at)) {
                 problem = arg + " takes a time in seconds";
@@ -466,6 +486,10 @@ std::string headlessUsage() {
            "  --watch ADDRESS        print a RAM cell whenever it changes\n"
            "  --mains-off T          the mains fail at T seconds\n"
            "  --mains-on T           the mains come back at T seconds\n"
+           "  --pc-jump S@T          the PC sleeps S seconds at T: its clock and tick count\n"
+           "                         move on while the clock does not run\n"
+           "  --device-off T         the sound device goes away at T seconds\n"
+           "  --device-on T          the sound device comes back at T seconds\n"
            "  --no-garbage           no power-up garbage from the speech chip\n"
            "  --garbage-seed N       the same power-up garbage every run (N from 1)\n"
            "  --trace FILE           write the golden trace: R and O writes, display frames,\n"
@@ -479,7 +503,9 @@ std::string headlessUsage() {
            "Buttons: " +
            buttons +
            ".\n"
-           "Output: one line per change of the display text, \"T display: TEXT\", and with\n"
+           "Output: one line per change of the display text, \"T display: TEXT\"; with a\n"
+           "time (--time or --pc-time) the program's 200 ms tick keeps the clock on it and\n"
+           "every status the program would show is a line \"T status: TEXT\"; with\n"
            "--utterances \"T speech: 0xADDRESS\" (and the word's name with --words); T is\n"
            "emulated seconds.\n";
 }
@@ -517,12 +543,14 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     host->soundSettingsChanged(false);
     const uint64_t start = machine.cycleCount;
-    const auto elapsedMs = [&machine, start] {
-        return static_cast<int64_t>((machine.cycleCount - start) * 1000 / Machine::kStepsPerSecond);
-    };
-    host->clocks.tickMs = [elapsedMs] { return static_cast<uint64_t>(elapsedMs()); };
-    host->clocks.pcNowMs = [&options, elapsedMs] {
-        return options.pcTime ? clockNowMs() : options.timeMs + elapsedMs();
+    // The run's PC: its clock starts at the --time given (or the PC's own
+    // time) and runs with the emulation; with neither, nothing keeps the
+    // clock's time and the program's tick does not run.
+    HostDriver driver(*host, options.pcTime ? clockNowMs() : options.timeMs);
+    driver.ticking = options.haveTime || options.pcTime;
+    driver.setSoundDevice(true); // the run's output stands for a device
+    driver.onStatus = [&out, &machine, start](int64_t, const std::u16string& status) {
+        out << timeOf(machine.cycleCount - start) << " status: " << utf8FromUtf16(status) << "\n";
     };
     {
         std::lock_guard<std::mutex> guard(engine.mutex);
@@ -582,6 +610,9 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         for (const auto& [number, alarm] : options.alarms) {
             host->setAlarm(number, alarm);
         }
+        if (driver.ticking) {
+            driver.say(host->firstStatus(true, false));
+        }
     };
     if (!options.coldStart) {
         writeStartTime();
@@ -622,9 +653,16 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             case EventKind::Release:
                 host->holdButton(button, false);
                 break;
+            case EventKind::PcJump:
+                driver.sleep(std::llround(event.seconds * 1000));
+                break;
+            case EventKind::DeviceOff:
+            case EventKind::DeviceOn:
+                driver.setSoundDevice(event.kind == EventKind::DeviceOn);
+                break;
             }
         }
-        engine.renderBlock(block, kBlockSamples);
+        driver.runBlock(block);
         const ClockRam ram = host->readRam();
         for (std::size_t w = 0; w < options.watched.size(); ++w) {
             const unsigned char cell = ram[options.watched[w]];
