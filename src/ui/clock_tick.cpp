@@ -14,7 +14,7 @@ namespace {
 void tellAboutAlarm(const std::u16string& text) {
     setStatusIfAny(text);
     if (!text.empty() && !IsWindowVisible(uiState.mainWindow) && uiState.trayIconShown) {
-        showTrayBalloon(text);
+        showTrayBalloon(balloonText(text));
     }
 }
 
@@ -62,6 +62,9 @@ void clockTick() {
     }
     if (!outcome.talking && statusText == ClockHost::kTalkingWarning) {
         setStatusQuietly(u""); // the warning no longer holds
+    }
+    for (const std::u16string& notice : outcome.notices) {
+        tellAboutAlarm(notice);
     }
     tellAboutAlarm(outcome.alarmStatus);
     refreshTimeFields(false);

@@ -242,6 +242,18 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             putBackAfterReset(window);
         }
         return 0;
+    case WM_POWERBROADCAST:
+        // Back from sleep: the clock is put right (and an alarm it slept
+        // through rung or told) at once, not at the next tick's leisure.
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+            clockHost.resyncSoon(true);
+            clockTick();
+        }
+        return TRUE;
+    case WM_TIMECHANGE:
+        clockHost.resyncSoon(false);
+        clockTick();
+        return 0;
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_VOLUME)) {
             volumeChanged(reinterpret_cast<HWND>(lParam), LOWORD(wParam));

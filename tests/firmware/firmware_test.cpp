@@ -629,3 +629,29 @@ TEST(OpenFirmwareSoak, TheBoardAllocatesNothingWhileItRuns) {
 }
 
 } // namespace
+
+TEST(OpenFirmware, TheRunnerTicksAsTheProgramDoesAndTellsAnAlarmRungAfterASleep) {
+    // The PC sleeps from 6:59:40 to 7:29:40: the program's tick finds the
+    // clock half an hour behind, rings the alarm it skipped and says why.
+    const ClockRun run = runClock({"--time", "2026-12-17T06:59:30", "--alarm", "1@07:00",
+                                   "--pc-jump", "1800@10", "--seconds", "40"});
+    EXPECT_NE(run.out.find("0.000 status: Ready. Following the PC clock.\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" status: Alarm 1 was due at 7:00 AM while the computer was asleep; "
+                           "it is ringing now. Alt+O stops it, Alt+D snoozes.\n"),
+              std::string::npos)
+        << run.out;
+    ASSERT_FALSE(run.display.empty());
+    EXPECT_EQ(run.display.back().second, "7:30, AL1");
+    // The sound device going away and coming back is told once each way.
+    const ClockRun device = runClock({"--time", "2026-12-17T06:59:30", "--device-off", "2",
+                                      "--device-on", "5", "--seconds", "6"});
+    EXPECT_NE(device.out.find("2.000 status: No sound device: Quillomat cannot be heard. It keeps "
+                              "trying.\n"),
+              std::string::npos)
+        << device.out;
+    EXPECT_NE(device.out.find("5.000 status: The sound device is back: Quillomat can be heard "
+                              "again.\n"),
+              std::string::npos)
+        << device.out;
+}

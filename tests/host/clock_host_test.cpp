@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -396,3 +398,151 @@ TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {
 }
 
 } // namespace
+
+// ----------------------------------------------------- the clock's time moves
+
+// The PC's local time in a time zone with daylight saving, from a UTC start
+// and the wall time: what the PC's clock shows across a change.
+class ZoneClock {
+  public:
+    ZoneClock(const char* zone, int64_t utcStartSeconds) : utcStart_(utcStartSeconds) {
+        const char* old = std::getenv("TZ");
+        hadZone_ = old != nullptr;
+        if (old) {
+            oldZone_ = old;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneClock() {
+        if (hadZone_) {
+            setenv("TZ", oldZone_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    int64_t localMs(int64_t wallMs) const {
+        const time_t seconds = static_cast<time_t>(utcStart_ + wallMs / 1000);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        return at(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, static_cast<int>(wallMs % 1000));
+    }
+
+  private:
+    int64_t utcStart_;
+    bool hadZone_ = false;
+    std::string oldZone_;
+};
+
+// Seconds since 1970 of a UTC date and time.
+int64_t utcSeconds(int year, int month, int day, int hour, int minute) {
+    return (at(year, month, day, hour, minute, 0, 0) - at(1970, 1, 1, 0, 0, 0, 0)) / 1000;
+}
+
+int count(const std::vector<std::string>& statuses, const std::string& piece) {
+    return static_cast<int>(std::count_if(statuses.begin(), statuses.end(), [&](const auto& s) {
+        return s.find(piece) != std::string::npos;
+    }));
+}
+
+TEST(ClockHost, AMoveOfThePcClockOverAnAlarmRingsItOrTellsIt) {
+    enum class Move { Sleep, SetClock, Stall };
+    const struct {
+        const char* name;
+        int64_t start; // the PC's time
+        int alarm, hour, minute;
+        Move move;
+        int64_t moveMs; // after 2 s
+        const char* told;
+        bool rings;
+    } cases[] = {
+        {"asleep 6:50 to 7:30", at(2026, 12, 17, 6, 49, 58, 0), 1, 7, 0, Move::Sleep, 40 * 60000,
+         "Alarm 1 was due at 7:00 AM while the computer was asleep; it is ringing now. Alt+O "
+         "stops it, Alt+D snoozes.",
+         true},
+        {"asleep 6:50 to 8:30", at(2026, 12, 17, 6, 49, 58, 0), 1, 7, 0, Move::Sleep, 100 * 60000,
+         "Alarm 1 at 7:00 AM was missed: the computer's clock moved from 6:50 AM to 8:30 AM.",
+         false},
+        {"clock set forward over alarm 2", at(2026, 12, 17, 6, 54, 58, 0), 2, 7, 10,
+         Move::SetClock, 25 * 60000,
+         "Alarm 2 was due at 7:10 AM when the computer's clock moved from 6:55 AM to 7:20 AM; "
+         "it is ringing now.",
+         true},
+        {"a 1.5 s stall across the minute", at(2026, 12, 17, 6, 59, 56, 500), 1, 7, 0,
+         Move::Stall, 1600, "Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", true},
+    };
+    for (const auto& c : cases) {
+        HostRun run(c.start);
+        run.host->setAlarm(c.alarm, AlarmSetting{c.hour, c.minute, true});
+        run.run(2000);
+        switch (c.move) {
+        case Move::Sleep:
+            run.driver->sleep(c.moveMs);
+            break;
+        case Move::SetClock:
+            run.driver->movePcClock(c.moveMs);
+            break;
+        case Move::Stall:
+            run.run(c.moveMs, c.moveMs * 1000); // one block in all that time
+            break;
+        }
+        run.run(5000);
+        EXPECT_EQ(count(run.statuses, c.told), 1) << c.name << ": " << ::testing::PrintToString(run.statuses);
+        EXPECT_EQ(ringingAlarm(run.host->readRam()[ClockCell::kAlarmSounding]), c.rings ? c.alarm : 0)
+            << c.name;
+        // Whatever happened, the clock ends on the PC's time.
+        EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << c.name;
+        EXPECT_TRUE(c.alarm == 1 ? run.host->settings.alarm1_on : run.host->settings.alarm2_on)
+            << c.name;
+    }
+}
+
+TEST(ClockHost, DaylightSavingChangesRingAnAlarmOnce) {
+    const struct {
+        const char* zone;
+        int64_t utcStart; // a little before the change
+        int hour, minute; // the alarm
+        int64_t runMs;
+        const char* told; // said when the change skips the alarm
+    } cases[] = {
+        // Spring: 2:00 becomes 3:00; the alarm at 2:30 never comes that day.
+        {"Europe/Berlin", utcSeconds(2027, 3, 28, 0, 59), 2, 30, 3 * 60000,
+         "Alarm 1 was due at 2:30 AM when the computer's clock moved from 2:00 AM to 3:00 AM; it "
+         "is ringing now."},
+        {"America/New_York", utcSeconds(2027, 3, 14, 6, 59), 2, 30, 3 * 60000,
+         "Alarm 1 was due at 2:30 AM when the computer's clock moved from 2:00 AM to 3:00 AM; it "
+         "is ringing now."},
+        // Autumn: 3:00 becomes 2:00 (1:00 in New York) again; the alarm in
+        // the hour that comes twice rings the first time only.
+        {"Europe/Berlin", utcSeconds(2027, 10, 31, 0, 29), 2, 30, 70 * 60000, nullptr},
+        {"America/New_York", utcSeconds(2027, 11, 7, 5, 29), 1, 30, 70 * 60000, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ZoneClock zone(c.zone, c.utcStart);
+        HostRun run(zone.localMs(0), "", 0, [&zone](int64_t wallMs) { return zone.localMs(wallMs); });
+        run.host->setAlarm(1, AlarmSetting{c.hour, c.minute, true});
+        int rang = 0;
+        int last = 0;
+        for (int64_t ms = 0; ms < c.runMs; ms += 1000) {
+            run.run(1000);
+            const int now = ringingAlarm(run.host->readRam()[ClockCell::kAlarmSounding]);
+            if (now == 1 && last == 0) {
+                ++rang;
+                run.say(run.host->stopAlarm()); // the user gets up
+            }
+            last = now;
+        }
+        const std::string name = std::string(c.zone) + (c.told ? " spring" : " autumn");
+        EXPECT_EQ(rang, 1) << name << ": " << ::testing::PrintToString(run.statuses);
+        if (c.told) {
+            EXPECT_EQ(count(run.statuses, c.told), 1) << name << ": " << ::testing::PrintToString(run.statuses);
+        }
+        EXPECT_EQ(count(run.statuses, "Alarm 1 stopped."), 1) << name;
+        // The alarm is on for tomorrow, in the clock and the settings.
+        EXPECT_TRUE(readClockAlarm(run.host->readRam(), 1).on) << name;
+        EXPECT_TRUE(run.host->settings.alarm1_on) << name;
+        EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << name;
+    }
+}
