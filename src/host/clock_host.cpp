@@ -14,6 +14,16 @@
 static_assert(kSpeechClockMinKhz * 1000 == VClock3::Machine::kMinSpeechClock &&
               kSpeechClockMaxKhz * 1000 == VClock3::Machine::kMaxSpeechClock);
 
+namespace {
+
+// The last part of a path: the name of the file.
+std::u16string fileName(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
 HostClocks platformClocks() {
     return HostClocks{[] { return clockNowMs(); }, [] { return tickCountMs(); }};
 }
@@ -22,9 +32,13 @@ HostClocks platformClocks() {
 
 ClockHost::SettingsLoad ClockHost::loadSettings() {
     SettingsLoad outcome;
-    const SettingsFile primary = settings.loadFile(settingsPath);
+    std::vector<SettingsGuess> guesses;
+    const SettingsFile primary = settings.loadFile(settingsPath, &guesses);
     if (primary == SettingsFile::Loaded) {
         outcome.loaded = true;
+        if (!guesses.empty()) {
+            tellGuessedSettings(guesses, outcome);
+        }
         return outcome;
     }
     if (primary == SettingsFile::Missing) {
@@ -32,28 +46,45 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
         return outcome;
     }
     settings = Settings{};
+    if (primary == SettingsFile::Unreadable) {
+        // Locked by another program, or not ours to read: it may well hold
+        // good settings, so it is neither moved nor written over.
+        const std::u16string file = settingsPath;
+        settingsPath.clear();
+        outcome.problemMessage =
+            u"Quillomat could not open its settings file:\n\n" + file +
+            u"\n\nAnother program may have it open, or you may not have permission to read it. "
+            u"Quillomat started with the default settings and leaves the file as it is: the "
+            u"alarms in it are not set, and no settings will be saved until Quillomat is started "
+            u"again and can open the file.";
+        outcome.problemStatus = u"Settings could not be opened. Started with default settings: "
+                                u"the alarms in the settings file are not set, and nothing will "
+                                u"be saved.";
+        return outcome;
+    }
     const std::u16string why =
-        primary == SettingsFile::Unreadable ? u"The file could not be opened."
-        : primary == SettingsFile::TooLarge ? u"The file is larger than a settings file can be."
-                                            : u"Its text is not valid settings: it may have a "
-                                              u"typing mistake or be cut short.";
-    const std::u16string bad = settingsPath + u".bad";
-    if (replaceFile(settingsPath, bad)) {
+        primary == SettingsFile::TooLarge ? u"The file is larger than a settings file can be."
+                                          : u"Its text is not valid settings: it may have a "
+                                            u"typing mistake or be cut short.";
+    const std::u16string bad = unusedKeepPath(settingsPath);
+    if (!bad.empty() && replaceFile(settingsPath, bad)) {
         outcome.problemMessage =
             u"Quillomat could not read its settings file, so it started with the default "
             u"settings.\n\n" +
             why + u"\n\nThe old file is kept as:\n\n" + bad +
             u"\n\nThe alarms in it are not set. Set them again, or correct the old file and put "
             u"it back as settings.json while Quillomat is closed.";
-        outcome.problemStatus = u"Settings could not be read and were kept as settings.json.bad. "
-                                u"Started with default settings: the alarms in the old file are "
-                                u"not set.";
+        outcome.problemStatus = u"Settings could not be read and were kept as " +
+                                fileName(bad) +
+                                u". Started with default settings: the alarms in the old file "
+                                u"are not set.";
     } else {
+        const std::u16string file = settingsPath;
         settingsPath.clear(); // never written over
         outcome.problemMessage =
             u"Quillomat could not read its settings file, so it started with the default "
             u"settings.\n\n" +
-            why + u"\n\nThe file is left as it is:\n\n" + bad.substr(0, bad.size() - 4) +
+            why + u"\n\nThe file is left as it is:\n\n" + file +
             u"\n\nThe alarms in it are not set, and no settings will be saved until Quillomat "
             u"is started again with a settings file it can read.";
         outcome.problemStatus = u"Settings could not be read. Started with default settings: the "
@@ -61,6 +92,37 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
                                 u"saved.";
     }
     return outcome;
+}
+
+// A file read by guessing: the file as it was is kept before anything is
+// written over it, and the user is told which values were guessed and how.
+void ClockHost::tellGuessedSettings(const std::vector<SettingsGuess>& guesses,
+                                    SettingsLoad& outcome) {
+    std::u16string lines;
+    std::u16string keys;
+    for (const SettingsGuess& guess : guesses) {
+        lines += u"- " + utf16FromUtf8(describeGuess(guess)) + u"\n";
+        keys += (keys.empty() ? u"" : u", ") + utf16FromUtf8(guess.key);
+    }
+    const std::u16string kept = unusedKeepPath(settingsPath);
+    const bool copied = !kept.empty() && copyToNewFile(settingsPath, kept);
+    std::u16string where;
+    if (copied) {
+        where = u"The file as it was is kept as:\n\n" + kept +
+                u"\n\nQuillomat now saves the settings it is using. Check them in the main "
+                u"window, or correct the kept file and put it back as settings.json while "
+                u"Quillomat is closed.";
+    } else {
+        where = u"The file could not be copied aside, so Quillomat leaves it as it is and saves "
+                u"no settings this time:\n\n" +
+                settingsPath;
+        settingsPath.clear();
+    }
+    outcome.problemMessage =
+        u"Quillomat had to guess some values in its settings file:\n\n" + lines + u"\n" + where;
+    outcome.problemStatus = u"Some settings were guessed: " + keys + u". " +
+                            (copied ? u"The file as it was is kept as " + fileName(kept) + u"."
+                                    : std::u16string(u"Nothing will be saved this time."));
 }
 
 bool ClockHost::saveSettings() {
@@ -161,6 +223,12 @@ std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) {
 std::u16string ClockHost::unwritableSettingsWarning() {
     if (settingsPath.empty() || saveSettings()) {
         return std::u16string();
+    }
+    if (isReadOnlyFile(settingsPath)) {
+        return u"Quillomat keeps its settings in this file, but the file is read-only:\n\n" +
+               settingsPath +
+               u"\n\nSettings won't be saved. To save them, clear the file's Read-only "
+               u"attribute in its Properties.";
     }
     return u"Quillomat keeps its settings in settings.json next to Quillomat.exe, but it can't "
            u"write to that folder:\n\n" +

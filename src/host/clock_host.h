@@ -89,9 +89,12 @@ class ClockHost {
     // --- start-up, in the program's order
     // settings.json, or the read-only copy when there is none. A
     // settings.json that is there but cannot be taken is never written
-    // over: it is moved aside to settings.json.bad (or, if it cannot be,
-    // nothing is saved this time), the program starts with the defaults,
-    // and the outcome says so.
+    // over: one that cannot be opened stays as it is and nothing is saved
+    // this run; one whose text is not settings is moved aside to the first
+    // free settings.json.bad, .bad.1, ... (or, if it cannot be, nothing is
+    // saved this time), and the program starts with the defaults. One read
+    // by guessing some values is copied aside the same way before anything
+    // is saved. The outcome says what happened.
     struct SettingsLoad {
         bool loaded = false;
         std::u16string problemMessage; // for a message box; empty when all is well
@@ -215,6 +218,7 @@ class ClockHost {
     bool memoryWiped_ = false;
     int soundKnown_ = -1; // the sound device as last told: -1 not yet, 0 none, 1 open
     std::u16string inaudibleTold_;
+    void tellGuessedSettings(const std::vector<SettingsGuess>& guesses, SettingsLoad& outcome);
     void keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
                   int& lateRinging);
     void putBackTimeAndSettings();

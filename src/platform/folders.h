@@ -29,4 +29,15 @@ bool writeFileDurably(const std::u16string& path, const std::string& bytes);
 enum class SmallFileRead { Ok, Missing, Unreadable, TooLarge };
 SmallFileRead readSmallFile(const std::u16string& path, std::size_t maxBytes, std::string& bytes);
 
+// Keeping a copy of a file the program will not read or write over: the
+// first of path.bad, path.bad.1, path.bad.2 ... that does not exist yet
+// (empty if none is free), so that an earlier copy is never overwritten.
+std::u16string unusedKeepPath(const std::u16string& path);
+// Copies a file to a name that must not exist yet.
+bool copyToNewFile(const std::u16string& from, const std::u16string& to);
+// A file that exists and is marked read-only.
+bool isReadOnlyFile(const std::u16string& path);
+// Removes a file, if there is one (never a folder).
+void removeFileIfAny(const std::u16string& path);
+
 std::filesystem::path pathFromUtf16(const std::u16string& path);

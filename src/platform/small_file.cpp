@@ -31,3 +31,45 @@ SmallFileRead readSmallFile(const std::u16string& path, std::size_t maxBytes, st
     bytes.swap(text);
     return SmallFileRead::Ok;
 }
+
+std::u16string unusedKeepPath(const std::u16string& path) {
+    std::error_code error;
+    const std::u16string first = path + u".bad";
+    if (!std::filesystem::exists(pathFromUtf16(first), error) && !error) {
+        return first;
+    }
+    for (int n = 1; n < 10000; ++n) {
+        std::u16string candidate = first + u".";
+        for (char ch : std::to_string(n)) {
+            candidate += static_cast<char16_t>(ch);
+        }
+        if (!std::filesystem::exists(pathFromUtf16(candidate), error) && !error) {
+            return candidate;
+        }
+    }
+    return std::u16string();
+}
+
+bool copyToNewFile(const std::u16string& from, const std::u16string& to) {
+    std::error_code error;
+    return std::filesystem::copy_file(pathFromUtf16(from), pathFromUtf16(to),
+                                      std::filesystem::copy_options::none, error) &&
+           !error;
+}
+
+bool isReadOnlyFile(const std::u16string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(pathFromUtf16(path), error);
+    return !error && status.type() == std::filesystem::file_type::regular &&
+           (status.permissions() & std::filesystem::perms::owner_write) ==
+               std::filesystem::perms::none;
+}
+
+void removeFileIfAny(const std::u16string& path) {
+    std::error_code error;
+    const std::filesystem::path name = pathFromUtf16(path);
+    if (std::filesystem::is_regular_file(name, error)) {
+        std::filesystem::remove(name, error);
+    }
+}

@@ -222,7 +222,8 @@ bool textAsUtf8(const std::string& raw, std::string& text) {
 
 } // namespace
 
-bool parseSettingsJson(const std::string& text, Members& members) {
+bool parseSettingsJson(const std::string& text, Members& members,
+                       std::set<std::string>* rawKeys) {
     Reader reader(text);
     reader.skipWhite();
     if (reader.atEnd() || reader.peek() != '{') {
@@ -249,8 +250,14 @@ bool parseSettingsJson(const std::string& text, Members& members) {
             if (!reader.readString(value)) {
                 return false;
             }
+            if (rawKeys) {
+                rawKeys->erase(key);
+            }
         } else {
             value = reader.readRaw();
+            if (rawKeys) {
+                rawKeys->insert(key);
+            }
         }
         members[key] = value;
         reader.skipWhite();
@@ -267,7 +274,156 @@ bool parseSettingsJson(const std::string& text, Members& members) {
     }
 }
 
-bool Settings::loadFromText(const std::string& raw) {
+namespace {
+
+enum class Kind { Text, Bool, Int, Int64, Interval, Battery };
+
+struct KeyInfo {
+    const char* key;
+    Kind kind;
+    int64_t low, high; // integers
+};
+
+const KeyInfo kKeys[] = {
+    {"rom_folder", Kind::Text, 0, 0},
+    {"follow_pc_clock", Kind::Bool, 0, 0},
+    {"offset_seconds", Kind::Int64, -kOffsetSecondsLimit, kOffsetSecondsLimit},
+    {"alarm1_hour", Kind::Int, 0, 23},
+    {"alarm1_minute", Kind::Int, 0, 59},
+    {"alarm1_on", Kind::Bool, 0, 0},
+    {"alarm2_hour", Kind::Int, 0, 23},
+    {"alarm2_minute", Kind::Int, 0, 59},
+    {"alarm2_on", Kind::Bool, 0, 0},
+    {"chime", Kind::Interval, 0, 0},
+    {"announce", Kind::Interval, 0, 0},
+    {"volume", Kind::Int, 0, 100},
+    {"clock_volume_slider", Kind::Int, 0, 100},
+    {"amplifier_hiss", Kind::Bool, 0, 0},
+    {"make_up_volume", Kind::Bool, 0, 0},
+    {"power_up_garbage", Kind::Bool, 0, 0},
+    {"start_in_system_tray", Kind::Bool, 0, 0},
+    {"backup_battery", Kind::Battery, 0, 0},
+    {"short_pitch", Kind::Bool, 0, 0},
+    {"speak_slow", Kind::Bool, 0, 0},
+    {"energy_offset", Kind::Int, -14, 14},
+    {"speech_clock_khz", Kind::Int, kSpeechClockMinKhz, kSpeechClockMaxKhz},
+};
+
+// An optional minus sign and decimal digits, nothing else.
+bool plainDecimal(const std::string& text) {
+    const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == first) {
+        return false;
+    }
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the value is one the reader took without guessing; read is what
+// it was read as, for the note when it was not.
+bool understood(const KeyInfo& info, const std::string& value, std::string& read) {
+    switch (info.kind) {
+    case Kind::Text:
+        return true;
+    case Kind::Bool:
+        read = value == "true" ? "true" : "false";
+        return value == "true" || value == "false";
+    case Kind::Int:
+    case Kind::Int64: {
+        const int64_t number = atoiValue(value, info.low, info.high);
+        read = std::to_string(number);
+        return plainDecimal(value) && read == (value == "-0" ? "0" : value);
+    }
+    case Kind::Interval: {
+        for (const char* word : kIntervalWords) {
+            if (value == word) {
+                return true;
+            }
+        }
+        const int64_t number = atoiValue(value, 0, std::numeric_limits<int32_t>::max());
+        const bool digit = !value.empty() && std::isdigit(static_cast<unsigned char>(value[0]));
+        read = kIntervalWords[digit ? number & 3 : 0];
+        return value.size() == 1 && value[0] >= '0' && value[0] <= '3';
+    }
+    case Kind::Battery:
+        read = value == "low" ? "low" : value == "missing" ? "missing" : "good";
+        return value == "good" || value == "low" || value == "missing";
+    }
+    return true;
+}
+
+void noteGuesses(const Members& members, const std::set<std::string>& rawKeys,
+                 std::vector<SettingsGuess>& guesses) {
+    for (const auto& [key, value] : members) {
+        const KeyInfo* info = nullptr;
+        for (const KeyInfo& known : kKeys) {
+            if (key == known.key) {
+                info = &known;
+            }
+        }
+        if (!info) {
+            guesses.push_back(SettingsGuess{key, value, std::string(), false, false});
+            continue;
+        }
+        std::string read;
+        const bool swallowed = rawKeys.count(key) != 0 &&
+                               value.find_first_of("\":\n\r") != std::string::npos;
+        if (!understood(*info, value, read) || swallowed) {
+            if (info->kind == Kind::Text) {
+                read = value;
+            }
+            guesses.push_back(SettingsGuess{key, value, read, swallowed});
+        }
+    }
+}
+
+// Line breaks and runs of blanks as one space, so that a note reads on one
+// line; long texts cut short.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (isWhite(ch)) {
+            if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        } else {
+            out += ch;
+        }
+    }
+    if (out.size() > 60) {
+        out.resize(57);
+        out.append("...");
+    }
+    return out;
+}
+
+} // namespace
+
+std::string describeGuess(const SettingsGuess& guess) {
+    std::string line(1, '"');
+    if (!guess.known) {
+        line.append(oneLine(guess.key));
+        line.append("\" is not a setting Quillomat knows (a misspelt name?), so it was ignored.");
+        return line;
+    }
+    line.assign(guess.key);
+    line.append(": \"");
+    line.append(oneLine(guess.text));
+    line.append("\" was read as ");
+    line.append(guess.readAs);
+    line.append(".");
+    if (guess.swallowed) {
+        line.append(" A comma is probably missing after it, and the setting on the next line was "
+                    "lost.");
+    }
+    return line;
+}
+
+bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* guesses) {
     std::string decoded;
     if (!textAsUtf8(raw, decoded)) {
         return false;
@@ -275,8 +431,13 @@ bool Settings::loadFromText(const std::string& raw) {
     // Editors on Windows may start the file with a UTF-8 byte-order mark.
     const std::string text = decoded.rfind("\xEF\xBB\xBF", 0) == 0 ? decoded.substr(3) : decoded;
     Members members;
-    if (!parseSettingsJson(text, members)) {
+    std::set<std::string> rawKeys;
+    if (!parseSettingsJson(text, members, &rawKeys)) {
         return false;
+    }
+    if (guesses) {
+        guesses->clear();
+        noteGuesses(members, rawKeys, *guesses);
     }
     if (const auto found = members.find("rom_folder"); found != members.end()) {
         rom_folder = utf16FromUtf8(found->second);
@@ -351,11 +512,11 @@ std::string Settings::toText() const {
     return text;
 }
 
-SettingsFile Settings::loadFile(const std::u16string& path) {
+SettingsFile Settings::loadFile(const std::u16string& path, std::vector<SettingsGuess>* guesses) {
     std::string text;
     switch (readSmallFile(path, kMaxSettingsBytes, text)) {
     case SmallFileRead::Ok:
-        return loadFromText(text) ? SettingsFile::Loaded : SettingsFile::NotSettings;
+        return loadFromText(text, guesses) ? SettingsFile::Loaded : SettingsFile::NotSettings;
     case SmallFileRead::Missing:
         return SettingsFile::Missing;
     case SmallFileRead::Unreadable:
@@ -378,7 +539,11 @@ bool Settings::saveTo(const std::u16string& path) const {
     // The new text is on the disk before it replaces the old file, so that
     // a power cut leaves one or the other whole.
     const std::u16string temporary = path + u".tmp";
-    return writeFileDurably(temporary, toText()) && replaceFile(temporary, path);
+    if (writeFileDurably(temporary, toText()) && replaceFile(temporary, path)) {
+        return true;
+    }
+    removeFileIfAny(temporary); // nothing half-done is left beside the file
+    return false;
 }
 
 std::u16string settingsFilePath() {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 // The speech chip's clock as the user may set it, and its normal value.
 inline constexpr int32_t kSpeechClockMinKhz = 40;
@@ -23,6 +25,18 @@ inline constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
 
 // What reading one settings file came to.
 enum class SettingsFile { Loaded, Missing, Unreadable, TooLarge, NotSettings };
+
+// A value the reader had to guess: its key, its text as the file has it,
+// and what it was read as; a key the program does not know is ignored
+// (known false). swallowed: the raw text runs on into what looks like the next
+// member, so a comma is probably missing and that member was lost.
+struct SettingsGuess {
+    std::string key;
+    std::string text;
+    std::string readAs;
+    bool swallowed = false;
+    bool known = true;
+};
 
 struct Settings {
     // One field per key of settings.json, named after it.
@@ -60,12 +74,14 @@ struct Settings {
     // The same, for given files: the fallback only when the first file does
     // not exist.
     bool loadFromFiles(const std::u16string& path, const std::u16string& fallback);
-    // One file; the record changes only when it is Loaded.
-    SettingsFile loadFile(const std::u16string& path);
+    // One file; the record changes only when it is Loaded. Every value
+    // that had to be guessed is noted in guesses, when given.
+    SettingsFile loadFile(const std::u16string& path,
+                          std::vector<SettingsGuess>* guesses = nullptr);
     bool saveTo(const std::u16string& path) const;
     // Interprets the text of a settings file (UTF-8, or UTF-16 with a
     // byte-order mark); false leaves the record as it was.
-    bool loadFromText(const std::string& text);
+    bool loadFromText(const std::string& text, std::vector<SettingsGuess>* guesses = nullptr);
     // The text the writer produces.
     std::string toText() const;
 
@@ -79,7 +95,13 @@ std::u16string settingsFallbackPath();
 
 // The settings file's JSON reader: the top-level object's members as key
 // and value text. False when the text is not accepted.
-bool parseSettingsJson(const std::string& text, std::map<std::string, std::string>& members);
+// rawKeys, when given, receives the keys whose value was not a string.
+bool parseSettingsJson(const std::string& text, std::map<std::string, std::string>& members,
+                       std::set<std::string>* rawKeys = nullptr);
+
+// How guessed settings are told: one line for each, as
+// `alarm1_on: "True" was read as false.`
+std::string describeGuess(const SettingsGuess& guess);
 
 // The words the file uses for chime and announce, and for the battery.
 extern const char* const kIntervalWords[4];

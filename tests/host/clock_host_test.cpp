@@ -126,44 +126,115 @@ TEST(ClockHost, StartsOnThePcTimeWithTheSavedAlarmsAndSaysWhy) {
               "Alarm 1 will not ring while Quillomat is closed. Close anyway?");
 }
 
-TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAside) {
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAsideAndNeverOverAnEarlierCopy) {
+    // Cut short: not settings at all. Missing a comma after a number: read,
+    // but alarm 1's switch is lost, so the file is kept before the start-up
+    // save writes what the program now uses.
     const std::string cutShort = "{\n  \"alarm1_hour\": 6,\n  \"alarm1_on\": true,\n  \"vol";
-    for (const bool badFileLocked : {false, true}) {
+    const std::string noComma =
+        "{\n  \"alarm1_hour\": 7,\n  \"alarm1_minute\": 30\n  \"alarm1_on\": true\n}\n";
+    const struct {
+        const char* name;
+        const std::string& text;
+        int earlierCopies; // settings.json.bad, .bad.1, ... there already
+        bool loaded;
+        const char* status;
+    } cases[] = {
+        {"cut short", cutShort, 0, false,
+         "Settings could not be read and were kept as settings.json.bad. Started with default "
+         "settings: the alarms in the old file are not set."},
+        {"cut short, with earlier copies", cutShort, 2, false,
+         "Settings could not be read and were kept as settings.json.bad.2. Started with default "
+         "settings: the alarms in the old file are not set."},
+        {"a missing comma", noComma, 0, true,
+         "Some settings were guessed: alarm1_minute. The file as it was is kept as "
+         "settings.json.bad."},
+        {"a missing comma, with an earlier copy", noComma, 1, true,
+         "Some settings were guessed: alarm1_minute. The file as it was is kept as "
+         "settings.json.bad.1."},
+    };
+    for (const auto& c : cases) {
         const fs::path folder = makeTemporaryFolder("quill_host_settings");
-        std::ofstream(folder / "settings.json") << cutShort;
-        if (badFileLocked) {
-            // An earlier settings.json.bad, read-only: the file cannot be
-            // moved aside, so it must stay where it is, unwritten.
-            std::ofstream(folder / "settings.json.bad") << "earlier";
-            fs::permissions(folder / "settings.json.bad", fs::perms::owner_read);
+        std::ofstream(folder / "settings.json", std::ios::binary) << c.text;
+        std::vector<fs::path> earlier;
+        for (int n = 0; n < c.earlierCopies; ++n) {
+            earlier.push_back(folder / (n == 0 ? std::string("settings.json.bad")
+                                               : "settings.json.bad." + std::to_string(n)));
+            std::ofstream(earlier.back()) << "earlier " << n;
         }
+        const fs::path kept = folder / (c.earlierCopies == 0
+                                            ? std::string("settings.json.bad")
+                                            : "settings.json.bad." + std::to_string(c.earlierCopies));
         ClockHost host;
         host.settingsPath = utf16FromUtf8((folder / "settings.json").string());
         host.settingsFallbackPath = utf16FromUtf8((folder / "none.json").string());
         const ClockHost::SettingsLoad load = host.loadSettings();
-        EXPECT_FALSE(load.loaded);
-        EXPECT_TRUE(host.settings == Settings{});
+        EXPECT_EQ(load.loaded, c.loaded) << c.name;
+        EXPECT_EQ(text(load.problemStatus), c.status) << c.name;
         const std::string message = text(load.problemMessage);
-        const fs::path kept = folder / (badFileLocked ? "settings.json" : "settings.json.bad");
         EXPECT_NE(message.find(kept.string() + "\n"), std::string::npos) << message;
-        EXPECT_NE(message.find("The alarms in it are not set"), std::string::npos) << message;
-        EXPECT_FALSE(load.problemStatus.empty());
-        // The start-up save, and any later one.
+        if (c.loaded) {
+            EXPECT_NE(message.find("- alarm1_minute: \"30 \"alarm1_on\": true\" was read as 30. A "
+                                   "comma is probably missing"),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(host.settings.alarm1_minute, 30);
+        } else {
+            EXPECT_TRUE(host.settings == Settings{}) << c.name;
+        }
+        // The start-up save, and a later one, go to settings.json; the kept
+        // file has the bytes as they were, and no earlier copy is touched.
         EXPECT_TRUE(host.unwritableSettingsWarning().empty());
         host.setVolume(20, true);
-        std::ifstream keptFile(kept);
-        const std::string keptText((std::istreambuf_iterator<char>(keptFile)),
-                                   std::istreambuf_iterator<char>());
-        EXPECT_EQ(keptText, cutShort) << badFileLocked;
-        if (!badFileLocked) {
-            Settings saved;
-            EXPECT_EQ(saved.loadFile(host.settingsPath), SettingsFile::Loaded);
-            EXPECT_EQ(saved.volume, 20);
-            EXPECT_FALSE(saved.alarm1_on);
+        EXPECT_EQ(fileText(kept), c.text) << c.name;
+        for (std::size_t n = 0; n < earlier.size(); ++n) {
+            EXPECT_EQ(fileText(earlier[n]), "earlier " + std::to_string(n)) << c.name;
         }
-        fs::permissions(folder / "settings.json.bad", fs::perms::owner_all, fs::perm_options::add);
+        Settings saved;
+        EXPECT_EQ(saved.loadFile(host.settingsPath), SettingsFile::Loaded) << c.name;
+        EXPECT_EQ(saved.volume, 20) << c.name;
         fs::remove_all(folder);
     }
+}
+
+TEST(ClockHost, ASettingsFileThatCannotBeOpenedOrWrittenIsLeftAsItIs) {
+    const fs::path folder = makeTemporaryFolder("quill_host_settings");
+    {
+        // Something that is there but cannot be opened as a file.
+        fs::create_directories(folder / "settings.json" / "inside");
+        ClockHost host;
+        host.settingsPath = utf16FromUtf8((folder / "settings.json").string());
+        const ClockHost::SettingsLoad load = host.loadSettings();
+        EXPECT_FALSE(load.loaded);
+        EXPECT_NE(text(load.problemMessage).find((folder / "settings.json").string() + "\n"),
+                  std::string::npos);
+        EXPECT_TRUE(host.unwritableSettingsWarning().empty()); // nothing is saved, so no warning
+        host.setVolume(20, true);
+        EXPECT_TRUE(fs::is_directory(folder / "settings.json" / "inside"));
+        EXPECT_FALSE(fs::exists(folder / "settings.json.bad"));
+        fs::remove_all(folder / "settings.json");
+    }
+    {
+        // Read-only: the warning names the file, not the folder, and no
+        // temporary file is left behind.
+        std::ofstream(folder / "settings.json") << "{\"volume\": 30}";
+        fs::permissions(folder / "settings.json", fs::perms::owner_read);
+        ClockHost host;
+        host.settingsPath = utf16FromUtf8((folder / "settings.json").string());
+        EXPECT_TRUE(host.loadSettings().loaded);
+        const std::string warning = text(host.unwritableSettingsWarning());
+        EXPECT_NE(warning.find("the file is read-only:\n\n" + (folder / "settings.json").string()),
+                  std::string::npos)
+            << warning;
+        EXPECT_FALSE(fs::exists(folder / "settings.json.tmp"));
+        fs::permissions(folder / "settings.json", fs::perms::owner_all, fs::perm_options::add);
+    }
+    fs::remove_all(folder);
 }
 
 TEST(ClockHost, TheDumpFilesAreLookedForInEveryUsualFolder) {

@@ -144,6 +144,49 @@ TEST(Settings, Reader) {
     }
 }
 
+TEST(Settings, EveryGuessedValueIsNotedAndTheRestIsNot) {
+    const struct {
+        const char* name;
+        std::string members; // inside the braces
+        std::vector<std::string> notes; // describeGuess of each guess, by key order
+    } cases[] = {
+        {"what the writer writes", Settings().toText().substr(1, Settings().toText().size() - 3),
+         {}},
+        {"plain hand edits", "\"alarm1_hour\": 7, \"volume\": \"70\", \"chime\": 2, "
+                             "\"backup_battery\": \"low\", \"energy_offset\": -3",
+         {}},
+        {"a missing comma after a number",
+         "\n  \"alarm1_minute\": 30\n  \"alarm1_on\": true\n",
+         {"alarm1_minute: \"30 \"alarm1_on\": true\" was read as 30. A comma is probably missing "
+          "after it, and the setting on the next line was lost."}},
+        {"bools that are not true or false",
+         "\"alarm1_on\": True, \"alarm2_on\": 1",
+         {"alarm1_on: \"True\" was read as false.", "alarm2_on: \"1\" was read as false."}},
+        {"a misspelt key", "\"alarm1_huor\": 7",
+         {"\"alarm1_huor\" is not a setting Quillomat knows (a misspelt name?), so it was "
+          "ignored."}},
+        {"numbers that are not plain or out of range",
+         "\"volume\": \"loud\", \"alarm1_hour\": 25, \"alarm2_minute\": 7x, "
+         "\"speech_clock_khz\": 1e3",
+         {"alarm1_hour: \"25\" was read as 23.", "alarm2_minute: \"7x\" was read as 7.",
+          "speech_clock_khz: \"1e3\" was read as 40.", "volume: \"loud\" was read as 0."}},
+        {"words it does not know",
+         "\"chime\": \"Every hour\", \"announce\": 6, \"backup_battery\": \"Low\"",
+         {"announce: \"6\" was read as every 30 minutes.",
+          "backup_battery: \"Low\" was read as good.", "chime: \"Every hour\" was read as off."}},
+    };
+    for (const auto& c : cases) {
+        Settings loaded;
+        std::vector<SettingsGuess> guesses;
+        ASSERT_TRUE(loaded.loadFromText("{" + c.members + "}", &guesses)) << c.name;
+        std::vector<std::string> notes;
+        for (const SettingsGuess& guess : guesses) {
+            notes.push_back(describeGuess(guess));
+        }
+        EXPECT_EQ(notes, c.notes) << c.name;
+    }
+}
+
 class SettingsFiles : public ::testing::Test {
   protected:
     fs::path folder;
@@ -207,9 +250,11 @@ TEST_F(SettingsFiles, AFailedSaveLeavesThePreviousFile) {
     EXPECT_EQ(contents(folder / "settings.json"), "previous");
     fs::remove_all(folder / "settings.json.tmp");
     // The replace fails: the target is a folder with something in it.
+    // The temporary file is not left behind.
     fs::create_directories(folder / "locked.json" / "inside");
     EXPECT_FALSE(record.saveTo(path("locked.json")));
     EXPECT_TRUE(fs::is_directory(folder / "locked.json" / "inside"));
+    EXPECT_FALSE(fs::exists(folder / "locked.json.tmp"));
     // A folder that does not exist.
     EXPECT_FALSE(record.saveTo(path("missing/settings.json")));
 }
@@ -222,6 +267,7 @@ TEST_F(SettingsFiles, AReadOnlyFileIsNotReplaced) {
     Settings record;
     EXPECT_FALSE(record.saveTo(path("settings.json")));
     EXPECT_EQ(contents(folder / "settings.json"), "{\"volume\": 3}");
+    EXPECT_FALSE(fs::exists(folder / "settings.json.tmp"));
     fs::permissions(folder / "settings.json", fs::perms::owner_write, fs::perm_options::add);
 }
 
