@@ -13,6 +13,19 @@ bool isInputCharacter(unsigned char byte) {
     return byte == '0' || byte == '1' || byte == '-' || byte == '~';
 }
 
+// The decimal count after ".p" and blanks; -1 when there is none.
+long declaredCount(const unsigned char* text, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length && isBlank(text[i])) {
+        ++i;
+    }
+    long count = -1;
+    for (; i < length && text[i] >= '0' && text[i] <= '9' && count < 1000000; ++i) {
+        count = (count < 0 ? 0 : count * 10) + (text[i] - '0');
+    }
+    return count;
+}
+
 // One term line, already known not to be a comment or directive.
 enum class LineResult { Blank, Term, NoTerm, Reject };
 
@@ -78,6 +91,7 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
                    std::vector<PlaTerm>& terms, PlaProblem* problem) {
     terms.clear();
     std::size_t lineNumber = 1;
+    std::size_t termLines = 0;
     if (inputs < 1 || inputs > 32 || outputs < 1 || outputs > 32) {
         return false;
     }
@@ -91,6 +105,10 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
         }
         std::size_t length = end - start;
         bool skipped = length > 0 && (data[start] == '#' || data[start] == '.');
+        if (problem && length > 3 && data[start] == '.' && data[start + 1] == 'p' &&
+            isBlank(data[start + 2])) {
+            problem->declaredTerms = declaredCount(data + start + 2, length - 2);
+        }
         if (!skipped) {
             PlaTerm term;
             switch (parseTermLine(data + start, length, inputs, outputs, term)) {
@@ -104,9 +122,12 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
                 return false;
             case LineResult::Term:
                 terms.push_back(term);
+                ++termLines;
+                break;
+            case LineResult::NoTerm:
+                ++termLines;
                 break;
             case LineResult::Blank:
-            case LineResult::NoTerm:
                 break;
             }
         }
@@ -115,9 +136,12 @@ bool parsePlaLines(const std::vector<unsigned char>& bytes, int inputs, int outp
         }
         start = end + 1;
     }
-    if (terms.empty() && problem) {
-        problem->line = 0;
-        problem->text.clear();
+    if (problem) {
+        problem->termLines = termLines;
+        if (terms.empty()) {
+            problem->line = 0;
+            problem->text.clear();
+        }
     }
     return !terms.empty();
 }

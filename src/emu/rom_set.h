@@ -41,6 +41,11 @@ inline constexpr std::size_t kSpeechRomBytes = 4096;
 struct PlaProblem {
     std::size_t line = 0;
     std::string text;
+    // What the file says of itself, for the loader's check that it is
+    // whole: the product-term count of its .p directive (-1 when it has
+    // none) and the term lines it holds (with and without a term).
+    long declaredTerms = -1;
+    std::size_t termLines = 0;
 };
 
 // Parses PLA text with n inputs and m outputs; false rejects the file.

@@ -82,6 +82,16 @@ bool parseDumpPla(const std::vector<unsigned char>& text, int inputs, int output
         error = sentence + plaProblemText(fileName, problem);
         return false;
     }
+    // A file cut short at a line boundary reads as a smaller PLA; its
+    // header still says how many terms there were.
+    if (problem.declaredTerms >= 0 &&
+        problem.termLines < static_cast<std::size_t>(problem.declaredTerms)) {
+        terms.clear();
+        error = sentence + " " + fileName + " declares " + std::to_string(problem.declaredTerms) +
+                " product terms but holds only " + std::to_string(problem.termLines) +
+                ": it may be cut short.";
+        return false;
+    }
     return true;
 }
 

@@ -191,6 +191,11 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
     const std::string badOutput = "10101 1111111\n";
     const std::string onlyTildes = "~~~~~~~~ 1111111111111111\n";
     const std::string badThirdLine = "# a comment\r\n\r\n10101010 111111111111111\r\n";
+    // Cut short at a line boundary: two of the three terms its header
+    // declares (a line with ~ counts as one).
+    const std::string cutShortPla =
+        ".i 5\n.o 8\n.p 3\n----- 00000001\n~---- 00000010\n";
+    const std::string wholePla = cutShortPla + "1---- 00000100\n";
     const char* speechMessage = "The speech ROM (cm72010.u3) should be 4096 bytes.";
     const char* programMessage = "The clock program ROM (mp1343.u1) should be 2048 bytes.";
     const char* microEmpty = "The microinstruction PLA file could not be read. "
@@ -221,14 +226,18 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
          "The output PLA file could not be read. tms1100_vclock3_output.pla holds no product "
          "terms."},
         {"program size wrong beats a bad PLA", {&shortProgram, nullptr, &badMicro}, programMessage},
+        {"an output PLA cut short", {nullptr, nullptr, nullptr, &cutShortPla},
+         "The output PLA file could not be read. tms1100_vclock3_output.pla declares 3 product "
+         "terms but holds only 2: it may be cut short."},
+        {"the same whole", {nullptr, nullptr, nullptr, &wholePla}, nullptr},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder);
         writeSet(folder, c.files);
         RomSet set;
         std::string error;
-        EXPECT_FALSE(load(set, error)) << c.name;
-        EXPECT_EQ(error, c.message) << c.name;
+        EXPECT_EQ(load(set, error), c.message == nullptr) << c.name;
+        EXPECT_EQ(error, c.message ? c.message : "") << c.name;
     }
 }
 
