@@ -617,3 +617,64 @@ TEST(ClockHost, DaylightSavingChangesRingAnAlarmOnce) {
         EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << name;
     }
 }
+
+TEST(ClockHost, PowerFailureWithoutABatteryWhileExperimentsClosesAtOnce) {
+    // The power comes back after the window has put everything back and
+    // resumed the sync: the wiped memory must never become the settings.
+    const std::string file =
+        "{\"backup_battery\": \"missing\", \"alarm1_hour\": 6, \"alarm1_minute\": 45, "
+        "\"alarm1_on\": true, \"chime\": \"every hour\"}";
+    HostRun run(at(2026, 12, 16, 7, 5, 0, 0), file);
+    run.run(2000);
+    run.say(run.host->pauseTimeSync());
+    run.say(run.host->powerFailure());
+    run.run(200);
+    run.say(run.host->resumeTimeSync());
+    run.run(ClockHost::kPowerBackMs - 200);
+    run.say(run.host->powerBack());
+    run.run(3000);
+    EXPECT_EQ(run.statuses.back(),
+              "Mains power is back. With no backup battery the clock forgot everything, so its "
+              "time and settings were put back.");
+    EXPECT_TRUE(run.host->settings.alarm1_on);
+    EXPECT_EQ(run.host->settings.alarm1_hour, 6);
+    EXPECT_EQ(run.host->settings.chime, 3);
+    const AlarmSetting alarm = readClockAlarm(run.host->readRam(), 1);
+    EXPECT_TRUE(alarm.on && alarm.hour == 6 && alarm.minute == 45);
+    EXPECT_EQ(run.host->readRam()[ClockCell::kChime], 3);
+    Settings saved;
+    ASSERT_EQ(saved.loadFile(run.host->settingsPath), SettingsFile::Loaded);
+    EXPECT_TRUE(saved.alarm1_on);
+    EXPECT_EQ(saved.chime, 3);
+    EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0);
+}
+
+TEST(ClockHost, AnAlarmThatCannotBeHeardIsTold) {
+    HostRun run(at(2026, 12, 16, 7, 5, 0, 0), "{\"alarm2_on\": true, \"volume\": 0}");
+    EXPECT_EQ(text(run.host->firstStatus(true, false)),
+              "Ready. Following the PC clock. Alarm 2 is on, but the volume is 0: it will ring "
+              "silently.");
+    run.run(1000);
+    EXPECT_TRUE(run.statuses.empty());
+    // Each change that leaves an alarm unheard is told once.
+    run.host->setAlarm(1, AlarmSetting{7, 30, true});
+    run.run(1000);
+    run.host->setVolume(50, true);
+    run.run(1000);
+    run.host->settings.clock_volume_slider = 0;
+    run.host->soundSettingsChanged();
+    run.run(1000);
+    run.driver->setSoundDevice(false);
+    run.run(1000);
+    run.driver->setSoundDevice(true);
+    run.run(1000);
+    const std::vector<std::string> expected = {
+        "Alarms 1 and 2 are on, but the volume is 0: they will ring silently.",
+        "Alarms 1 and 2 are on, but the clock's volume slider is 0: they will ring silently.",
+        "No sound device: Quillomat cannot be heard. It keeps trying.",
+        "Alarms 1 and 2 are on, but there is no sound device: they will ring silently.",
+        "The sound device is back: Quillomat can be heard again.",
+        "Alarms 1 and 2 are on, but the clock's volume slider is 0: they will ring silently.",
+    };
+    EXPECT_EQ(run.statuses, expected);
+}
