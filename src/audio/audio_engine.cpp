@@ -1,10 +1,9 @@
 #include "audio/audio_engine.h"
 
-#include "platform/clock.h"
+#include "audio/sound_loop.h"
 #include "platform/sound_output.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 AudioEngine::~AudioEngine() {
@@ -107,13 +106,6 @@ void AudioEngine::installRoms(const RomSet& romSet) {
 
 namespace {
 
-// Microseconds on the performance counter.
-int64_t nowUs() {
-    const int64_t counter = performanceCounter();
-    const int64_t frequency = performanceFrequency();
-    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
-}
-
 bool silent(const RestingStream::Block& block) {
     return std::all_of(block.begin(), block.end(), [](int16_t sample) { return sample == 0; });
 }
@@ -125,116 +117,37 @@ void RestingStream::played(const Block& block) {
 }
 
 void RestingStream::renderedWhileResting(const Block& block) {
-    if (!waiting_.empty() || !silent(block)) {
-        waiting_.push_back(block);
-        silentSamples_ = 0;
+    if (count_ == 0 && silent(block)) {
+        return;
     }
+    if (count_ == waiting_.size()) {
+        first_ = (first_ + 1) % waiting_.size(); // the oldest is let go
+        --count_;
+    }
+    waiting_[(first_ + count_) % waiting_.size()] = block;
+    ++count_;
+    silentSamples_ = 0;
 }
 
 bool RestingStream::takeWaiting(Block& block) {
-    if (waiting_.empty()) {
+    if (count_ == 0) {
         return false;
     }
-    block = waiting_.front();
-    waiting_.pop_front();
+    block = waiting_[first_];
+    first_ = (first_ + 1) % waiting_.size();
+    --count_;
     silentSamples_ = 0;
     return true;
 }
 
 void AudioEngine::threadMain() {
-    SoundOutput output;
-    if (!output.open()) {
+    // No exception may end the program from here: without memory for the
+    // loop the clock stops, silently, rather than the program.
+    try {
+        SoundLoop loop(*this, soundDevice ? *soundDevice : platformOutput_, platformWallClock());
+        loop.run();
+    } catch (const std::exception&) {
         soundDeviceOpen = false;
         soundDeviceTried = true;
-        silentLoop();
-        return;
-    }
-    soundDeviceOpen = true;
-    soundDeviceTried = true;
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        machine.setOutputRate(kSampleRate);
-    }
-    std::vector<float> rendered(kBlockSamples);
-    StreamPacer pacer(kStreamAheadSamples, static_cast<int>(kSampleRate));
-    RestingStream resting;
-    const auto toBlock = [](const float* samples, RestingStream::Block& block) {
-        std::transform(samples, samples + kBlockSamples, block.begin(), toPcm16);
-    };
-    pacer.start(nowUs());
-    RestingStream::Block block{};
-    const SoundOutput::Fill fill = [&](int16_t* samples) {
-        if (!resting.takeWaiting(block)) {
-            for (int64_t wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples);
-                 wait > 0 && running.load();
-                 wait = pacer.waitBeforeBlockUs(nowUs(), kBlockSamples)) {
-                std::this_thread::sleep_for(std::chrono::microseconds(wait < 10000 ? wait : 10000));
-            }
-            renderBlock(rendered.data(), kBlockSamples);
-            toBlock(rendered.data(), block);
-            pacer.rendered(kBlockSamples);
-        }
-        resting.played(block);
-        std::copy(block.begin(), block.end(), samples);
-        if (onDeviceBlock) {
-            onDeviceBlock(samples, kBlockSamples);
-        }
-    };
-    output.start(fill);
-    while (running.load()) {
-        if (!resting.mayRest()) {
-            output.waitAndRefill(50, fill);
-            continue;
-        }
-        // Rest: the device closed (a paused stream still keeps the sound
-        // system's threads busy), the clock run by the wall clock until it
-        // makes a sound.
-        output.close();
-        runByWallClock(RestingStream::kRestStepMs, kBlockSamples, [&](const float* samples, int) {
-            toBlock(samples, block);
-            resting.renderedWhileResting(block);
-            return !resting.soundWaiting();
-        });
-        if (!running.load()) {
-            return;
-        }
-        if (!output.open()) {
-            // The device has gone: the clock goes on in silence.
-            soundDeviceOpen = false;
-            silentLoop();
-            return;
-        }
-        pacer.start(nowUs());
-        output.start(fill);
-    }
-    output.close();
-}
-
-// No sound device: the clock keeps its pace by the wall clock and the
-// samples are dropped.
-void AudioEngine::silentLoop() {
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        machine.setOutputRate(kSampleRate);
-    }
-    runByWallClock(10, 4800, [](const float*, int) { return true; });
-}
-
-void AudioEngine::runByWallClock(int stepMs, int mostSamples,
-                                 const std::function<bool(const float*, int)>& rendered) {
-    std::vector<float> buffer(static_cast<std::size_t>(mostSamples));
-    const int64_t startUs = nowUs();
-    int64_t done = 0;
-    bool goOn = true;
-    while (goOn && running.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
-        const int64_t due = (nowUs() - startUs) * kSampleRate / 1000000;
-        done = std::max(done, due - static_cast<int64_t>(kSampleRate));
-        while (due - done >= kBlockSamples) {
-            const int n = static_cast<int>(std::min<int64_t>(due - done, mostSamples));
-            renderBlock(buffer.data(), n);
-            done += n;
-            goOn = rendered(buffer.data(), n) && goOn;
-        }
     }
 }

@@ -19,7 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -56,6 +56,9 @@ class AudioEngine {
     // For tests: sees every block the audio thread hands to the device, as
     // 16-bit samples, on the audio thread. Set before start.
     std::function<void(const int16_t* samples, int count)> onDeviceBlock;
+    // The device the audio thread plays through; none: the PC's own. Set
+    // before start.
+    SoundDevice* soundDevice = nullptr;
 
     AudioEngine() = default;
     ~AudioEngine();
@@ -90,28 +93,26 @@ class AudioEngine {
     void installRoms(const RomSet& romSet);
 
   private:
+    SoundOutput platformOutput_;
     void threadMain();
-    void silentLoop();
-    // Runs the clock by the wall clock: every stepMs, what is due, in
-    // blocks of at least kBlockSamples and at most mostSamples, each handed
-    // to `rendered`, which says whether to go on after this step; at most a
-    // second is caught up after a stall (a suspended PC). Returns when
-    // `rendered` said stop or the engine stops.
-    void runByWallClock(int stepMs, int mostSamples,
-                        const std::function<bool(const float*, int)>& rendered);
 };
 
 // Lets a sound stream rest while the clock is quiet. After two seconds of
 // blocks that are exactly silent the device is closed and the clock runs by
-// the wall clock instead, in steps of about 100 ms; the blocks rendered then
-// go here. Silent ones before the first sound are dropped (the device would
-// only have played them); from the first block that is not silent on, every
-// block waits, in order, for the device, which is opened again.
+// the wall clock instead; the blocks rendered then go here. Silent ones
+// before the first sound are dropped (the device would only have played
+// them); from the first block that is not silent on, every block waits, in
+// order, for the device, which is opened again. At most a second waits (a
+// device that does not come back): the oldest block is let go for a new one.
+// Every block's room is taken when the stream is made, none later.
 class RestingStream {
   public:
     static constexpr int64_t kRestAfterSamples = 2 * AudioEngine::kSampleRate;
     static constexpr int kRestStepMs = 100;
+    static constexpr int kMostWaiting = AudioEngine::kSampleRate / AudioEngine::kBlockSamples;
     using Block = std::array<int16_t, AudioEngine::kBlockSamples>;
+
+    RestingStream() : waiting_(kMostWaiting) {}
 
     // A block handed to the device while playing.
     void played(const Block& block);
@@ -119,13 +120,15 @@ class RestingStream {
 
     // A block rendered while resting.
     void renderedWhileResting(const Block& block);
-    bool soundWaiting() const { return !waiting_.empty(); }
+    bool soundWaiting() const { return count_ != 0; }
     // The next block waiting for the device, if any; the stream plays on.
     bool takeWaiting(Block& block);
 
   private:
     int64_t silentSamples_ = 0;
-    std::deque<Block> waiting_;
+    std::vector<Block> waiting_; // a ring of kMostWaiting blocks
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
 };
 
 // Keeps a sound stream on the wall clock. The device asks for blocks when it
@@ -152,6 +155,12 @@ class StreamPacer {
         return dueUs > nowUs ? dueUs - nowUs : 0;
     }
     void rendered(int count) { renderedSamples_ += count; }
+    // Samples the stream is behind the wall clock (negative: ahead).
+    int64_t behindSamples(int64_t nowUs) const {
+        return (nowUs - startUs_) * sampleRate_ / 1000000 - renderedSamples_;
+    }
+    // Lets count samples go unrendered (a backlog too long to catch up).
+    void skip(int64_t count) { renderedSamples_ += count; }
 
   private:
     int64_t limitSamples_;

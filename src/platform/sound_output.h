@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
-class SoundOutput {
+// What the audio thread plays through: the PC's device, or in tests one of
+// their own.
+class SoundDevice {
   public:
     static constexpr int kBuffers = 6;
     static constexpr int kBufferSamples = 480;
@@ -17,20 +19,30 @@ class SoundOutput {
     // Fills one buffer of kBufferSamples samples.
     using Fill = std::function<void(int16_t* samples)>;
 
+    virtual ~SoundDevice() = default;
+    // Opens the device; false when there is none or it refuses the format.
+    virtual bool open() = 0;
+    // Fills and writes buffers 0 to 5 in turn.
+    virtual void start(const Fill& fill) = 0;
+    // Waits for a finished buffer at most timeoutMs, then refills and writes
+    // again, in index order, every buffer the device is done with; how many
+    // it refilled (0: the device gave none back in that time).
+    virtual int waitAndRefill(int timeoutMs, const Fill& fill) = 0;
+    // Stops playing, returns every buffer and closes the device.
+    virtual void close() = 0;
+};
+
+class SoundOutput : public SoundDevice {
+  public:
     SoundOutput();
-    ~SoundOutput();
+    ~SoundOutput() override;
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    // Opens the device; false when there is none or it refuses the format.
-    bool open();
-    // Fills and writes buffers 0 to 5 in turn.
-    void start(const Fill& fill);
-    // Waits for a finished buffer at most timeoutMs, then refills and writes
-    // again, in index order, every buffer the device is done with.
-    void waitAndRefill(int timeoutMs, const Fill& fill);
-    // Stops playing, returns every buffer and closes the device.
-    void close();
+    bool open() override;
+    void start(const Fill& fill) override;
+    int waitAndRefill(int timeoutMs, const Fill& fill) override;
+    void close() override;
 
   private:
     struct Device;

@@ -10,5 +10,7 @@ bool SoundOutput::open() {
     return false;
 }
 void SoundOutput::start(const Fill&) {}
-void SoundOutput::waitAndRefill(int, const Fill&) {}
+int SoundOutput::waitAndRefill(int, const Fill&) {
+    return 0;
+}
 void SoundOutput::close() {}

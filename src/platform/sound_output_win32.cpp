@@ -60,18 +60,21 @@ void SoundOutput::start(const Fill& fill) {
     }
 }
 
-void SoundOutput::waitAndRefill(int timeoutMs, const Fill& fill) {
+int SoundOutput::waitAndRefill(int timeoutMs, const Fill& fill) {
     if (!device_) {
-        return;
+        return 0;
     }
     WaitForSingleObject(device_->event, static_cast<DWORD>(timeoutMs));
+    int refilled = 0;
     for (int i = 0; i < kBuffers; ++i) {
         WAVEHDR& header = device_->headers[i];
         if (header.dwFlags & WHDR_DONE) {
             fill(device_->samples.data() + i * kBufferSamples);
             waveOutWrite(device_->waveOut, &header, sizeof header);
+            ++refilled;
         }
     }
+    return refilled;
 }
 
 void SoundOutput::close() {

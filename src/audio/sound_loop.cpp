@@ -1,0 +1,118 @@
+#include "audio/sound_loop.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+WallClock platformWallClock() {
+    return WallClock{[] {
+                         const int64_t counter = performanceCounter();
+                         const int64_t frequency = performanceFrequency();
+                         return counter / frequency * 1000000 +
+                                counter % frequency * 1000000 / frequency;
+                     },
+                     [](int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }};
+}
+
+SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)
+    : engine_(engine), device_(device), clock_(std::move(clock)),
+      pacer_(AudioEngine::kStreamAheadSamples, static_cast<int>(AudioEngine::kSampleRate)),
+      rendered_(AudioEngine::kBlockSamples), fill_([this](int16_t* samples) { fill(samples); }) {}
+
+void SoundLoop::renderBlock() {
+    engine_.renderBlock(rendered_.data(), AudioEngine::kBlockSamples);
+    std::transform(rendered_.begin(), rendered_.end(), block_.begin(), toPcm16);
+    pacer_.rendered(AudioEngine::kBlockSamples);
+}
+
+// The device asks for a block: one that waited while the device rested, or
+// a new one once the pacer allows it.
+void SoundLoop::fill(int16_t* samples) {
+    if (!resting_.takeWaiting(block_)) {
+        for (int64_t wait = pacer_.waitBeforeBlockUs(clock_.nowUs(), AudioEngine::kBlockSamples);
+             wait > 0 && engine_.running.load();
+             wait = pacer_.waitBeforeBlockUs(clock_.nowUs(), AudioEngine::kBlockSamples)) {
+            clock_.sleepUs(std::min<int64_t>(wait, 10000));
+        }
+        renderBlock();
+    }
+    resting_.played(block_);
+    std::copy(block_.begin(), block_.end(), samples);
+    if (engine_.onDeviceBlock) {
+        engine_.onDeviceBlock(samples, AudioEngine::kBlockSamples);
+    }
+}
+
+bool SoundLoop::openDevice() {
+    const bool open = device_.open();
+    engine_.soundDeviceOpen = open;
+    engine_.soundDeviceTried = true;
+    return open;
+}
+
+bool SoundLoop::play() {
+    device_.start(fill_);
+    int64_t lastBackUs = clock_.nowUs();
+    bool rest = false;
+    while (engine_.running.load()) {
+        const int64_t now = clock_.nowUs();
+        if (device_.waitAndRefill(kWaitMs, fill_) > 0) {
+            lastBackUs = now;
+        } else if (clock_.nowUs() - lastBackUs >= kStalledUs) {
+            break; // the device has stopped taking blocks
+        }
+        if (resting_.mayRest()) {
+            rest = true;
+            break;
+        }
+    }
+    // Closed to rest too: a paused stream still keeps the sound system's
+    // threads busy.
+    device_.close();
+    return rest;
+}
+
+void SoundLoop::runByWallClock() {
+    clock_.sleepUs(int64_t{RestingStream::kRestStepMs} * 1000);
+    const int64_t now = clock_.nowUs();
+    const int64_t behind = pacer_.behindSamples(now);
+    if (behind > kMostCatchUpSamples) {
+        pacer_.skip(behind - kMostCatchUpSamples);
+    }
+    while (engine_.running.load() && pacer_.behindSamples(now) >= AudioEngine::kBlockSamples) {
+        renderBlock();
+        resting_.renderedWhileResting(block_);
+    }
+}
+
+void SoundLoop::run() {
+    {
+        std::lock_guard<std::mutex> guard(engine_.mutex);
+        engine_.machine.setOutputRate(AudioEngine::kSampleRate);
+    }
+    pacer_.start(clock_.nowUs());
+    Mode mode = openDevice() ? Mode::Playing : Mode::Missing;
+    int64_t nextTryUs = clock_.nowUs() + kRetryUs;
+    while (engine_.running.load()) {
+        if (mode == Mode::Playing) {
+            if (play()) {
+                mode = Mode::Resting;
+            } else if (engine_.running.load()) {
+                engine_.soundDeviceOpen = false;
+                mode = Mode::Missing;
+                nextTryUs = clock_.nowUs() + kRetryUs;
+            }
+            continue;
+        }
+        runByWallClock();
+        if (mode == Mode::Resting && resting_.soundWaiting()) {
+            mode = openDevice() ? Mode::Playing : Mode::Missing;
+            nextTryUs = clock_.nowUs() + kRetryUs;
+        } else if (mode == Mode::Missing && clock_.nowUs() >= nextTryUs) {
+            mode = openDevice() ? Mode::Playing : Mode::Missing;
+            nextTryUs = clock_.nowUs() + kRetryUs;
+        }
+    }
+}

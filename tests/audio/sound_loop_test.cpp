@@ -1,0 +1,236 @@
+// The audio thread's loop on a wall clock of the test's own, with a sound
+// device of its own that plays a buffer every 10 ms of that clock, can
+// refuse to open and can stop taking blocks: years of the program's sound
+// device life in a few seconds.
+#include "audio/sound_loop.h"
+#include "support/rom_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeWorld {
+  public:
+    int64_t nowUs = 0;
+    std::function<void()> onTime; // the scenario, after every move of the clock
+
+    void advance(int64_t us) {
+        nowUs += us;
+        if (onTime) {
+            onTime();
+        }
+    }
+    WallClock clock() {
+        return WallClock{[this] { return nowUs; }, [this](int64_t us) { advance(us); }};
+    }
+};
+
+class FakeDevice : public SoundDevice {
+  public:
+    explicit FakeDevice(FakeWorld& world) : world_(world) {}
+    std::vector<bool> opens; // the result of each open; after these, true
+    int openCalls = 0;
+    bool isOpen = false;
+    bool stalled = false; // takes no blocks
+    int soundBlocks = 0;  // blocks played that were not silent
+
+    bool open() override {
+        const bool ok = openCalls < static_cast<int>(opens.size()) ? opens[openCalls] : true;
+        ++openCalls;
+        isOpen = ok;
+        return ok;
+    }
+    void start(const Fill& fill) override {
+        for (int i = 0; i < kBuffers; ++i) {
+            take(fill);
+        }
+    }
+    int waitAndRefill(int timeoutMs, const Fill& fill) override {
+        if (stalled) {
+            world_.advance(int64_t{timeoutMs} * 1000);
+            return 0;
+        }
+        world_.advance(10000); // a buffer played
+        take(fill);
+        return 1;
+    }
+    void close() override { isOpen = false; }
+
+  private:
+    FakeWorld& world_;
+    int16_t samples_[kBufferSamples] = {};
+    void take(const Fill& fill) {
+        fill(samples_);
+        for (int16_t sample : samples_) {
+            if (sample != 0) {
+                ++soundBlocks;
+                break;
+            }
+        }
+    }
+};
+
+class SoundLoopTest : public ::testing::Test {
+  protected:
+    std::filesystem::path folder = makeTemporaryFolder("quill_sound_loop_");
+    std::unique_ptr<AudioEngine> engine = std::make_unique<AudioEngine>();
+    FakeWorld world;
+    FakeDevice device{world};
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(writeTestRomFolder(folder, 20, error)) << error;
+        ASSERT_TRUE(installRomFolder(folder, *engine, error)) << error;
+        std::lock_guard<std::mutex> guard(engine->mutex);
+        engine->machine.setMainsPower(true);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // The clock makes a sound (the amplifier's hiss) or is silent.
+    void sound(bool on) {
+        std::lock_guard<std::mutex> guard(engine->mutex);
+        engine->outputStage.hiss = on;
+    }
+    // Emulated time minus wall time, in ms.
+    double driftMs() {
+        std::lock_guard<std::mutex> guard(engine->mutex);
+        return static_cast<double>(engine->machine.cycleCount) * 1000.0 /
+                   VClock3::Machine::kStepsPerSecond -
+               static_cast<double>(world.nowUs) / 1000.0;
+    }
+    void run() {
+        engine->running = true;
+        SoundLoop loop(*engine, device, world.clock());
+        loop.run();
+    }
+};
+
+TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
+    // Each round: a tenth of a second of sound, two seconds of silence, the
+    // device closes, and after a while at rest the next sound wakes it.
+    int wakes = 0;
+    int64_t soundUntilUs = 0;
+    int64_t restSinceUs = -1;
+    double worstAtRest = 0.0;
+    world.onTime = [&] {
+        if (soundUntilUs != 0 && world.nowUs >= soundUntilUs) {
+            sound(false);
+            soundUntilUs = 0;
+        }
+        if (device.isOpen) {
+            restSinceUs = -1;
+            return;
+        }
+        if (restSinceUs < 0) {
+            restSinceUs = world.nowUs;
+        } else if (world.nowUs - restSinceUs >= 350000 && soundUntilUs == 0) {
+            // At rest the stream is within a block of the wall clock, apart
+            // from the rest step it is about to render.
+            worstAtRest =
+                std::max(worstAtRest, std::fabs(driftMs() + RestingStream::kRestStepMs));
+            if (++wakes > 1000) {
+                engine->running = false;
+                return;
+            }
+            sound(true);
+            soundUntilUs = world.nowUs + 100000;
+        }
+    };
+    run();
+    EXPECT_GT(wakes, 1000);
+    EXPECT_EQ(device.openCalls, 1001);
+    EXPECT_LT(worstAtRest, 50.0);
+}
+
+TEST_F(SoundLoopTest, ADeviceThatFailsIsTriedEveryTwoSecondsAndTheSoundIsPlayed) {
+    const struct {
+        const char* name;
+        std::vector<bool> opens;
+        bool atStart;      // the first open is at the program's start
+        int failedReopens; // after a rest, with a sound waiting
+    } cases[] = {
+        {"no device at the start, then one", {false, false, true}, true, 0},
+        {"a reopen fails once", {true, false, true}, false, 1},
+        {"a reopen fails three times", {true, false, false, false, true}, false, 3},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        device.opens = c.opens;
+        device.openCalls = 0;
+        device.soundBlocks = 0;
+        // What the program's tick would see of the device.
+        std::vector<bool> told;
+        bool woke = false;
+        int64_t wokeAtUs = 0;
+        world.onTime = [&] {
+            if (engine->soundDeviceTried &&
+                (told.empty() || told.back() != engine->soundDeviceOpen.load())) {
+                told.push_back(engine->soundDeviceOpen.load());
+            }
+            if (!woke && !c.atStart && device.openCalls == 1 && !device.isOpen &&
+                world.nowUs > 3000000) {
+                sound(true); // the alarm, while the device rests
+                woke = true;
+                wokeAtUs = world.nowUs;
+            }
+            if (c.atStart && !woke && world.nowUs > 1000000) {
+                sound(true);
+                woke = true;
+                wokeAtUs = world.nowUs;
+            }
+            if (woke && world.nowUs > wokeAtUs + 10000000) {
+                engine->running = false;
+            }
+        };
+        run();
+        EXPECT_EQ(device.openCalls, static_cast<int>(c.opens.size())) << c.name;
+        // Told once each way: no device, then the device back.
+        const std::vector<bool> expected =
+            c.atStart ? std::vector<bool>{false, true} : std::vector<bool>{true, false, true};
+        EXPECT_EQ(told, expected) << c.name;
+        EXPECT_GT(device.soundBlocks, 100) << c.name; // the sound is heard once it opens
+        sound(false);
+        engine = std::make_unique<AudioEngine>();
+        world = FakeWorld{};
+    }
+}
+
+TEST_F(SoundLoopTest, ADeviceThatStopsTakingBlocksIsLostAndFoundAgain) {
+    bool stalledOnce = false;
+    std::vector<bool> told;
+    world.onTime = [&] {
+        if (engine->soundDeviceTried &&
+            (told.empty() || told.back() != engine->soundDeviceOpen.load())) {
+            told.push_back(engine->soundDeviceOpen.load());
+        }
+        if (!stalledOnce && world.nowUs > 500000) {
+            sound(true);
+            device.stalled = true;
+            stalledOnce = true;
+        }
+        if (device.stalled && world.nowUs > 4000000) {
+            device.stalled = false; // the device is back; the next open works
+        }
+        if (world.nowUs > 6000000) {
+            sound(false); // quiet again: the device rests
+        }
+        if (world.nowUs > 12000000) {
+            engine->running = false;
+        }
+    };
+    run();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+    EXPECT_GE(device.openCalls, 2);
+    EXPECT_GT(device.soundBlocks, 100);
+    // The clock kept time through it all: at rest it is within a block of
+    // the wall clock, apart from the rest step it is about to render.
+    EXPECT_FALSE(device.isOpen);
+    EXPECT_LT(std::fabs(driftMs() + RestingStream::kRestStepMs), 50.0);
+}
+
+} // namespace
