@@ -4,12 +4,13 @@
 # .asoundrc makes ALSA's default device a file capture, so the driver can
 # hear what the program said; then with no ALSA device at all, for the
 # program's no-sound-device path.
-# usage: run_ui_driver.sh DRIVER.exe QUILLOMAT.exe ROMS-FOLDER [gtest flags]
+# usage: run_ui_driver.sh DRIVER.exe QUILLOMAT.exe ROMS-FOLDER QUILLRUN.exe [gtest flags]
 set -e
 driver="$1"
 exe="$2"
 roms="$3"
-shift 3
+quillrun="$4"
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,7 +32,7 @@ run() {
     shift
     HOME="$home" xvfb-run -a ${QUILL_XVFB_ARGS:-} -s "-screen 0 1280x1024x24" wine "$driver" \
         --exe "$(winepath "$exe")" --roms "$(winepath "$roms")" \
-        --capture "$(winepath "$work/capture.raw")" "$@"
+        --capture "$(winepath "$work/capture.raw")" --quillrun "$(winepath "$quillrun")" "$@"
 }
 
 status=0

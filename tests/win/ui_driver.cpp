@@ -16,6 +16,7 @@
 std::wstring exePath;
 std::wstring romsFolder;
 std::wstring captureFile;
+std::wstring quillrunPath;
 std::vector<LiveEvent> liveEvents;
 
 std::string narrow(const std::wstring& text) {
@@ -257,6 +258,8 @@ int main(int argc, char** argv) {
             romsFolder = wideValue;
         } else if (flag == "--capture") {
             captureFile = wideValue;
+        } else if (flag == "--quillrun") {
+            quillrunPath = wideValue;
         }
     }
     if (exePath.empty() || romsFolder.empty()) {

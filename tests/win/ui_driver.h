@@ -26,6 +26,8 @@
 extern std::wstring exePath;
 extern std::wstring romsFolder;
 extern std::wstring captureFile;
+// The headless runner, for what the same clock renders in emulated time.
+extern std::wstring quillrunPath;
 
 std::string narrow(const std::wstring& text);
 // Lets window-event callbacks and our own messages run while waiting.

@@ -3,6 +3,8 @@
 #include "ui_driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +36,86 @@ TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
     const std::vector<int16_t> after = capturedSamples();
     EXPECT_GT(after.size(), before + 48000);
     EXPECT_GT(loudest(after, before), 3000) << "no speech in the captured sound";
+    program.closeNormally();
+}
+
+// Where the speech is in a stretch of samples: from the first sample
+// louder than a whisper to the last, from `from` on; {0, 0} when none is.
+std::pair<size_t, size_t> speechSpan(const std::vector<int16_t>& samples, size_t from) {
+    constexpr int kWhisper = 64;
+    size_t first = 0, last = 0;
+    bool found = false;
+    for (size_t i = from; i < samples.size(); ++i) {
+        if (samples[i] > kWhisper || samples[i] < -kWhisper) {
+            if (!found) {
+                first = i;
+                found = true;
+            }
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
+// What the headless runner renders for Time pressed at that local time, as
+// 16-bit samples (the WAV file's data).
+std::vector<int16_t> runnerSpeakTime(const PortableFolder& folder, const SYSTEMTIME& time) {
+    wchar_t when[32];
+    swprintf(when, 32, L"%04d-%02d-%02dT%02d:%02d:%02d", time.wYear, time.wMonth, time.wDay,
+             time.wHour, time.wMinute, time.wSecond);
+    const std::wstring wav = folder.path + L"\\runner.wav";
+    std::wstring commandLine = L"\"" + quillrunPath + L"\" --roms \"" + romsFolder +
+                               L"\" --no-garbage --time " + when +
+                               L" --press Time@3 --seconds 9 --wav \"" + wav + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return {};
+    }
+    WaitForSingleObject(process.hProcess, 120000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    std::ifstream file(std::filesystem::path(wav), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    if (bytes.size() <= 44) {
+        return {};
+    }
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+TEST(Sound, SpeakTimeAfterTheDeviceRestedIsHeardWhole) {
+    // The device closes after two seconds of silence; the phrase that wakes
+    // it must reach it whole, as long as the runner renders it.
+    ASSERT_FALSE(quillrunPath.empty());
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    SYSTEMTIME now{};
+    for (bool early = false; !early;) {
+        pump(4000); // quiet for more than two seconds: the device rests
+        GetLocalTime(&now);
+        early = now.wSecond < 45; // the same words a few seconds on
+    }
+    const size_t before = capturedSamples().size();
+    program.click(IDC_SPEAK_TIME);
+    pump(5000);
+    const std::vector<int16_t> heard = capturedSamples();
+    const auto [first, last] = speechSpan(heard, before);
+    ASSERT_GT(last, first) << "no speech in the captured sound";
+    const std::vector<int16_t> rendered = runnerSpeakTime(folder, now);
+    const auto [runnerFirst, runnerLast] = speechSpan(rendered, 0);
+    ASSERT_GT(runnerLast, runnerFirst) << "the runner said nothing";
+    const double heardMs = static_cast<double>(last - first) / 48.0;
+    const double renderedMs = static_cast<double>(runnerLast - runnerFirst) / 48.0;
+    std::printf("Speak time after a rest: %.1f ms heard, %.1f ms rendered by the runner\n",
+                heardMs, renderedMs);
+    EXPECT_NEAR(heardMs, renderedMs, 50.0);
     program.closeNormally();
 }
 
@@ -427,8 +509,15 @@ TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(program.main); }, 8000));
     ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
         << narrow(program.status());
-    // With the window hidden, the notification area's balloon says it.
-    EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 is ringing."); }, 5000));
+    // With the window hidden, the notification area's balloon says it, and
+    // names what works from another program: the tray menu, not Alt keys.
+    EXPECT_TRUE(waitFor(
+        [] {
+            return balloonShows(L"Alarm 1 is ringing. To stop it or snooze, choose Stop alarm or "
+                                L"Snooze in the Quillomat tray icon's menu.");
+        },
+        5000));
+    EXPECT_FALSE(balloonShows(L"Alt+O"));
     const std::wstring snoozed = L"Alarm 1 snoozed. Alt+O cancels it.";
     // Snooze, or Speak Date, which snoozes a ringing alarm too.
     for (int attempt = 0; attempt < 10 && program.status() != snoozed; ++attempt) {
@@ -551,6 +640,38 @@ TEST(Settings, ABadFileIsKeptAsideAndTheUserIsTold) {
     EXPECT_EQ(settingsValue(saved, "alarm1_on"), "false");
     EXPECT_EQ(settingsValue(saved, "volume"), "80");
     EXPECT_FALSE(program.checked(IDC_ALARM1_ON));
+    program.closeNormally();
+}
+
+TEST(Settings, AMissingCommaIsToldAndTheFileKept) {
+    PortableFolder folder;
+    // The comma after the minute is missing: the reader takes the next line
+    // into the minute's value, so alarm 1's switch is lost.
+    const std::string noComma = "{\n  \"power_up_garbage\": false,\n  \"alarm1_hour\": 7,\n"
+                                "  \"alarm1_minute\": 30\n  \"alarm1_on\": true\n}\n";
+    folder.writeSettings(noComma);
+    Program program(folder);
+    HWND box = program.waitForMessageBox(20000);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(program.waitForMain());
+    EXPECT_EQ(Program::messageText(box),
+              L"Quillomat had to guess some values in its settings file:\n\n- alarm1_minute: "
+              L"\"30 \"alarm1_on\": true\" was read as 30. A comma is probably missing after it, "
+              L"and the setting on the next line was lost.\n\nThe file as it was is kept as:\n\n" +
+                  folder.path + L"\\settings.json.bad" +
+                  L"\n\nQuillomat now saves the settings it is using. Check them in the main "
+                  L"window, or correct the kept file and put it back as settings.json while "
+                  L"Quillomat is closed.");
+    const std::wstring status = L"Some settings were guessed: alarm1_minute. The file as it was "
+                                L"is kept as settings.json.bad.";
+    EXPECT_EQ(program.status(), status);
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), status));
+    Program::answer(box, IDOK);
+    std::ifstream kept(std::filesystem::path(folder.path + L"\\settings.json.bad"),
+                       std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              noComma);
+    EXPECT_EQ(settingsValue(folder.settingsText(), "alarm1_minute"), "30");
     program.closeNormally();
 }
 
