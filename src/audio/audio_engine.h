@@ -19,11 +19,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <vector>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class AudioEngine {
   public:

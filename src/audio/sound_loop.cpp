@@ -7,13 +7,13 @@
 #include <thread>
 
 WallClock platformWallClock() {
-    return WallClock{[] {
-                         const int64_t counter = performanceCounter();
-                         const int64_t frequency = performanceFrequency();
-                         return counter / frequency * 1000000 +
-                                counter % frequency * 1000000 / frequency;
-                     },
-                     [](int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }};
+    return WallClock{
+        [] {
+            const int64_t counter = performanceCounter();
+            const int64_t frequency = performanceFrequency();
+            return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
+        },
+        [](int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }};
 }
 
 SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)

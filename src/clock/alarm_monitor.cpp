@@ -69,7 +69,8 @@ std::u16string balloonText(const std::u16string& status) {
     } kTails[] = {
         {u" Alt+O stops it, Alt+D snoozes.",
          u" To stop it or snooze, choose Stop alarm or Snooze in the Quillomat tray icon's menu."},
-        {u" Alt+O cancels it.", u" To cancel it, choose Stop alarm in the Quillomat tray icon's menu."},
+        {u" Alt+O cancels it.",
+         u" To cancel it, choose Stop alarm in the Quillomat tray icon's menu."},
     };
     for (const auto& tail : kTails) {
         const std::u16string keys = tail.keys;

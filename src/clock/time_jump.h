@@ -36,9 +36,9 @@ inline constexpr uint64_t kSleepGapMs = 5000;
 int64_t latestAlarmMinute(const AlarmSetting& alarm, int64_t ms);
 
 struct JumpDecision {
-    int ringAlarm = 0;        // 1 or 2: rung late, from ringDueMs
-    int64_t ringDueMs = 0;    // the start of its minute
-    std::vector<int> missed;  // alarms whose minute was skipped over an hour ago
+    int ringAlarm = 0;         // 1 or 2: rung late, from ringDueMs
+    int64_t ringDueMs = 0;     // the start of its minute
+    std::vector<int> missed;   // alarms whose minute was skipped over an hour ago
     std::vector<int> repeated; // alarms whose minute the clock will pass again
 };
 

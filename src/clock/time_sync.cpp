@@ -41,13 +41,13 @@ bool follow(const AlarmSetting& alarm, int32_t& hour, int32_t& minute, bool& on)
 
 std::u16string formatClockTime(int hour, int minute) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d %s", twelveHour(hour), minute, hour < 12 ? "AM" : "PM");
+    std::snprintf(text, sizeof text, "%d:%02d %s", twelveHour(hour), minute,
+                  hour < 12 ? "AM" : "PM");
     return ascii(text);
 }
 
 ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& ram,
-                           uint32_t buttons, uint64_t nowTick, int64_t pcNowMs,
-                           ResyncSeen* seen) {
+                           uint32_t buttons, uint64_t nowTick, int64_t pcNowMs, ResyncSeen* seen) {
     if (buttons & (buttonBit(ClockButton::SetTime) | buttonBit(ClockButton::SetCalendar))) {
         state.buttonsTouched = true;
         state.resyncNotBefore = nowTick + kAdoptDelayMs;
@@ -163,6 +163,7 @@ bool timeFieldsToShow(TimeSyncState& state, int64_t clockMs, bool force, bool ed
     }
     state.lastMinuteShown = t.minute;
     state.fieldsEdited = false;
-    fields = TimeFields{twelveHourIndex(t.hour), t.minute, t.hour >= 12 ? 1 : 0, t.month - 1, t.day - 1};
+    fields =
+        TimeFields{twelveHourIndex(t.hour), t.minute, t.hour >= 12 ? 1 : 0, t.month - 1, t.day - 1};
     return true;
 }

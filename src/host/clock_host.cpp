@@ -62,10 +62,10 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
                                 u"be saved.";
         return outcome;
     }
-    const std::u16string why =
-        primary == SettingsFile::TooLarge ? u"The file is larger than a settings file can be."
-                                          : u"Its text is not valid settings: it may have a "
-                                            u"typing mistake or be cut short.";
+    const std::u16string why = primary == SettingsFile::TooLarge
+                                   ? u"The file is larger than a settings file can be."
+                                   : u"Its text is not valid settings: it may have a "
+                                     u"typing mistake or be cut short.";
     const std::u16string bad = unusedKeepPath(settingsPath);
     if (!bad.empty() && replaceFile(settingsPath, bad)) {
         outcome.problemMessage =
@@ -74,8 +74,7 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
             why + u"\n\nThe old file is kept as:\n\n" + bad +
             u"\n\nThe alarms in it are not set. Set them again, or correct the old file and put "
             u"it back as settings.json while Quillomat is closed.";
-        outcome.problemStatus = u"Settings could not be read and were kept as " +
-                                fileName(bad) +
+        outcome.problemStatus = u"Settings could not be read and were kept as " + fileName(bad) +
                                 u". Started with default settings: the alarms in the old file "
                                 u"are not set.";
     } else {
@@ -281,7 +280,8 @@ TickOutcome ClockHost::clockTick() {
     }
     if (outcome.adopted) {
         saveSettings();
-        outcome.adoptedStatus = u"Clock changed with its own buttons. It keeps that time from now on.";
+        outcome.adoptedStatus =
+            u"Clock changed with its own buttons. It keeps that time from now on.";
     }
 
     // Nothing is taken from a memory that holds none of the user's
@@ -290,8 +290,8 @@ TickOutcome ClockHost::clockTick() {
     const bool hostsOwn = memoryWiped_ || repeatedUntilMs_[0] != 0 || repeatedUntilMs_[1] != 0;
     const bool followAlarms =
         alarmMonitor.pendingReEnable == 0 && !timeSync.syncPaused && !hostsOwn;
-    const FollowResult followed = followClockSettings(readout, settings, followAlarms,
-                                                      !timeSync.syncPaused && !memoryWiped_);
+    const FollowResult followed =
+        followClockSettings(readout, settings, followAlarms, !timeSync.syncPaused && !memoryWiped_);
     outcome.alarm1Changed = followed.alarm1Changed;
     outcome.alarm2Changed = followed.alarm2Changed;
     outcome.chimesChanged = followed.chimesChanged;
@@ -320,10 +320,9 @@ TickOutcome ClockHost::clockTick() {
     outcome.alarmStatus = alarmMonitorStep(alarmMonitor, ringing, now, timeSync.syncPaused);
     if (!outcome.alarmStatus.empty() && ringing != 0) {
         if (lateRinging == ringing && catchUp_.explain) {
-            outcome.alarmStatus =
-                lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep, catchUp_.fromMs,
-                              catchUp_.toMs) +
-                u" Alt+O stops it, Alt+D snoozes.";
+            outcome.alarmStatus = lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep,
+                                                catchUp_.fromMs, catchUp_.toMs) +
+                                  u" Alt+O stops it, Alt+D snoozes.";
         }
         if (soundKnown_ == 0) {
             outcome.alarmStatus += u" There is no sound device, so it cannot be heard.";
@@ -352,15 +351,14 @@ void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome
         if (rings) {
             lateRinging = catchUp_.alarm;
         } else {
-            outcome.notices.push_back(missedAlarmText(catchUp_.alarm, catchUp_.setting,
-                                                      catchUp_.fromMs, catchUp_.toMs));
+            outcome.notices.push_back(
+                missedAlarmText(catchUp_.alarm, catchUp_.setting, catchUp_.fromMs, catchUp_.toMs));
             catchUp_ = CatchUp{};
         }
         return;
     }
     ResyncSeen seen;
-    const ResyncResult resync =
-        resyncOrAdopt(timeSync, settings, ram, mask, now, pcNow, &seen);
+    const ResyncResult resync = resyncOrAdopt(timeSync, settings, ram, mask, now, pcNow, &seen);
     outcome.adopted = resync == ResyncResult::Adopted;
     if (seen.ran) {
         const bool asleep = pcSlept_;
@@ -437,8 +435,8 @@ std::u16string ClockHost::inaudibleAlarmWarning() const {
 }
 
 bool ClockHost::timeFields(bool force, bool editing, TimeFields& fields) {
-    return timeFieldsToShow(timeSync, clockTimeMs(clocks.pcNowMs(), settings.offset_seconds),
-                            force, editing, fields);
+    return timeFieldsToShow(timeSync, clockTimeMs(clocks.pcNowMs(), settings.offset_seconds), force,
+                            editing, fields);
 }
 
 SetTimeOutcome ClockHost::setTimeAndDate(const TimeChoice& choice) {
@@ -495,8 +493,7 @@ std::u16string ClockHost::speakButton(ClockButton button) {
     bool ignored = false;
     {
         std::lock_guard<std::mutex> guard(engine.mutex);
-        const bool sounding =
-            (engine.machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
+        const bool sounding = (engine.machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
         ignored = engine.machine.talking && !(button == ClockButton::SnoozeDate && sounding);
         engine.pressButton(static_cast<int>(button), AudioEngine::kPressMs);
     }
@@ -550,14 +547,21 @@ void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
     saveSettings();
 }
 
-std::u16string ClockHost::alarmStatus(int alarm) const {
+std::u16string ClockHost::alarmStatus(int alarm) {
     const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
     if (!on) {
         return alarmText(alarm) + u" off.";
     }
     const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
     const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
-    return alarmText(alarm) + u" on, " + formatClockTime(hour, minute) + u".";
+    std::u16string status = alarmText(alarm) + u" on, " + formatClockTime(hour, minute) + u".";
+    // An alarm set that will not be heard is told in the same breath (and
+    // not again by the next tick).
+    inaudibleTold_ = inaudibleAlarmWarning();
+    if (!inaudibleTold_.empty()) {
+        status += u" " + inaudibleTold_;
+    }
+    return status;
 }
 
 void ClockHost::setChime(int index) {

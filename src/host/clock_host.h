@@ -51,7 +51,7 @@ struct TickOutcome {
     // missed while the PC slept, the sound device lost or back, an alarm
     // that cannot be heard): the status field and, hidden, a balloon.
     std::vector<std::u16string> notices;
-    bool talking = false;       // the clock is talking (Machine::talking)
+    bool talking = false; // the clock is talking (Machine::talking)
 };
 
 // Set time and date: the status (also the error) and whether it worked.
@@ -161,7 +161,8 @@ class ClockHost {
     std::u16string displayText();
     // An alarm's time and switch from the main window.
     void setAlarm(int alarm, const AlarmSetting& setting);
-    std::u16string alarmStatus(int alarm) const;
+    // "Alarm 1 on, 7:00 AM.", and why it will not be heard if it will not.
+    std::u16string alarmStatus(int alarm);
     // Chime or announce: 0 off, 1 every 15 minutes, 2 every 30, 3 hourly.
     void setChime(int index);
     void setAnnounce(int index);

@@ -62,7 +62,9 @@ class HostDriver {
 
     // The PC's local time, the host's tick count and the wall time.
     int64_t pcNowMs() const;
-    uint64_t tickMs() const { return kStartTickMs + static_cast<uint64_t>(wallUs_ / 1000 + sleptMs_); }
+    uint64_t tickMs() const {
+        return kStartTickMs + static_cast<uint64_t>(wallUs_ / 1000 + sleptMs_);
+    }
     int64_t wallMs() const { return wallUs_ / 1000; }
     // Whether the tick runs at all: a run with no PC time has nothing to
     // keep the clock to.

@@ -69,9 +69,8 @@ std::string plaProblemText(const char* fileName, const PlaProblem& problem) {
 
 // One PLA file parsed, or the message: the sentence, then the file and
 // the first line that could not be read.
-bool parseDumpPla(const std::vector<unsigned char>& text, int inputs, int outputs,
-                  const char* kind, const char* fileName, std::vector<PlaTerm>& terms,
-                  std::string& error) {
+bool parseDumpPla(const std::vector<unsigned char>& text, int inputs, int outputs, const char* kind,
+                  const char* fileName, std::vector<PlaTerm>& terms, std::string& error) {
     const std::string sentence = std::string("The ") + kind + " PLA file could not be read.";
     if (text.size() > kMaxDumpFileBytes) {
         error = sentence + " " + fileName + " is larger than a PLA file can be.";

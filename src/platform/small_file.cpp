@@ -59,8 +59,7 @@ bool copyToNewFile(const std::u16string& from, const std::u16string& to) {
 
 bool isReadOnlyFile(const std::u16string& path) {
     std::error_code error;
-    const std::filesystem::file_status status =
-        std::filesystem::status(pathFromUtf16(path), error);
+    const std::filesystem::file_status status = std::filesystem::status(pathFromUtf16(path), error);
     return !error && status.type() == std::filesystem::file_type::regular &&
            (status.permissions() & std::filesystem::perms::owner_write) ==
                std::filesystem::perms::none;

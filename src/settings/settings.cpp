@@ -9,7 +9,6 @@
 #include <fstream>
 #include <limits>
 
-
 const char* const kIntervalWords[4] = {"off", "every 15 minutes", "every 30 minutes", "every hour"};
 const char* const kBatteryWords[3] = {"good", "low", "missing"};
 
@@ -222,8 +221,7 @@ bool textAsUtf8(const std::string& raw, std::string& text) {
 
 } // namespace
 
-bool parseSettingsJson(const std::string& text, Members& members,
-                       std::set<std::string>* rawKeys) {
+bool parseSettingsJson(const std::string& text, Members& members, std::set<std::string>* rawKeys) {
     Reader reader(text);
     reader.skipWhite();
     if (reader.atEnd() || reader.peek() != '{') {
@@ -370,8 +368,8 @@ void noteGuesses(const Members& members, const std::set<std::string>& rawKeys,
             continue;
         }
         std::string read;
-        const bool swallowed = rawKeys.count(key) != 0 &&
-                               value.find_first_of("\":\n\r") != std::string::npos;
+        const bool swallowed =
+            rawKeys.count(key) != 0 && value.find_first_of("\":\n\r") != std::string::npos;
         if (!understood(*info, value, read) || swallowed) {
             if (info->kind == Kind::Text) {
                 read = value;
@@ -461,8 +459,8 @@ bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* 
     power_up_garbage = readBool(members, "power_up_garbage", true);
     start_in_system_tray = readBool(members, "start_in_system_tray", false);
     backup_battery = readBattery(members);
-    speech_clock_khz = readInt(members, "speech_clock_khz", kNormalSpeechClockKhz, kSpeechClockMinKhz,
-                               kSpeechClockMaxKhz);
+    speech_clock_khz = readInt(members, "speech_clock_khz", kNormalSpeechClockKhz,
+                               kSpeechClockMinKhz, kSpeechClockMaxKhz);
     short_pitch = readBool(members, "short_pitch", false);
     speak_slow = readBool(members, "speak_slow", false);
     energy_offset = readInt(members, "energy_offset", 0, -14, 14);

@@ -191,8 +191,8 @@ void alarmControlsToSettings(int alarm) {
     const int minute = comboSelection(window, base + 1);
     const int pm = comboSelection(window, base + 2);
     const bool on = isChecked(window, base + 3);
-    clockHost.setAlarm(alarm, AlarmSetting{hourFromTwelve(hourIndex, pm == 1),
-                                           minute < 0 ? 0 : minute, on});
+    clockHost.setAlarm(
+        alarm, AlarmSetting{hourFromTwelve(hourIndex, pm == 1), minute < 0 ? 0 : minute, on});
 }
 
 void hideToTray() {

@@ -131,8 +131,7 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
         } else if (world.nowUs - restSinceUs >= 350000 && soundUntilUs == 0) {
             // At rest the stream is within a block of the wall clock, apart
             // from the rest step it is about to render.
-            worstAtRest =
-                std::max(worstAtRest, std::fabs(driftMs() + RestingStream::kRestStepMs));
+            worstAtRest = std::max(worstAtRest, std::fabs(driftMs() + RestingStream::kRestStepMs));
             if (++wakes > 1000) {
                 engine->running = false;
                 return;

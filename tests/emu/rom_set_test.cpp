@@ -193,8 +193,7 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
     const std::string badThirdLine = "# a comment\r\n\r\n10101010 111111111111111\r\n";
     // Cut short at a line boundary: two of the three terms its header
     // declares (a line with ~ counts as one).
-    const std::string cutShortPla =
-        ".i 5\n.o 8\n.p 3\n----- 00000001\n~---- 00000010\n";
+    const std::string cutShortPla = ".i 5\n.o 8\n.p 3\n----- 00000001\n~---- 00000010\n";
     const std::string wholePla = cutShortPla + "1---- 00000100\n";
     const char* speechMessage = "The speech ROM (cm72010.u3) should be 4096 bytes.";
     const char* programMessage = "The clock program ROM (mp1343.u1) should be 2048 bytes.";
@@ -217,16 +216,19 @@ TEST_F(LoadRomSet, ChecksInOrderOfPrecedence) {
         {"empty microinstruction PLA", {nullptr, nullptr, &empty}, microEmpty},
         {"seven-input microinstruction PLA", {nullptr, nullptr, &badMicro}, microLine1},
         {"no terms", {nullptr, nullptr, &onlyTildes}, microEmpty},
-        {"a bad third line", {nullptr, nullptr, &badThirdLine},
+        {"a bad third line",
+         {nullptr, nullptr, &badThirdLine},
          "The microinstruction PLA file could not be read. In tms1100_common1_micro.pla, line 3 "
          "could not be read: \"10101010 111111111111111\"."},
         {"both PLAs bad: micro first", {nullptr, nullptr, &badMicro, &badOutput}, microLine1},
         {"bad output PLA", {nullptr, nullptr, nullptr, &badOutput}, outputMessage},
-        {"empty output PLA", {nullptr, nullptr, nullptr, &empty},
+        {"empty output PLA",
+         {nullptr, nullptr, nullptr, &empty},
          "The output PLA file could not be read. tms1100_vclock3_output.pla holds no product "
          "terms."},
         {"program size wrong beats a bad PLA", {&shortProgram, nullptr, &badMicro}, programMessage},
-        {"an output PLA cut short", {nullptr, nullptr, nullptr, &cutShortPla},
+        {"an output PLA cut short",
+         {nullptr, nullptr, nullptr, &cutShortPla},
          "The output PLA file could not be read. tms1100_vclock3_output.pla declares 3 product "
          "terms but holds only 2: it may be cut short."},
         {"the same whole", {nullptr, nullptr, nullptr, &wholePla}, nullptr},
@@ -271,7 +273,8 @@ TEST_F(LoadRomSet, AFileThatIsThereButCannotBeReadSaysSo) {
     RomSet set;
     std::string error;
     EXPECT_FALSE(load(set, error));
-    EXPECT_EQ(error, "Could not open the ROM file cm72010.u3. It is there, but it could not be read.");
+    EXPECT_EQ(error,
+              "Could not open the ROM file cm72010.u3. It is there, but it could not be read.");
 }
 #endif
 

@@ -304,7 +304,7 @@ TEST(OpenFirmware, AnAlarmRingsSnoozesRingsAgainAndStops) {
     // Snoozed before its sequence came to the time, it says the time when
     // it rings again, 11 s in; then the On/Off button's words.
     EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "THIRTY", "NINE", "AM",
-                                                         "ALARM", "ONE", "OFF"}));
+                                                          "ALARM", "ONE", "OFF"}));
     ASSERT_FALSE(run.utterances.empty());
     EXPECT_NEAR(run.utterances[0].first, 561.0, 0.1);
 }
@@ -359,9 +359,18 @@ TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
     for (const auto& [time, value] : changes(run, 0x76)) {
         steps.emplace_back(std::lround(time), value);
     }
-    EXPECT_EQ(steps, (std::vector<std::pair<long, unsigned>>{{2, 10}, {6, 9}, {7, 8}, {11, 7},
-                                                             {12, 6}, {13, 5}, {17, 4}, {21, 3},
-                                                             {22, 2}, {26, 1}, {27, 2}, {31, 1},
+    EXPECT_EQ(steps, (std::vector<std::pair<long, unsigned>>{{2, 10},
+                                                             {6, 9},
+                                                             {7, 8},
+                                                             {11, 7},
+                                                             {12, 6},
+                                                             {13, 5},
+                                                             {17, 4},
+                                                             {21, 3},
+                                                             {22, 2},
+                                                             {26, 1},
+                                                             {27, 2},
+                                                             {31, 1},
                                                              {32, 2}}))
         << run.out;
     // The time in the quiet of step 5, 13 s to 17 s.
@@ -376,10 +385,10 @@ TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
     const double soft = rms(samples, 3.05, 3.45);
     const double louder = rms(samples, 8.05, 8.45);
     const double loudest = rms(samples, 23.05, 23.45);
-    EXPECT_LT(rms(samples, 0.5, 1.9), 10.0);      // before the alarm
-    EXPECT_LT(rms(samples, 3.55, 3.95), 10.0);    // the second half of a second
-    EXPECT_LT(rms(samples, 11.05, 12.95), 10.0);  // the pause before the time
-    EXPECT_LT(soft, speech / 2);                   // 6 dB under the speech
+    EXPECT_LT(rms(samples, 0.5, 1.9), 10.0);     // before the alarm
+    EXPECT_LT(rms(samples, 3.55, 3.95), 10.0);   // the second half of a second
+    EXPECT_LT(rms(samples, 11.05, 12.95), 10.0); // the pause before the time
+    EXPECT_LT(soft, speech / 2);                 // 6 dB under the speech
     EXPECT_GT(louder, soft * 2);
     EXPECT_NEAR(rms(samples, 18.05, 18.45), louder, louder * 0.05); // step 4 as step 8
     EXPECT_GT(loudest, louder * 3);
@@ -388,9 +397,9 @@ TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
 
 TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
     const std::string wav = testing::TempDir() + "quill_firmware_chirp.wav";
-    const ClockRun run = runClock({"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30",
-                                   "--mains-off", "1", "--press", "Alarm1OnOff@8", "--seconds",
-                                   "11", "--utterances", "--wav", wav});
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--mains-off", "1",
+                  "--press", "Alarm1OnOff@8", "--seconds", "11", "--utterances", "--wav", wav});
     const std::vector<int16_t> samples = readWavSamples(wav);
     EXPECT_TRUE(run.utterances.empty()) << run.out; // the speech chip has no power
     for (double second : {3.0, 4.0, 5.0, 6.0}) {
@@ -408,10 +417,11 @@ TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
     // Each press says what it set; a held Announce's next step starts its
     // words again once the word being said is over.
     const auto words = wordsSpoken(run);
-    EXPECT_EQ(words, (std::vector<std::string>{
-                         "ALARM", "TWO", "ON", "ALARM", "TWO", "OFF", "CHIME", "EVERY", "FIFTEEN",
-                         "MINUTES", "ANNOUNCE", "EVERY", "FIFTEEN", "MINUTES", "ANNOUNCE", "EVERY",
-                         "THIRTY", "MINUTES", "ANNOUNCE", "EVERY", "HOUR"}))
+    EXPECT_EQ(words,
+              (std::vector<std::string>{
+                  "ALARM",    "TWO",     "ON",      "ALARM",    "TWO",      "OFF",     "CHIME",
+                  "EVERY",    "FIFTEEN", "MINUTES", "ANNOUNCE", "EVERY",    "FIFTEEN", "MINUTES",
+                  "ANNOUNCE", "EVERY",   "THIRTY",  "MINUTES",  "ANNOUNCE", "EVERY",   "HOUR"}))
         << run.out;
     EXPECT_EQ(changes(run, 0x0E).size(), 1u);
     EXPECT_EQ(changes(run, 0x0E)[0].second, 1u);
@@ -428,9 +438,8 @@ TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
 }
 
 TEST(OpenFirmware, AHeldSetKeyShowsEveryValueLongEnoughToBecomeTheText) {
-    const ClockRun run =
-        runClock({"--time", "2026-12-16T07:14:50", "--seconds", "10", "--hold", "SetTime@3:6.5",
-                  "--hold", "HourForward@3.5:5"});
+    const ClockRun run = runClock({"--time", "2026-12-16T07:14:50", "--seconds", "10", "--hold",
+                                   "SetTime@3:6.5", "--hold", "HourForward@3.5:5"});
     std::vector<std::string> shown;
     for (const auto& [when, text] : run.display) {
         shown.push_back(text);

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -167,9 +167,9 @@ TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAsideAndNeverOverAnEarlierCo
                                                : "settings.json.bad." + std::to_string(n)));
             std::ofstream(earlier.back()) << "earlier " << n;
         }
-        const fs::path kept = folder / (c.earlierCopies == 0
-                                            ? std::string("settings.json.bad")
-                                            : "settings.json.bad." + std::to_string(c.earlierCopies));
+        const fs::path kept = folder / (c.earlierCopies == 0 ? std::string("settings.json.bad")
+                                                             : "settings.json.bad." +
+                                                                   std::to_string(c.earlierCopies));
         ClockHost host;
         host.settingsPath = utf16FromUtf8((folder / "settings.json").string());
         host.settingsFallbackPath = utf16FromUtf8((folder / "none.json").string());
@@ -321,7 +321,8 @@ TEST(ClockHost, HourForwardThreeTimesUnderSetTimeAdoptsThreeHours) {
     run.host->holdButton(ClockButton::SetTime, false);
     run.run(4000);
     ASSERT_EQ(run.statuses.size(), 1u);
-    EXPECT_EQ(run.statuses[0], "Clock changed with its own buttons. It keeps that time from now on.");
+    EXPECT_EQ(run.statuses[0],
+              "Clock changed with its own buttons. It keeps that time from now on.");
     EXPECT_FALSE(run.host->settings.follow_pc_clock);
     EXPECT_NEAR(static_cast<double>(run.host->settings.offset_seconds), 3 * 3600.0, 2.0);
     EXPECT_EQ(text(run.host->displayText()), "10:05");
@@ -445,16 +446,20 @@ TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {
         run.say(run.host->resumeTimeSync());
         const std::vector<std::string> expected =
             c.powerFailure
-                ? std::vector<std::string>{
-                      "Time sync paused while Experiments is open.",
-                      "Power failure, and there's no backup battery. Power comes back in 3 "
-                      "seconds.",
-                      "Mains power is back. With no backup battery the clock forgot everything. "
-                      "Put back time and settings, or close Experiments, to restore them.",
-                      "Time, date, alarms, chime and announce put back. Time sync stays paused "
-                      "until Experiments is closed.",
-                      "Experiments closed. Time sync is back on and the clock's settings were put "
-                      "back."}
+                ? std::vector<std::string>{"Time sync paused while Experiments is open.",
+                                           "Power failure, and there's no backup battery. Power "
+                                           "comes back in 3 "
+                                           "seconds.",
+                                           "Mains power is back. With no backup battery the clock "
+                                           "forgot everything. "
+                                           "Put back time and settings, or close Experiments, to "
+                                           "restore them.",
+                                           "Time, date, alarms, chime and announce put back. Time "
+                                           "sync stays paused "
+                                           "until Experiments is closed.",
+                                           "Experiments closed. Time sync is back on and the "
+                                           "clock's settings were put "
+                                           "back."}
                 : std::vector<std::string>{
                       "Time sync paused while Experiments is open.",
                       "Clock reset, as if plugged in with no battery. Time and settings come "
@@ -536,13 +541,13 @@ TEST(ClockHost, AMoveOfThePcClockOverAnAlarmRingsItOrTellsIt) {
         {"asleep 6:50 to 8:30", at(2026, 12, 17, 6, 49, 58, 0), 1, 7, 0, Move::Sleep, 100 * 60000,
          "Alarm 1 at 7:00 AM was missed: the computer's clock moved from 6:50 AM to 8:30 AM.",
          false},
-        {"clock set forward over alarm 2", at(2026, 12, 17, 6, 54, 58, 0), 2, 7, 10,
-         Move::SetClock, 25 * 60000,
+        {"clock set forward over alarm 2", at(2026, 12, 17, 6, 54, 58, 0), 2, 7, 10, Move::SetClock,
+         25 * 60000,
          "Alarm 2 was due at 7:10 AM when the computer's clock moved from 6:55 AM to 7:20 AM; "
          "it is ringing now.",
          true},
-        {"a 1.5 s stall across the minute", at(2026, 12, 17, 6, 59, 56, 500), 1, 7, 0,
-         Move::Stall, 1600, "Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", true},
+        {"a 1.5 s stall across the minute", at(2026, 12, 17, 6, 59, 56, 500), 1, 7, 0, Move::Stall,
+         1600, "Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", true},
     };
     for (const auto& c : cases) {
         HostRun run(c.start);
@@ -560,8 +565,10 @@ TEST(ClockHost, AMoveOfThePcClockOverAnAlarmRingsItOrTellsIt) {
             break;
         }
         run.run(5000);
-        EXPECT_EQ(count(run.statuses, c.told), 1) << c.name << ": " << ::testing::PrintToString(run.statuses);
-        EXPECT_EQ(ringingAlarm(run.host->readRam()[ClockCell::kAlarmSounding]), c.rings ? c.alarm : 0)
+        EXPECT_EQ(count(run.statuses, c.told), 1)
+            << c.name << ": " << ::testing::PrintToString(run.statuses);
+        EXPECT_EQ(ringingAlarm(run.host->readRam()[ClockCell::kAlarmSounding]),
+                  c.rings ? c.alarm : 0)
             << c.name;
         // Whatever happened, the clock ends on the PC's time.
         EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << c.name;
@@ -592,7 +599,8 @@ TEST(ClockHost, DaylightSavingChangesRingAnAlarmOnce) {
     };
     for (const auto& c : cases) {
         const ZoneClock zone(c.zone, c.utcStart);
-        HostRun run(zone.localMs(0), "", 0, [&zone](int64_t wallMs) { return zone.localMs(wallMs); });
+        HostRun run(zone.localMs(0), "", 0,
+                    [&zone](int64_t wallMs) { return zone.localMs(wallMs); });
         run.host->setAlarm(1, AlarmSetting{c.hour, c.minute, true});
         int rang = 0;
         int last = 0;
@@ -608,7 +616,8 @@ TEST(ClockHost, DaylightSavingChangesRingAnAlarmOnce) {
         const std::string name = std::string(c.zone) + (c.told ? " spring" : " autumn");
         EXPECT_EQ(rang, 1) << name << ": " << ::testing::PrintToString(run.statuses);
         if (c.told) {
-            EXPECT_EQ(count(run.statuses, c.told), 1) << name << ": " << ::testing::PrintToString(run.statuses);
+            EXPECT_EQ(count(run.statuses, c.told), 1)
+                << name << ": " << ::testing::PrintToString(run.statuses);
         }
         EXPECT_EQ(count(run.statuses, "Alarm 1 stopped."), 1) << name;
         // The alarm is on for tomorrow, in the clock and the settings.
@@ -656,8 +665,10 @@ TEST(ClockHost, AnAlarmThatCannotBeHeardIsTold) {
               "silently.");
     run.run(1000);
     EXPECT_TRUE(run.statuses.empty());
-    // Each change that leaves an alarm unheard is told once.
+    // Each change that leaves an alarm unheard is told once; an alarm set
+    // says it at once.
     run.host->setAlarm(1, AlarmSetting{7, 30, true});
+    run.say(run.host->alarmStatus(1));
     run.run(1000);
     run.host->setVolume(50, true);
     run.run(1000);
@@ -669,7 +680,8 @@ TEST(ClockHost, AnAlarmThatCannotBeHeardIsTold) {
     run.driver->setSoundDevice(true);
     run.run(1000);
     const std::vector<std::string> expected = {
-        "Alarms 1 and 2 are on, but the volume is 0: they will ring silently.",
+        "Alarm 1 on, 7:30 AM. Alarms 1 and 2 are on, but the volume is 0: they will ring "
+        "silently.",
         "Alarms 1 and 2 are on, but the clock's volume slider is 0: they will ring silently.",
         "No sound device: Quillomat cannot be heard. It keeps trying.",
         "Alarms 1 and 2 are on, but there is no sound device: they will ring silently.",

@@ -147,13 +147,15 @@ TEST(Settings, Reader) {
 TEST(Settings, EveryGuessedValueIsNotedAndTheRestIsNot) {
     const struct {
         const char* name;
-        std::string members; // inside the braces
+        std::string members;            // inside the braces
         std::vector<std::string> notes; // describeGuess of each guess, by key order
     } cases[] = {
-        {"what the writer writes", Settings().toText().substr(1, Settings().toText().size() - 3),
+        {"what the writer writes",
+         Settings().toText().substr(1, Settings().toText().size() - 3),
          {}},
-        {"plain hand edits", "\"alarm1_hour\": 7, \"volume\": \"70\", \"chime\": 2, "
-                             "\"backup_battery\": \"low\", \"energy_offset\": -3",
+        {"plain hand edits",
+         "\"alarm1_hour\": 7, \"volume\": \"70\", \"chime\": 2, "
+         "\"backup_battery\": \"low\", \"energy_offset\": -3",
          {}},
         {"a missing comma after a number",
          "\n  \"alarm1_minute\": 30\n  \"alarm1_on\": true\n",
@@ -162,7 +164,8 @@ TEST(Settings, EveryGuessedValueIsNotedAndTheRestIsNot) {
         {"bools that are not true or false",
          "\"alarm1_on\": True, \"alarm2_on\": 1",
          {"alarm1_on: \"True\" was read as false.", "alarm2_on: \"1\" was read as false."}},
-        {"a misspelt key", "\"alarm1_huor\": 7",
+        {"a misspelt key",
+         "\"alarm1_huor\": 7",
          {"\"alarm1_huor\" is not a setting Quillomat knows (a misspelt name?), so it was "
           "ignored."}},
         {"numbers that are not plain or out of range",
@@ -262,8 +265,8 @@ TEST_F(SettingsFiles, AFailedSaveLeavesThePreviousFile) {
 TEST_F(SettingsFiles, AReadOnlyFileIsNotReplaced) {
     // As Windows refuses to replace a read-only file, so does every system.
     std::ofstream(folder / "settings.json") << "{\"volume\": 3}";
-    fs::permissions(folder / "settings.json", fs::perms::owner_read | fs::perms::group_read |
-                                                  fs::perms::others_read);
+    fs::permissions(folder / "settings.json",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     Settings record;
     EXPECT_FALSE(record.saveTo(path("settings.json")));
     EXPECT_EQ(contents(folder / "settings.json"), "{\"volume\": 3}");

@@ -73,8 +73,10 @@ class PortableFolder {
         std::ofstream file(std::filesystem::path(path + L"\\settings.json"), std::ios::binary);
         file << json;
     }
-    std::string settingsText() const {
-        std::ifstream file(std::filesystem::path(path + L"\\settings.json"), std::ios::binary);
+    std::string settingsText() const { return fileText(L"settings.json"); }
+    // The bytes of a file in the folder.
+    std::string fileText(const std::wstring& name) const {
+        std::ifstream file(std::filesystem::path(path + L"\\" + name), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     }

@@ -70,8 +70,10 @@ std::vector<int16_t> runnerSpeakTime(const PortableFolder& folder, const SYSTEMT
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    // No console of its own: nothing of the runner's may take the desktop's
+    // focus from the windows the later tests wait for.
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &process)) {
         return {};
     }
     WaitForSingleObject(process.hProcess, 120000);
@@ -113,8 +115,8 @@ TEST(Sound, SpeakTimeAfterTheDeviceRestedIsHeardWhole) {
     ASSERT_GT(runnerLast, runnerFirst) << "the runner said nothing";
     const double heardMs = static_cast<double>(last - first) / 48.0;
     const double renderedMs = static_cast<double>(runnerLast - runnerFirst) / 48.0;
-    std::printf("Speak time after a rest: %.1f ms heard, %.1f ms rendered by the runner\n",
-                heardMs, renderedMs);
+    std::printf("Speak time after a rest: %.1f ms heard, %.1f ms rendered by the runner\n", heardMs,
+                renderedMs);
     EXPECT_NEAR(heardMs, renderedMs, 50.0);
     program.closeNormally();
 }
@@ -161,9 +163,9 @@ TEST(RomFiles, MissingFilesAskAndCancelEndsWithCodeOne) {
     // Every folder searched, each with what was wrong there.
     const std::wstring missing = L": Could not find the ROM file mp1343.u1.\n";
     EXPECT_EQ(Program::messageText(box),
-              L"Quillomat could not load the VoxClock 3 ROM files.\n\n" + folder.path +
-                  L"\\roms" + missing + folder.path + L"\\..\\roms" + missing + folder.path +
-                  missing + L"roms" + missing +
+              L"Quillomat could not load the VoxClock 3 ROM files.\n\n" + folder.path + L"\\roms" +
+                  missing + folder.path + L"\\..\\roms" + missing + folder.path + missing +
+                  L"roms" + missing +
                   L"\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
                   L"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that "
                   L"contains them, or Cancel to quit.");
@@ -632,10 +634,7 @@ TEST(Settings, ABadFileIsKeptAsideAndTheUserIsTold) {
     EXPECT_EQ(program.status(), status);
     EXPECT_TRUE(heardLive(program.control(IDC_STATUS), status));
     Program::answer(box, IDOK);
-    std::ifstream kept(std::filesystem::path(folder.path + L"\\settings.json.bad"),
-                       std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
-              cutShort);
+    EXPECT_EQ(folder.fileText(L"settings.json.bad"), cutShort);
     const std::string saved = folder.settingsText();
     EXPECT_EQ(settingsValue(saved, "alarm1_on"), "false");
     EXPECT_EQ(settingsValue(saved, "volume"), "80");
@@ -667,10 +666,7 @@ TEST(Settings, AMissingCommaIsToldAndTheFileKept) {
     EXPECT_EQ(program.status(), status);
     EXPECT_TRUE(heardLive(program.control(IDC_STATUS), status));
     Program::answer(box, IDOK);
-    std::ifstream kept(std::filesystem::path(folder.path + L"\\settings.json.bad"),
-                       std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
-              noComma);
+    EXPECT_EQ(folder.fileText(L"settings.json.bad"), noComma);
     EXPECT_EQ(settingsValue(folder.settingsText(), "alarm1_minute"), "30");
     program.closeNormally();
 }

@@ -191,10 +191,10 @@ bool parseClockTime(const std::string& text, int64_t& ms) {
 
 // The options that take a value.
 constexpr const char* kValueOptions[] = {
-    "--roms",         "--seconds", "--press",        "--hold",      "--poke",     "--wav",
-    "--speech-clock", "--volume",  "--clock-volume", "--mains-off", "--mains-on", "--time",
-    "--alarm",        "--watch",   "--garbage-seed", "--trace",     "--words",    "--pc-jump",
-    "--device-off",   "--device-on"};
+    "--roms",     "--seconds",      "--press",   "--hold",         "--poke",
+    "--wav",      "--speech-clock", "--volume",  "--clock-volume", "--mains-off",
+    "--mains-on", "--time",         "--alarm",   "--watch",        "--garbage-seed",
+    "--trace",    "--words",        "--pc-jump", "--device-off",   "--device-on"};
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
