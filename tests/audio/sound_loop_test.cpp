@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -141,6 +142,8 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
         }
     };
     run();
+    std::printf("after %d rests and wakes: at most %.2f ms from the wall clock at rest\n",
+                wakes - 1, worstAtRest);
     EXPECT_GT(wakes, 1000);
     EXPECT_EQ(device.openCalls, 1001);
     EXPECT_LT(worstAtRest, 50.0);
