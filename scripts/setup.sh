@@ -3,9 +3,10 @@
 # that is already there.
 set -e
 
+# tzdata: the daylight-saving scenarios run the PC's clock in real time zones.
 PACKAGES="g++ clang libclang-rt-14-dev cmake make googletest libgtest-dev libgmock-dev
 libbenchmark-dev valgrind g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
-espeak-ng sox"
+espeak-ng sox tzdata"
 # `setup.sh speech`: also the synthesizers a speech ROM can be made from and
 # the recognizer that scores it (scripts/build-speech-rom.sh, speech_score.py).
 if [ "$1" = speech ]; then

@@ -340,6 +340,9 @@ void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome
                          int& lateRinging) {
     const int64_t pcNow = clocks.pcNowMs();
     const int64_t expected = clockTimeMs(pcNow, settings.offset_seconds);
+    if (catchUp_.alarm != 0 && timeSync.syncPaused) {
+        catchUp_ = CatchUp{}; // Experiments opened: the user is setting the clock by hand
+    }
     if (catchUp_.alarm != 0) {
         // The firmware is passing into the skipped alarm minute: once it
         // rings (or has had its chance), the time is put right.
