@@ -42,11 +42,11 @@ std::u16string alarmMonitorStep(AlarmMonitorState& state, int current, uint64_t 
     if (n != 0) {
         if (p != 0) {
             message = alarmText(n) + u" has taken over from alarm " + std::u16string(1, u'0' + p) +
-                      u". Alt+O stops it, Alt+D snoozes.";
+                      u"." + kRingingKeys;
         } else if (n == state.snoozedAlarm) {
-            message = alarmText(n) + u" is ringing again. Alt+O stops it, Alt+D snoozes.";
+            message = alarmText(n) + u" is ringing again." + kRingingKeys;
         } else {
-            message = alarmText(n) + u" is ringing. Alt+O stops it, Alt+D snoozes.";
+            message = alarmText(n) + u" is ringing." + kRingingKeys;
         }
         state.snoozedAlarm = 0;
     } else if (now - state.lastSnoozeDown < kRecentPressMs) {
@@ -67,7 +67,7 @@ std::u16string balloonText(const std::u16string& status) {
         const char16_t* keys;
         const char16_t* menu;
     } kTails[] = {
-        {u" Alt+O stops it, Alt+D snoozes.",
+        {kRingingKeys,
          u" To stop it or snooze, choose Stop alarm or Snooze in the Quillomat tray icon's menu."},
         {u" Alt+O cancels it.",
          u" To cancel it, choose Stop alarm in the Quillomat tray icon's menu."},

@@ -22,6 +22,9 @@ struct AlarmMonitorState {
 inline constexpr uint64_t kRecentPressMs = 3000;
 inline constexpr uint64_t kReEnableDelayMs = 1500;
 
+// What a ringing alarm's message ends with: the main window's keys for it.
+inline constexpr const char16_t* kRingingKeys = u" Alt+O stops it, Alt+D snoozes.";
+
 // "Alarm 1", "Alarm 2".
 std::u16string alarmText(int alarm);
 

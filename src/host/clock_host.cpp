@@ -322,7 +322,7 @@ TickOutcome ClockHost::clockTick() {
         if (lateRinging == ringing && catchUp_.explain) {
             outcome.alarmStatus = lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep,
                                                 catchUp_.fromMs, catchUp_.toMs) +
-                                  u" Alt+O stops it, Alt+D snoozes.";
+                                  kRingingKeys;
         }
         if (soundKnown_ == 0) {
             outcome.alarmStatus += u" There is no sound device, so it cannot be heard.";
