@@ -19,5 +19,5 @@ echo
 echo "No display here, so the clock runs in the headless runner, with the open"
 echo "ROM set (build/native/roms). The Windows program is in $dist."
 build/native/quillrun --roms build/native/roms --cold-start --pc-time --seconds 7 \
-    --press Time@3.5 --utterances --wav "$wav"
+    --press Time@3.5 --utterances --words firmware/words.inc --wav "$wav"
 echo "What the clock said is in $wav"
