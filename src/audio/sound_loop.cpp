@@ -6,6 +6,10 @@
 #include <chrono>
 #include <thread>
 
+// The device's buffers are the engine's blocks, in the engine's format.
+static_assert(SoundDevice::kBufferSamples == AudioEngine::kBlockSamples &&
+              SoundDevice::kSampleRate == static_cast<int>(AudioEngine::kSampleRate));
+
 WallClock platformWallClock() {
     return WallClock{
         [] {
