@@ -14,7 +14,9 @@ struct SoundOutput::Device {
     bool prepared[kBuffers] = {};
 };
 
-SoundOutput::SoundOutput() = default;
+// The device's buffers are made once, with the object: opening again after
+// a rest or a lost device allocates nothing.
+SoundOutput::SoundOutput() : device_(std::make_unique<Device>()) {}
 
 SoundOutput::~SoundOutput() {
     close();
@@ -22,9 +24,9 @@ SoundOutput::~SoundOutput() {
 
 bool SoundOutput::open() {
     close();
-    auto device = std::make_unique<Device>();
-    device->event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (device->event == nullptr) {
+    Device& device = *device_;
+    device.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (device.event == nullptr) {
         return false;
     }
     WAVEFORMATEX format = {};
@@ -34,18 +36,19 @@ bool SoundOutput::open() {
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = kSampleRate * 2;
-    if (waveOutOpen(&device->waveOut, WAVE_MAPPER, &format,
-                    reinterpret_cast<DWORD_PTR>(device->event), 0,
+    if (waveOutOpen(&device.waveOut, WAVE_MAPPER, &format,
+                    reinterpret_cast<DWORD_PTR>(device.event), 0,
                     CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-        CloseHandle(device->event);
+        CloseHandle(device.event);
+        device.event = nullptr;
+        device.waveOut = nullptr;
         return false;
     }
-    device_ = std::move(device);
     return true;
 }
 
 void SoundOutput::start(const Fill& fill) {
-    if (!device_) {
+    if (!device_->waveOut) {
         return;
     }
     for (int i = 0; i < kBuffers; ++i) {
@@ -61,7 +64,7 @@ void SoundOutput::start(const Fill& fill) {
 }
 
 int SoundOutput::waitAndRefill(int timeoutMs, const Fill& fill) {
-    if (!device_) {
+    if (!device_->waveOut) {
         return 0;
     }
     WaitForSingleObject(device_->event, static_cast<DWORD>(timeoutMs));
@@ -78,16 +81,19 @@ int SoundOutput::waitAndRefill(int timeoutMs, const Fill& fill) {
 }
 
 void SoundOutput::close() {
-    if (!device_) {
+    Device& device = *device_;
+    if (!device.waveOut) {
         return;
     }
-    waveOutReset(device_->waveOut);
+    waveOutReset(device.waveOut);
     for (int i = 0; i < kBuffers; ++i) {
-        if (device_->prepared[i]) {
-            waveOutUnprepareHeader(device_->waveOut, &device_->headers[i], sizeof(WAVEHDR));
+        if (device.prepared[i]) {
+            waveOutUnprepareHeader(device.waveOut, &device.headers[i], sizeof(WAVEHDR));
+            device.prepared[i] = false;
         }
     }
-    waveOutClose(device_->waveOut);
-    CloseHandle(device_->event);
-    device_.reset();
+    waveOutClose(device.waveOut);
+    CloseHandle(device.event);
+    device.waveOut = nullptr;
+    device.event = nullptr;
 }
