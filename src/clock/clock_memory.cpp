@@ -249,10 +249,8 @@ AlarmSetting readClockAlarm(const ClockRam& ram, int alarm) {
 void putBackTimeAndSettings(AudioEngine& engine, const Settings& record, int64_t nowMs) {
     std::lock_guard<std::mutex> guard(engine.mutex);
     ClockRam& ram = engine.machine.core.ram;
-    writeClockAlarm(ram, 1,
-                    AlarmSetting{record.alarm1_hour, record.alarm1_minute, record.alarm1_on});
-    writeClockAlarm(ram, 2,
-                    AlarmSetting{record.alarm2_hour, record.alarm2_minute, record.alarm2_on});
+    writeClockAlarm(ram, 1, settingsAlarm(record, 1));
+    writeClockAlarm(ram, 2, settingsAlarm(record, 2));
     ram[ClockCell::kChime] = static_cast<unsigned char>(record.chime & 3);
     ram[ClockCell::kAnnounce] = static_cast<unsigned char>(record.announce & 3);
     writeClockTime(ram, clockTimeMs(nowMs, record.offset_seconds));
@@ -273,4 +271,19 @@ void applySoundSettings(AudioEngine& engine, const Settings& record) {
         engine.displayReader.batteryLamp = batteryLamp;
         engine.displayReader.rebuildText();
     }
+}
+
+AlarmSetting settingsAlarm(const Settings& settings, int alarm) {
+    return alarm == 1
+               ? AlarmSetting{settings.alarm1_hour, settings.alarm1_minute, settings.alarm1_on}
+               : AlarmSetting{settings.alarm2_hour, settings.alarm2_minute, settings.alarm2_on};
+}
+
+void setSettingsAlarm(Settings& settings, int alarm, const AlarmSetting& setting) {
+    int32_t& hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
+    int32_t& minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
+    bool& on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
+    hour = setting.hour;
+    minute = setting.minute;
+    on = setting.on;
 }

@@ -49,6 +49,10 @@ struct AlarmSetting {
     bool on = false;
 };
 
+// Alarm 1 or 2 as the settings hold it, and into the settings.
+AlarmSetting settingsAlarm(const Settings& settings, int alarm);
+void setSettingsAlarm(Settings& settings, int alarm, const AlarmSetting& setting);
+
 struct RamCellInfo {
     int address;
     std::u16string name;
@@ -59,7 +63,7 @@ struct RamCellInfo {
 std::vector<RamCellInfo> buildRamCellList();
 
 // The clock shows hours 1-12 with a PM flag; the program keeps 0-23.
-int twelveHour(int hour);                  // 0-23 to 1-12
+int twelveHour(int hour);                   // 0-23 to 1-12
 int hourFromTwelve(int hourIndex, bool pm); // hour list index 0-11 (1-12) and PM to 0-23
 int twelveHourIndex(int hour);              // 0-23 to the hour list index 0-11
 

@@ -26,14 +26,13 @@ int64_t absolute(int64_t value) {
     return value < 0 ? -value : value;
 }
 
-// Copies the alarm into the three settings fields when it differs.
-bool follow(const AlarmSetting& alarm, int32_t& hour, int32_t& minute, bool& on) {
-    if (alarm.hour == hour && alarm.minute == minute && alarm.on == on) {
+// Copies the clock's alarm into the settings when it differs.
+bool follow(const AlarmSetting& alarm, Settings& settings, int number) {
+    const AlarmSetting held = settingsAlarm(settings, number);
+    if (alarm.hour == held.hour && alarm.minute == held.minute && alarm.on == held.on) {
         return false;
     }
-    hour = alarm.hour;
-    minute = alarm.minute;
-    on = alarm.on;
+    setSettingsAlarm(settings, number, alarm);
     return true;
 }
 
@@ -94,10 +93,8 @@ FollowResult followClockSettings(const ClockReadout& readout, Settings& settings
                                  bool followChimes) {
     FollowResult result;
     if (followAlarms) {
-        result.alarm1Changed = follow(readout.alarm1, settings.alarm1_hour, settings.alarm1_minute,
-                                      settings.alarm1_on);
-        result.alarm2Changed = follow(readout.alarm2, settings.alarm2_hour, settings.alarm2_minute,
-                                      settings.alarm2_on);
+        result.alarm1Changed = follow(readout.alarm1, settings, 1);
+        result.alarm2Changed = follow(readout.alarm2, settings, 2);
     }
     if (followChimes &&
         (readout.chime != settings.chime || readout.announce != settings.announce)) {

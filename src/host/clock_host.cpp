@@ -22,6 +22,15 @@ std::u16string fileName(const std::u16string& path) {
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+// "3 seconds": a delay of the host's, as its messages say it.
+std::u16string wholeSeconds(int ms) {
+    std::u16string text;
+    for (char digit : std::to_string(ms / 1000)) {
+        text += static_cast<char16_t>(digit);
+    }
+    return text + (ms == 1000 ? u" second" : u" seconds");
+}
+
 } // namespace
 
 HostClocks platformClocks() {
@@ -531,17 +540,10 @@ std::u16string ClockHost::displayText() {
 }
 
 void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
-    if (alarm == 1) {
-        settings.alarm1_hour = setting.hour;
-        settings.alarm1_minute = setting.minute;
-        settings.alarm1_on = setting.on;
-    } else if (alarm == 2) {
-        settings.alarm2_hour = setting.hour;
-        settings.alarm2_minute = setting.minute;
-        settings.alarm2_on = setting.on;
-    } else {
+    if (alarm != 1 && alarm != 2) {
         return;
     }
+    setSettingsAlarm(settings, alarm, setting);
     repeatedUntilMs_[alarm - 1] = 0; // the user's own setting wins
     {
         std::lock_guard<std::mutex> guard(engine.mutex);
@@ -551,13 +553,12 @@ void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
 }
 
 std::u16string ClockHost::alarmStatus(int alarm) {
-    const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
-    if (!on) {
+    const AlarmSetting setting = settingsAlarm(settings, alarm);
+    if (!setting.on) {
         return alarmText(alarm) + u" off.";
     }
-    const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
-    const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
-    std::u16string status = alarmText(alarm) + u" on, " + formatClockTime(hour, minute) + u".";
+    std::u16string status =
+        alarmText(alarm) + u" on, " + formatClockTime(setting.hour, setting.minute) + u".";
     // An alarm set that will not be heard is told in the same breath (and
     // not again by the next tick).
     inaudibleTold_ = inaudibleAlarmWarning();
@@ -661,9 +662,11 @@ std::u16string ClockHost::powerFailure() {
         std::lock_guard<std::mutex> guard(engine.mutex);
         engine.machine.setMainsPower(false);
     }
+    const std::u16string seconds = wholeSeconds(kPowerBackMs);
     return settings.backup_battery == 2
-               ? u"Power failure, and there's no backup battery. Power comes back in 3 seconds."
-               : u"Power failure. Running on the backup battery for 3 seconds.";
+               ? u"Power failure, and there's no backup battery. Power comes back in " + seconds +
+                     u"."
+               : u"Power failure. Running on the backup battery for " + seconds + u".";
 }
 
 std::u16string ClockHost::powerBack() {
@@ -697,8 +700,8 @@ void ClockHost::plugInWithoutBattery() {
 
 std::u16string ClockHost::resetClock() {
     plugInWithoutBattery();
-    return u"Clock reset, as if plugged in with no battery. Time and settings come back in 2 "
-           u"seconds.";
+    return u"Clock reset, as if plugged in with no battery. Time and settings come back in " +
+           wholeSeconds(kPutBackMs) + u".";
 }
 
 std::u16string ClockHost::putBackAfterReset() {

@@ -173,15 +173,12 @@ void createMainControls(HWND window) {
 
 void alarmSettingsToControls(int alarm) {
     HWND window = uiState.mainWindow;
-    const Settings& settings = clockHost.settings;
+    const AlarmSetting setting = settingsAlarm(clockHost.settings, alarm);
     const int base = alarmBaseId(alarm);
-    const int hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
-    const int minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
-    const bool on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
-    selectIfDifferent(window, base, twelveHourIndex(hour));
-    selectIfDifferent(window, base + 1, minute);
-    selectIfDifferent(window, base + 2, hour > 11 ? 1 : 0);
-    checkIfDifferent(window, base + 3, on);
+    selectIfDifferent(window, base, twelveHourIndex(setting.hour));
+    selectIfDifferent(window, base + 1, setting.minute);
+    selectIfDifferent(window, base + 2, setting.hour > 11 ? 1 : 0);
+    checkIfDifferent(window, base + 3, setting.on);
 }
 
 void alarmControlsToSettings(int alarm) {
