@@ -61,10 +61,11 @@ bool SoundLoop::play() {
     int64_t lastBackUs = clock_.nowUs();
     bool rest = false;
     while (engine_.running.load()) {
+        const bool tookBlocks = device_.waitAndRefill(kWaitMs, fill_) > 0;
         const int64_t now = clock_.nowUs();
-        if (device_.waitAndRefill(kWaitMs, fill_) > 0) {
+        if (tookBlocks) {
             lastBackUs = now;
-        } else if (clock_.nowUs() - lastBackUs >= kStalledUs) {
+        } else if (now - lastBackUs >= kStalledUs) {
             break; // the device has stopped taking blocks
         }
         if (resting_.mayRest()) {
@@ -111,10 +112,8 @@ void SoundLoop::run() {
             continue;
         }
         runByWallClock();
-        if (mode == Mode::Resting && resting_.soundWaiting()) {
-            mode = openDevice() ? Mode::Playing : Mode::Missing;
-            nextTryUs = clock_.nowUs() + kRetryUs;
-        } else if (mode == Mode::Missing && clock_.nowUs() >= nextTryUs) {
+        // A rest ends with a sound; a missing device is tried when due.
+        if (mode == Mode::Resting ? resting_.soundWaiting() : clock_.nowUs() >= nextTryUs) {
             mode = openDevice() ? Mode::Playing : Mode::Missing;
             nextTryUs = clock_.nowUs() + kRetryUs;
         }

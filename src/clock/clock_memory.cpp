@@ -72,7 +72,6 @@ constexpr NamedCell kNamedCells[] = {
 };
 static_assert(std::size(kNamedCells) == 46);
 
-constexpr int64_t kMsPerDay = 86400000;
 constexpr sys_days kEpoch = sys_days{year{1601} / January / 1};
 constexpr int64_t kEndMs = (sys_days{year{30828} / January / 1} - kEpoch).count() * kMsPerDay;
 static_assert(kEndMs / 1000 == kOffsetSecondsLimit);

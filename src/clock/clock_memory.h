@@ -67,6 +67,8 @@ int twelveHour(int hour);                   // 0-23 to 1-12
 int hourFromTwelve(int hourIndex, bool pm); // hour list index 0-11 (1-12) and PM to 0-23
 int twelveHourIndex(int hour);              // 0-23 to the hour list index 0-11
 
+inline constexpr int64_t kMsPerDay = 86400000;
+
 // A calendar time and its timestamp, with the Windows conversion's rules.
 struct CalendarTime {
     int year, month, day, hour, minute, second, milliseconds;

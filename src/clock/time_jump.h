@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int64_t kMsPerDay = 86400000;
 // An alarm rings for an hour; one due longer ago than that is not rung late.
 inline constexpr int64_t kLateRingLimitMs = 3600000;
 // A move of under a minute is a stall, not a sleep or a clock change: the

@@ -6,19 +6,12 @@ HostDriver::HostDriver(ClockHost& drivenHost, int64_t pcStartMs)
     : host(drivenHost), pcStartMs_(pcStartMs) {
     host.clocks.pcNowMs = [this] { return pcNowMs(); };
     host.clocks.tickMs = [this] { return tickMs(); };
-    pacer_ = std::make_unique<StreamPacer>(AudioEngine::kStreamAheadSamples,
-                                           static_cast<int>(AudioEngine::kSampleRate));
-    pacer_->start(0);
+    pacer_.start(0);
 }
 
 int64_t HostDriver::pcNowMs() const {
     const int64_t wall = wallUs_ / 1000 + sleptMs_;
     return (localTimeAt ? localTimeAt(wall) : pcStartMs_ + wall) + pcMovedMs_;
-}
-
-void HostDriver::startUp() {
-    host.startClock(false);
-    say(host.firstStatus(host.engine.soundDeviceOpen.load(), false));
 }
 
 void HostDriver::say(const std::u16string& status) {
@@ -62,13 +55,13 @@ void HostDriver::run(int64_t ms, int64_t devicePeriodUs) {
         nextRequestUs_ = std::max(nextRequestUs_, wallUs_);
         const int64_t requestUs = nextRequestUs_;
         const int64_t renderUs =
-            requestUs + pacer_->waitBeforeBlockUs(requestUs, AudioEngine::kBlockSamples);
+            requestUs + pacer_.waitBeforeBlockUs(requestUs, AudioEngine::kBlockSamples);
         advanceTo(std::min(renderUs, endUs));
         if (renderUs > endUs) {
             return;
         }
         host.engine.renderBlock(block, AudioEngine::kBlockSamples);
-        pacer_->rendered(AudioEngine::kBlockSamples);
+        pacer_.rendered(AudioEngine::kBlockSamples);
         if (onBlock) {
             onBlock(block, AudioEngine::kBlockSamples);
         }
@@ -79,7 +72,7 @@ void HostDriver::run(int64_t ms, int64_t devicePeriodUs) {
 void HostDriver::runBlock(float* block) {
     advanceTo(wallUs_);
     host.engine.renderBlock(block, AudioEngine::kBlockSamples);
-    pacer_->rendered(AudioEngine::kBlockSamples);
+    pacer_.rendered(AudioEngine::kBlockSamples);
     if (onBlock) {
         onBlock(block, AudioEngine::kBlockSamples);
     }

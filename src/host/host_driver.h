@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,6 @@ class HostDriver {
     HostDriver(ClockHost& host, int64_t pcStartMs);
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;
-
-    // The program's start-up after the dump files are loaded: the sound
-    // settings, the cold start's second, the time and settings put back,
-    // the mains on; and the first status.
-    void startUp();
 
     // Runs ms of wall time: a block whenever the device asks (every
     // devicePeriodUs) and the pacer allows, and every tick that falls due.
@@ -83,7 +77,8 @@ class HostDriver {
     int64_t sleptMs_ = 0;
     int64_t nextRequestUs_ = 0;
     int64_t nextTickUs_ = ClockHost::kTickMs * 1000;
-    std::unique_ptr<StreamPacer> pacer_;
+    StreamPacer pacer_{AudioEngine::kStreamAheadSamples,
+                       static_cast<int>(AudioEngine::kSampleRate)};
 
     void advanceTo(int64_t us);
 };

@@ -354,15 +354,20 @@ bool understood(const KeyInfo& info, const std::string& value, std::string& read
     return true;
 }
 
+// A key's kind and range, or null for a key the program does not know.
+const KeyInfo* keyInfo(const std::string& key) {
+    for (const KeyInfo& known : kKeys) {
+        if (key == known.key) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
 void noteGuesses(const Members& members, const std::set<std::string>& rawKeys,
                  std::vector<SettingsGuess>& guesses) {
     for (const auto& [key, value] : members) {
-        const KeyInfo* info = nullptr;
-        for (const KeyInfo& known : kKeys) {
-            if (key == known.key) {
-                info = &known;
-            }
-        }
+        const KeyInfo* info = keyInfo(key);
         if (!info) {
             guesses.push_back(SettingsGuess{key, value, std::string(), false, false});
             continue;
@@ -442,28 +447,34 @@ bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* 
     }
     follow_pc_clock = readBool(members, "follow_pc_clock", true);
     if (const auto found = members.find("offset_seconds"); found != members.end()) {
-        offset_seconds = atoiValue(found->second, -kOffsetSecondsLimit, kOffsetSecondsLimit);
+        const KeyInfo& info = *keyInfo("offset_seconds");
+        offset_seconds = atoiValue(found->second, info.low, info.high);
     }
-    alarm1_hour = readInt(members, "alarm1_hour", 0, 0, 23);
-    alarm1_minute = readInt(members, "alarm1_minute", 0, 0, 59);
+    // Integers are held to the ranges of the key table.
+    const auto integer = [&members](const char* key, int32_t fallback) {
+        const KeyInfo& info = *keyInfo(key);
+        return readInt(members, key, fallback, static_cast<int32_t>(info.low),
+                       static_cast<int32_t>(info.high));
+    };
+    alarm1_hour = integer("alarm1_hour", 0);
+    alarm1_minute = integer("alarm1_minute", 0);
     alarm1_on = readBool(members, "alarm1_on", false);
-    alarm2_hour = readInt(members, "alarm2_hour", 0, 0, 23);
-    alarm2_minute = readInt(members, "alarm2_minute", 0, 0, 59);
+    alarm2_hour = integer("alarm2_hour", 0);
+    alarm2_minute = integer("alarm2_minute", 0);
     alarm2_on = readBool(members, "alarm2_on", false);
     chime = readInterval(members, "chime");
     announce = readInterval(members, "announce");
-    volume = readInt(members, "volume", 80, 0, 100);
-    clock_volume_slider = readInt(members, "clock_volume_slider", 100, 0, 100);
+    volume = integer("volume", 80);
+    clock_volume_slider = integer("clock_volume_slider", 100);
     amplifier_hiss = readBool(members, "amplifier_hiss", false);
     make_up_volume = readBool(members, "make_up_volume", true);
     power_up_garbage = readBool(members, "power_up_garbage", true);
     start_in_system_tray = readBool(members, "start_in_system_tray", false);
     backup_battery = readBattery(members);
-    speech_clock_khz = readInt(members, "speech_clock_khz", kNormalSpeechClockKhz,
-                               kSpeechClockMinKhz, kSpeechClockMaxKhz);
+    speech_clock_khz = integer("speech_clock_khz", kNormalSpeechClockKhz);
     short_pitch = readBool(members, "short_pitch", false);
     speak_slow = readBool(members, "speak_slow", false);
-    energy_offset = readInt(members, "energy_offset", 0, -14, 14);
+    energy_offset = integer("energy_offset", 0);
     if (follow_pc_clock) {
         offset_seconds = 0;
     }
