@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <vector>
 
+AudioEngine::AudioEngine() = default;
+
 AudioEngine::~AudioEngine() {
     stop();
 }
 
-void AudioEngine::pressButton(int index, int ms) {
+void ClockParts::pressButton(int index, int ms) {
     if (index < 0 || index >= static_cast<int>(kClockButtonCount)) {
         return;
     }
@@ -20,7 +22,7 @@ void AudioEngine::pressButton(int index, int ms) {
         static_cast<uint64_t>(ms) * VClock3::Machine::kStepsPerSecond / 1000 + machine.cycleCount;
 }
 
-void AudioEngine::holdButton(int index, bool held) {
+void ClockParts::holdButton(int index, bool held) {
     if (index < 0 || index >= static_cast<int>(kClockButtonCount)) {
         return;
     }
@@ -43,20 +45,23 @@ void AudioEngine::holdButton(int index, bool held) {
     }
 }
 
-void AudioEngine::releaseAllButtons() {
+void ClockParts::releaseAllButtons() {
     releaseAt.fill(0);
     heldMask = 0;
     machine.buttons = 0;
 }
 
-uint32_t AudioEngine::buttonsSeen() {
+uint32_t ClockParts::buttonsSeen() {
     const uint32_t seen = machine.buttons | pressedSinceSeen;
     pressedSinceSeen = 0;
     return seen;
 }
 
 void AudioEngine::renderBlock(float* out, int count) {
-    std::lock_guard<std::mutex> guard(mutex);
+    lockClock()->render(out, count);
+}
+
+void ClockParts::render(float* out, int count) {
     machine.run(out, count);
     for (unsigned n = 0; n < kClockButtonCount; ++n) {
         if (releaseAt[n] != 0 && machine.cycleCount >= releaseAt[n]) {
@@ -73,9 +78,19 @@ void AudioEngine::start() {
     if (running.load()) {
         return;
     }
-    running = true;
     soundDeviceTried = false;
-    thread = std::thread([this] { threadMain(); });
+    try {
+        if (!loop_) {
+            loop_ = std::make_unique<SoundLoop>(*this, soundDevice ? *soundDevice : platformOutput_,
+                                                platformWallClock());
+        }
+        running = true;
+        thread_ = std::thread([this] { threadMain(); });
+    } catch (const std::exception&) {
+        running = false;
+        audioFailed = true;
+        soundDeviceTried = true;
+    }
 }
 
 void AudioEngine::stop() {
@@ -83,25 +98,26 @@ void AudioEngine::stop() {
         return;
     }
     running = false;
-    if (thread.joinable()) {
-        thread.join();
+    if (thread_.joinable()) {
+        thread_.join();
     }
 }
 
 void AudioEngine::coldStart() {
-    std::lock_guard<std::mutex> guard(mutex);
-    machine.setMainsPower(false);
-    machine.reset();
     std::vector<float> scratch(4800, 0.0f);
+    auto clock = lockClock();
+    clock->machine.setMainsPower(false);
+    clock->machine.reset();
     for (int i = 0; i < 10; ++i) {
-        machine.run(scratch.data(), 4800);
+        clock->machine.run(scratch.data(), 4800);
     }
 }
 
 void AudioEngine::installRoms(const RomSet& romSet) {
-    std::lock_guard<std::mutex> guard(mutex);
-    machine.loadRomSet(romSet);
-    machine.onDisplay = [this](const VClock3::Display& frame) { displayReader.onFrame(frame); };
+    auto clock = lockClock();
+    clock->machine.loadRomSet(romSet);
+    DisplayReader& reader = clock->displayReader;
+    clock->machine.onDisplay = [&reader](const VClock3::Display& frame) { reader.onFrame(frame); };
 }
 
 namespace {
@@ -141,13 +157,14 @@ bool RestingStream::takeWaiting(Block& block) {
 }
 
 void AudioEngine::threadMain() {
-    // No exception may end the program from here: without memory for the
-    // loop the clock stops, silently, rather than the program.
+    // No exception may end the program from here: a failure stops the
+    // clock, and the host's tick tells the user, rather than the program
+    // ending while an alarm is set.
     try {
-        SoundLoop loop(*this, soundDevice ? *soundDevice : platformOutput_, platformWallClock());
-        loop.run();
-    } catch (const std::exception&) {
+        loop_->run();
+    } catch (...) {
         soundDeviceOpen = false;
         soundDeviceTried = true;
+        audioFailed = true;
     }
 }

@@ -1,13 +1,16 @@
 // The one way into the emulated clock. The engine owns the board, the
-// display reader, the output stage, the button release timers, one mutex
-// that guards them all, and the audio thread, which renders the clock in
-// blocks of 480 samples (10 ms) and plays them, or, with no sound device,
-// keeps the clock running at the same pace in silence.
+// display reader, the output stage and the button release timers (the
+// clock's parts), one mutex that guards them all, and the audio thread,
+// which renders the clock in blocks of 480 samples (10 ms) and plays them,
+// or, with no sound device, keeps the clock running at the same pace in
+// silence.
 //
-// The user-interface thread takes the mutex (lock/unlock, or a guard on
-// `mutex`) around every use of the machine, the display reader, the button
-// operations and the output-stage settings. The audio thread takes it once
-// per rendered block and never touches a window.
+// The parts are reachable only through lockClock, whose result holds the
+// mutex for as long as it lives: `auto clock = engine.lockClock();
+// clock->machine...`. Code that works on the parts takes them as
+// `ClockParts&`, which says its caller holds the lock, and never takes it
+// again. The audio thread takes it once per rendered block and never
+// touches a window; nobody waits, sleeps or saves a file while holding it.
 #pragma once
 
 #include "audio/output_stage.h"
@@ -20,38 +23,77 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-class AudioEngine {
-  public:
-    static constexpr int kBlockSamples = 480;
-    static constexpr uint32_t kSampleRate = 48000;
-    // How far a sound stream may run ahead of the wall clock: the device's
-    // buffers in flight, and one block more for a late wake-up.
-    static constexpr int kStreamAheadSamples = (SoundOutput::kBuffers + 1) * kBlockSamples;
+class SoundLoop;
+
+// Everything of the clock that the engine's mutex guards.
+struct ClockParts {
     // A press of a clock button lasts 300 ms; a hold at least 250 ms, so
     // that the firmware's key scan sees it.
     static constexpr int kPressMs = 300;
     static constexpr uint64_t kMinimumHoldSteps = 250 * VClock3::Machine::kStepsPerSecond / 1000;
 
-    std::mutex mutex;
     VClock3::Machine machine;
     DisplayReader displayReader;
     OutputStage outputStage; // volume, clockVolume, hiss, makeUpVolume and their state
-    std::thread thread;
-    std::atomic<bool> running{false};
-    std::atomic<bool> soundDeviceOpen{false};
-    // The audio thread has tried to open the device (soundDeviceOpen tells
-    // how that went).
-    std::atomic<bool> soundDeviceTried{false};
     std::array<uint64_t, kClockButtonCount> releaseAt{};
     std::array<uint64_t, kClockButtonCount> heldSince{};
     uint32_t heldMask = 0;
     // Lines pressed or held since buttonsSeen last looked.
     uint32_t pressedSinceSeen = 0;
+
+    // Button lines.
+    void pressButton(int index, int ms);
+    void holdButton(int index, bool held);
+    void releaseAllButtons();
+    // The lines down now and those pressed since the last call, so that a
+    // press the audio thread has already let go of is still seen once by
+    // the user-interface thread's periodic look.
+    uint32_t buttonsSeen();
+    // Runs the clock for count samples, lets go of buttons whose time has
+    // come and passes the block through the output stage.
+    void render(float* out, int count);
+};
+
+// The board's resampler starts at the device's rate.
+static_assert(VClock3::Machine::kDefaultOutputRateHz == SoundDevice::kSampleRate);
+
+class AudioEngine {
+  public:
+    // The output format is the sound device's: blocks are its buffers.
+    static constexpr int kBlockSamples = SoundDevice::kBufferSamples;
+    static constexpr uint32_t kSampleRate = SoundDevice::kSampleRate;
+    // How far a sound stream may run ahead of the wall clock: the device's
+    // buffers in flight, and one block more for a late wake-up.
+    static constexpr int kStreamAheadSamples = (SoundOutput::kBuffers + 1) * kBlockSamples;
+    static constexpr int kPressMs = ClockParts::kPressMs;
+
+    // The clock's parts with the mutex held for the object's lifetime.
+    class LockedClock {
+      public:
+        ClockParts* operator->() const { return parts_; }
+        ClockParts& operator*() const { return *parts_; }
+
+      private:
+        friend class AudioEngine;
+        LockedClock(std::mutex& mutex, ClockParts& parts) : lock_(mutex), parts_(&parts) {}
+        std::unique_lock<std::mutex> lock_;
+        ClockParts* parts_;
+    };
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> soundDeviceOpen{false};
+    // The audio thread has tried to open the device (soundDeviceOpen tells
+    // how that went).
+    std::atomic<bool> soundDeviceTried{false};
+    // The audio thread stopped on a failure (it could not get memory): the
+    // clock no longer runs. The host tells the user.
+    std::atomic<bool> audioFailed{false};
 
     // For tests: sees every block the audio thread hands to the device, as
     // 16-bit samples, on the audio thread. Set before start.
@@ -60,27 +102,18 @@ class AudioEngine {
     // before start.
     SoundDevice* soundDevice = nullptr;
 
-    AudioEngine() = default;
+    AudioEngine();
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    void lock() { mutex.lock(); }
-    void unlock() { mutex.unlock(); }
+    [[nodiscard]] LockedClock lockClock() { return LockedClock(mutex_, parts_); }
 
-    // Button lines; the caller holds the mutex.
-    void pressButton(int index, int ms);
-    void holdButton(int index, bool held);
-    void releaseAllButtons();
-    // The lines down now and those pressed since the last call, so that a
-    // press the audio thread has already let go of is still seen once by
-    // the user-interface thread's periodic look. The caller holds the mutex.
-    uint32_t buttonsSeen();
-
-    // Runs the clock for count samples, lets go of buttons whose time has
-    // come and passes the block through the output stage. Takes the mutex.
+    // Runs the clock for count samples under the mutex (ClockParts::render).
     void renderBlock(float* out, int count);
 
+    // Starts the audio thread. Everything it uses is made here, before it
+    // runs, so that once running it allocates nothing.
     void start();
     void stop();
 
@@ -93,7 +126,11 @@ class AudioEngine {
     void installRoms(const RomSet& romSet);
 
   private:
+    std::mutex mutex_;
+    ClockParts parts_;
+    std::thread thread_;
     SoundOutput platformOutput_;
+    std::unique_ptr<SoundLoop> loop_;
     void threadMain();
 };
 

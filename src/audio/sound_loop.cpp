@@ -6,10 +6,6 @@
 #include <chrono>
 #include <thread>
 
-// The device's buffers are the engine's blocks, in the engine's format.
-static_assert(SoundDevice::kBufferSamples == AudioEngine::kBlockSamples &&
-              SoundDevice::kSampleRate == static_cast<int>(AudioEngine::kSampleRate));
-
 WallClock platformWallClock() {
     return WallClock{
         [] {
@@ -93,10 +89,7 @@ void SoundLoop::runByWallClock() {
 }
 
 void SoundLoop::run() {
-    {
-        std::lock_guard<std::mutex> guard(engine_.mutex);
-        engine_.machine.setOutputRate(AudioEngine::kSampleRate);
-    }
+    engine_.lockClock()->machine.setOutputRate(AudioEngine::kSampleRate);
     pacer_.start(clock_.nowUs());
     Mode mode = openDevice() ? Mode::Playing : Mode::Missing;
     int64_t nextTryUs = clock_.nowUs() + kRetryUs;

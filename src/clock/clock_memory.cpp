@@ -1,6 +1,5 @@
 #include "clock/clock_memory.h"
 
-#include "audio/audio_engine.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
 
@@ -245,44 +244,10 @@ AlarmSetting readClockAlarm(const ClockRam& ram, int alarm) {
     return setting;
 }
 
-void putBackTimeAndSettings(AudioEngine& engine, const Settings& record, int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    ClockRam& ram = engine.machine.core.ram;
-    writeClockAlarm(ram, 1, settingsAlarm(record, 1));
-    writeClockAlarm(ram, 2, settingsAlarm(record, 2));
+void writeTimeAndSettings(ClockRam& ram, const Settings& record, int64_t pcNowMs) {
+    writeClockAlarm(ram, 1, record.alarm(1));
+    writeClockAlarm(ram, 2, record.alarm(2));
     ram[ClockCell::kChime] = static_cast<unsigned char>(record.chime & 3);
     ram[ClockCell::kAnnounce] = static_cast<unsigned char>(record.announce & 3);
-    writeClockTime(ram, clockTimeMs(nowMs, record.offset_seconds));
-}
-
-void applySoundSettings(AudioEngine& engine, const Settings& record) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.outputStage.volume = gainFromPercent(record.volume);
-    engine.outputStage.clockVolume = gainFromPercent(record.clock_volume_slider);
-    engine.outputStage.hiss = record.amplifier_hiss;
-    engine.outputStage.makeUpVolume = record.make_up_volume;
-    engine.machine.garbageEnabled = record.power_up_garbage;
-    engine.machine.speechChip.pitchExtraSample = !record.short_pitch;
-    engine.machine.speechChip.forceSlow = record.speak_slow;
-    engine.machine.speechChip.energyOffset = record.energy_offset;
-    const bool batteryLamp = record.backup_battery != 0;
-    if (batteryLamp != engine.displayReader.batteryLamp) {
-        engine.displayReader.batteryLamp = batteryLamp;
-        engine.displayReader.rebuildText();
-    }
-}
-
-AlarmSetting settingsAlarm(const Settings& settings, int alarm) {
-    return alarm == 1
-               ? AlarmSetting{settings.alarm1_hour, settings.alarm1_minute, settings.alarm1_on}
-               : AlarmSetting{settings.alarm2_hour, settings.alarm2_minute, settings.alarm2_on};
-}
-
-void setSettingsAlarm(Settings& settings, int alarm, const AlarmSetting& setting) {
-    int32_t& hour = alarm == 1 ? settings.alarm1_hour : settings.alarm2_hour;
-    int32_t& minute = alarm == 1 ? settings.alarm1_minute : settings.alarm2_minute;
-    bool& on = alarm == 1 ? settings.alarm1_on : settings.alarm2_on;
-    hour = setting.hour;
-    minute = setting.minute;
-    on = setting.on;
+    writeClockTime(ram, clockTimeMs(pcNowMs, record.offset_seconds));
 }

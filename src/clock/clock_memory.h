@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-class AudioEngine;
-struct Settings;
+#include "settings/settings.h"
 
 using ClockRam = std::array<unsigned char, 128>;
 
@@ -42,16 +41,6 @@ inline constexpr unsigned char kHalfSecondBit = 1;
 inline constexpr unsigned char kAlarm2OnBit = 2;
 inline constexpr unsigned char kAlarm1OnBit = 4;
 inline constexpr unsigned char kPmBit = 8;
-
-struct AlarmSetting {
-    int hour = 0;   // 0-23
-    int minute = 0; // 0-59
-    bool on = false;
-};
-
-// Alarm 1 or 2 as the settings hold it, and into the settings.
-AlarmSetting settingsAlarm(const Settings& settings, int alarm);
-void setSettingsAlarm(Settings& settings, int alarm, const AlarmSetting& setting);
 
 struct RamCellInfo {
     int address;
@@ -91,8 +80,5 @@ void writeClockAlarm(ClockRam& ram, int alarm, const AlarmSetting& setting);
 AlarmSetting readClockAlarm(const ClockRam& ram, int alarm);
 
 // Both alarms, chime, announce and then the time (PC time plus the offset)
-// into the clock. Takes the engine's mutex.
-void putBackTimeAndSettings(AudioEngine& engine, const Settings& settings, int64_t nowMs);
-
-// The sound and speech settings into the engine. Takes the engine's mutex.
-void applySoundSettings(AudioEngine& engine, const Settings& settings);
+// into the clock's memory.
+void writeTimeAndSettings(ClockRam& ram, const Settings& settings, int64_t pcNowMs);

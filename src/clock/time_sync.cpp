@@ -28,11 +28,11 @@ int64_t absolute(int64_t value) {
 
 // Copies the clock's alarm into the settings when it differs.
 bool follow(const AlarmSetting& alarm, Settings& settings, int number) {
-    const AlarmSetting held = settingsAlarm(settings, number);
+    const AlarmSetting held = settings.alarm(number);
     if (alarm.hour == held.hour && alarm.minute == held.minute && alarm.on == held.on) {
         return false;
     }
-    setSettingsAlarm(settings, number, alarm);
+    settings.setAlarm(number, alarm);
     return true;
 }
 

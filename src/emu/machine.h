@@ -68,6 +68,8 @@ struct Display {
 class Machine {
   public:
     static constexpr uint32_t kStepsPerSecond = 375000;
+    // The output rate until setOutputRate: the PC sound device's.
+    static constexpr uint32_t kDefaultOutputRateHz = 48000;
     static constexpr uint32_t kStepsPerFrame = 12500;
     static constexpr uint32_t kSpeechClocksPerSample = 80;
     static constexpr uint32_t kMinSpeechClock = 40000;
@@ -100,7 +102,7 @@ class Machine {
     uint8_t keyColumns = 0;
     uint32_t beeperLevel = 0;
     uint32_t speechClockHz = 640000;
-    uint32_t outputRateHz = 48000;
+    uint32_t outputRateHz = kDefaultOutputRateHz;
 
     // Run loop.
     uint64_t cycleCount = 0;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 static_assert(kSpeechClockMinKhz * 1000 == VClock3::Machine::kMinSpeechClock &&
@@ -155,10 +154,7 @@ bool ClockHost::loadRoms(const std::u16string& folder, std::string& message) {
     if (!loadRomSet(wideFromUtf16(folder), romSet, message)) {
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.garbageEnabled = settings.power_up_garbage;
-    }
+    engine.lockClock()->machine.garbageEnabled = settings.power_up_garbage;
     engine.installRoms(romSet);
     return true;
 }
@@ -192,22 +188,18 @@ void ClockHost::rememberRomFolder(const std::u16string& folder) {
 }
 
 void ClockHost::startClock(bool startAudio) {
-    applySoundSettings(engine, settings);
     {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.setSpeechClock(static_cast<uint32_t>(settings.speech_clock_khz) * 1000u);
+        auto clock = engine.lockClock();
+        applySoundSettings(*clock, settings);
+        clock->machine.setSpeechClock(static_cast<uint32_t>(settings.speech_clock_khz) * 1000u);
     }
     engine.coldStart();
     putBackTimeAndSettings();
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.setMainsPower(true);
-    }
+    engine.lockClock()->machine.setMainsPower(true);
     if (startAudio) {
         engine.start();
     } else {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.setOutputRate(AudioEngine::kSampleRate);
+        engine.lockClock()->machine.setOutputRate(AudioEngine::kSampleRate);
     }
 }
 
@@ -251,10 +243,26 @@ void ClockHost::shutDown() {
 }
 
 void ClockHost::putBackTimeAndSettings() {
-    ::putBackTimeAndSettings(engine, settings, clocks.pcNowMs());
+    writeTimeAndSettings(engine.lockClock()->machine.core.ram, settings, clocks.pcNowMs());
     memoryWiped_ = false;
     repeatedUntilMs_[0] = repeatedUntilMs_[1] = 0;
     catchUp_ = CatchUp{};
+}
+
+void applySoundSettings(ClockParts& clock, const Settings& record) {
+    clock.outputStage.volume = gainFromPercent(record.volume);
+    clock.outputStage.clockVolume = gainFromPercent(record.clock_volume_slider);
+    clock.outputStage.hiss = record.amplifier_hiss;
+    clock.outputStage.makeUpVolume = record.make_up_volume;
+    clock.machine.garbageEnabled = record.power_up_garbage;
+    clock.machine.speechChip.pitchExtraSample = !record.short_pitch;
+    clock.machine.speechChip.forceSlow = record.speak_slow;
+    clock.machine.speechChip.energyOffset = record.energy_offset;
+    const bool batteryLamp = record.backup_battery != 0;
+    if (batteryLamp != clock.displayReader.batteryLamp) {
+        clock.displayReader.batteryLamp = batteryLamp;
+        clock.displayReader.rebuildText();
+    }
 }
 
 // ------------------------------------------------------------------- running
@@ -270,18 +278,18 @@ TickOutcome ClockHost::clockTick() {
     ClockReadout readout;
     int lateRinging = 0; // an alarm rung late started this tick
     {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        counter = engine.displayReader.textChanges;
+        auto clock = engine.lockClock();
+        counter = clock->displayReader.textChanges;
         if (counter != lastDisplayCounter_) {
-            outcome.displayText = engine.displayReader.displayText;
+            outcome.displayText = clock->displayReader.displayText;
         }
-        const uint32_t mask = engine.buttonsSeen();
-        ClockRam& ram = engine.machine.core.ram;
+        const uint32_t mask = clock->buttonsSeen();
+        ClockRam& ram = clock->machine.core.ram;
         keepTime(ram, mask, now, outcome, lateRinging);
         reEnableStoppedAlarm(alarmMonitor, ram, now);
         readout = readClockSettings(ram);
         noteAlarmButtons(alarmMonitor, mask, now);
-        outcome.talking = engine.machine.talking;
+        outcome.talking = clock->machine.talking;
     }
     if (counter != lastDisplayCounter_) {
         lastDisplayCounter_ = counter;
@@ -316,6 +324,10 @@ TickOutcome ClockHost::clockTick() {
                                            : std::u16string(kSoundLostText));
         }
         soundKnown_ = open;
+    }
+    if (engine.audioFailed.load() && !clockStoppedTold_) {
+        clockStoppedTold_ = true;
+        outcome.notices.push_back(kClockStoppedText);
     }
     const std::u16string inaudible = inaudibleAlarmWarning();
     if (inaudible != inaudibleTold_) {
@@ -460,11 +472,8 @@ SetTimeOutcome ClockHost::setTimeAndDate(const TimeChoice& choice) {
     }
     settings.offset_seconds = result.offsetSeconds;
     settings.follow_pc_clock = false;
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        writeClockTime(engine.machine.core.ram,
-                       clockTimeMs(clocks.pcNowMs(), settings.offset_seconds));
-    }
+    writeClockTime(engine.lockClock()->machine.core.ram,
+                   clockTimeMs(clocks.pcNowMs(), settings.offset_seconds));
     timeSync.fieldsEdited = false;
     timeSync.lastMinuteShown = choice.minute;
     saveSettings();
@@ -476,10 +485,7 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
     std::u16string status;
     if (follow) {
         settings.offset_seconds = 0;
-        {
-            std::lock_guard<std::mutex> guard(engine.mutex);
-            writeClockTime(engine.machine.core.ram, clocks.pcNowMs());
-        }
+        writeClockTime(engine.lockClock()->machine.core.ram, clocks.pcNowMs());
         status = u"Following the PC clock.";
     } else {
         status = u"Not following the PC clock. The clock keeps its own time from now on.";
@@ -489,11 +495,7 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
 }
 
 std::u16string ClockHost::stopAlarm() {
-    unsigned char sounding = 0;
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        sounding = engine.machine.core.ram[ClockCell::kAlarmSounding];
-    }
+    const unsigned char sounding = engine.lockClock()->machine.core.ram[ClockCell::kAlarmSounding];
     const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor, sounding, clocks.tickMs());
     if (decision.alarm != 0) {
         pressButton(decision.button);
@@ -504,56 +506,49 @@ std::u16string ClockHost::stopAlarm() {
 std::u16string ClockHost::speakButton(ClockButton button) {
     bool ignored = false;
     {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        const bool sounding = (engine.machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
-        ignored = engine.machine.talking && !(button == ClockButton::SnoozeDate && sounding);
-        engine.pressButton(static_cast<int>(button), AudioEngine::kPressMs);
+        auto clock = engine.lockClock();
+        const bool sounding = (clock->machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
+        ignored = clock->machine.talking && !(button == ClockButton::SnoozeDate && sounding);
+        clock->pressButton(static_cast<int>(button), AudioEngine::kPressMs);
     }
     return ignored ? std::u16string(kTalkingWarning) : std::u16string();
 }
 
 void ClockHost::pressButton(ClockButton button) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.pressButton(static_cast<int>(button), AudioEngine::kPressMs);
+    engine.lockClock()->pressButton(static_cast<int>(button), AudioEngine::kPressMs);
 }
 
 void ClockHost::holdButton(ClockButton button, bool held) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.holdButton(static_cast<int>(button), held);
+    engine.lockClock()->holdButton(static_cast<int>(button), held);
 }
 
 void ClockHost::releaseIfDown(ClockButton button) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    if (engine.machine.buttons & buttonBit(button)) {
-        engine.holdButton(static_cast<int>(button), false);
+    auto clock = engine.lockClock();
+    if (clock->machine.buttons & buttonBit(button)) {
+        clock->holdButton(static_cast<int>(button), false);
     }
 }
 
 void ClockHost::releaseAllButtons() {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.releaseAllButtons();
+    engine.lockClock()->releaseAllButtons();
 }
 
 std::u16string ClockHost::displayText() {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    return engine.displayReader.displayText;
+    return engine.lockClock()->displayReader.displayText;
 }
 
 void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
     if (alarm != 1 && alarm != 2) {
         return;
     }
-    setSettingsAlarm(settings, alarm, setting);
+    settings.setAlarm(alarm, setting);
     repeatedUntilMs_[alarm - 1] = 0; // the user's own setting wins
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        writeClockAlarm(engine.machine.core.ram, alarm, setting);
-    }
+    writeClockAlarm(engine.lockClock()->machine.core.ram, alarm, setting);
     saveSettings();
 }
 
 std::u16string ClockHost::alarmStatus(int alarm) {
-    const AlarmSetting setting = settingsAlarm(settings, alarm);
+    const AlarmSetting setting = settings.alarm(alarm);
     if (!setting.on) {
         return alarmText(alarm) + u" off.";
     }
@@ -579,20 +574,14 @@ void ClockHost::setAnnounce(int index) {
 // Chime and announce alike: the setting, its cell, the file.
 void ClockHost::setInterval(int32_t& setting, int cell, int index) {
     setting = index & 3;
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.core.ram[static_cast<std::size_t>(cell)] =
-            static_cast<unsigned char>(index & 3);
-    }
+    engine.lockClock()->machine.core.ram[static_cast<std::size_t>(cell)] =
+        static_cast<unsigned char>(index & 3);
     saveSettings();
 }
 
 void ClockHost::setVolume(int percent, bool save) {
     settings.volume = percent;
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.outputStage.volume = gainFromPercent(percent);
-    }
+    engine.lockClock()->outputStage.volume = gainFromPercent(percent);
     if (save) {
         saveSettings();
     }
@@ -632,36 +621,28 @@ std::u16string ClockHost::resumeTimeSync() {
 
 void ClockHost::setSpeechClock(int kilohertz) {
     settings.speech_clock_khz = kilohertz;
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.setSpeechClock(static_cast<uint32_t>(kilohertz) * 1000u);
-    }
+    engine.lockClock()->machine.setSpeechClock(static_cast<uint32_t>(kilohertz) * 1000u);
     saveSettings();
 }
 
 void ClockHost::soundSettingsChanged(bool save) {
-    applySoundSettings(engine, settings);
+    applySoundSettings(*engine.lockClock(), settings);
     if (save) {
         saveSettings();
     }
 }
 
 ClockRam ClockHost::readRam() {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    return engine.machine.core.ram;
+    return engine.lockClock()->machine.core.ram;
 }
 
 void ClockHost::writeRamCell(int address, int value) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.machine.core.ram[static_cast<std::size_t>(address) & 127] =
+    engine.lockClock()->machine.core.ram[static_cast<std::size_t>(address) & 127] =
         static_cast<unsigned char>(value & 15);
 }
 
 std::u16string ClockHost::powerFailure() {
-    {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        engine.machine.setMainsPower(false);
-    }
+    engine.lockClock()->machine.setMainsPower(false);
     const std::u16string seconds = wholeSeconds(kPowerBackMs);
     return settings.backup_battery == 2
                ? u"Power failure, and there's no backup battery. Power comes back in " + seconds +
@@ -682,8 +663,7 @@ std::u16string ClockHost::powerBack() {
         return u"Mains power is back. With no backup battery the clock forgot everything. Put "
                u"back time and settings, or close Experiments, to restore them.";
     }
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.machine.setMainsPower(true);
+    engine.lockClock()->machine.setMainsPower(true);
     return u"Mains power is back.";
 }
 
@@ -691,11 +671,11 @@ std::u16string ClockHost::powerBack() {
 // up, the mains on and the microcontroller reset.
 void ClockHost::plugInWithoutBattery() {
     memoryWiped_ = true;
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    engine.machine.core.ram.fill(0);
-    engine.releaseAllButtons();
-    engine.machine.setMainsPower(true);
-    engine.machine.reset();
+    auto clock = engine.lockClock();
+    clock->machine.core.ram.fill(0);
+    clock->releaseAllButtons();
+    clock->machine.setMainsPower(true);
+    clock->machine.reset();
 }
 
 std::u16string ClockHost::resetClock() {

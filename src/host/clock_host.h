@@ -10,9 +10,9 @@
 // the clock in real time, and the headless runner and the tests, which run
 // it block by block in emulated time with clocks of their own.
 //
-// Locking: every call takes the engine's mutex for exactly the emulation
-// access it needs, and never saves a file or returns to its caller while
-// holding it.
+// Locking: every call takes the engine's lock (AudioEngine::lockClock) for
+// exactly the emulation access it needs, and never saves a file or returns
+// to its caller while holding it.
 #pragma once
 
 #include "audio/audio_engine.h"
@@ -34,6 +34,10 @@ struct HostClocks {
 };
 // The PC's own clocks.
 HostClocks platformClocks();
+
+// The sound and speech settings into the clock's parts (the caller holds
+// the engine's lock).
+void applySoundSettings(ClockParts& clock, const Settings& settings);
 
 // What one tick found.
 struct TickOutcome {
@@ -75,6 +79,10 @@ class ClockHost {
         u"No sound device: Quillomat cannot be heard. It keeps trying.";
     static constexpr const char16_t* kSoundBackText =
         u"The sound device is back: Quillomat can be heard again.";
+    // The audio thread stopped on a failure: the clock no longer runs.
+    static constexpr const char16_t* kClockStoppedText =
+        u"The clock has stopped: Quillomat ran out of memory. Its alarms will not ring until "
+        u"Quillomat is closed and started again.";
 
     AudioEngine engine;
     Settings settings;
@@ -217,6 +225,7 @@ class ClockHost {
     // The clock's memory was wiped (no battery) and not yet put back: it
     // holds nothing of the user's.
     bool memoryWiped_ = false;
+    bool clockStoppedTold_ = false;
     int soundKnown_ = -1; // the sound device as last told: -1 not yet, 0 none, 1 open
     std::u16string inaudibleTold_;
     void tellGuessedSettings(const std::vector<SettingsGuess>& guesses, SettingsLoad& outcome);

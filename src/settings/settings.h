@@ -38,6 +38,13 @@ struct SettingsGuess {
     bool known = true;
 };
 
+// One of the clock's two alarms: its time and its switch.
+struct AlarmSetting {
+    int hour = 0;   // 0-23
+    int minute = 0; // 0-59
+    bool on = false;
+};
+
 struct Settings {
     // One field per key of settings.json, named after it.
     std::u16string rom_folder;
@@ -62,6 +69,17 @@ struct Settings {
     bool short_pitch = false;
     bool speak_slow = false;
     int32_t energy_offset = 0;
+
+    // Alarm 1 or 2 as the record holds it, and into the record.
+    AlarmSetting alarm(int number) const {
+        return number == 1 ? AlarmSetting{alarm1_hour, alarm1_minute, alarm1_on}
+                           : AlarmSetting{alarm2_hour, alarm2_minute, alarm2_on};
+    }
+    void setAlarm(int number, const AlarmSetting& setting) {
+        (number == 1 ? alarm1_hour : alarm2_hour) = setting.hour;
+        (number == 1 ? alarm1_minute : alarm2_minute) = setting.minute;
+        (number == 1 ? alarm1_on : alarm2_on) = setting.on;
+    }
 
     // Reads settings.json next to the executable, else the read-only copy
     // in the roaming application-data folder. False (and the record

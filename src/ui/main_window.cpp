@@ -173,7 +173,7 @@ void createMainControls(HWND window) {
 
 void alarmSettingsToControls(int alarm) {
     HWND window = uiState.mainWindow;
-    const AlarmSetting setting = settingsAlarm(clockHost.settings, alarm);
+    const AlarmSetting setting = clockHost.settings.alarm(alarm);
     const int base = alarmBaseId(alarm);
     selectIfDifferent(window, base, twelveHourIndex(setting.hour));
     selectIfDifferent(window, base + 1, setting.minute);

@@ -16,14 +16,14 @@ constexpr uint64_t kStepsPerMs = 375;
 // reached the target.
 void renderUntil(AudioEngine& engine, uint64_t cycle) {
     float block[480];
-    while (engine.machine.cycleCount < cycle) {
+    while (engine.lockClock()->machine.cycleCount < cycle) {
         engine.renderBlock(block, 480);
     }
 }
 
 bool isDown(AudioEngine& engine, int index) {
-    std::lock_guard<std::mutex> guard(engine.mutex);
-    return engine.machine.buttons & (1u << index);
+    auto clock = engine.lockClock();
+    return clock->machine.buttons & (1u << index);
 }
 
 TEST(AudioEngine, ButtonTiming) {
@@ -56,20 +56,20 @@ TEST(AudioEngine, ButtonTiming) {
         int upAt = -1;
         for (int ms = 0; ms <= 2000; ms += 10) {
             if (next < c.steps.size() && c.steps[next].atMs == ms) {
-                std::lock_guard<std::mutex> guard(engine->mutex);
+                auto clock = engine->lockClock();
                 switch (c.steps[next].action) {
                 case Press300:
                 case PressOnHeld:
-                    engine->pressButton(line, 300);
+                    clock->pressButton(line, 300);
                     break;
                 case HoldDown:
-                    engine->holdButton(line, true);
+                    clock->holdButton(line, true);
                     break;
                 case HoldUp:
-                    engine->holdButton(line, false);
+                    clock->holdButton(line, false);
                     break;
                 case ReleaseAll:
-                    engine->releaseAllButtons();
+                    clock->releaseAllButtons();
                     break;
                 }
                 ++next;
@@ -87,10 +87,10 @@ TEST(AudioEngine, ButtonTiming) {
 TEST(AudioEngine, HoldUpOnAButtonNeverHeldComesUpAtOnce) {
     auto engine = std::make_unique<AudioEngine>();
     renderUntil(*engine, 200000);
-    std::lock_guard<std::mutex> guard(engine->mutex);
-    engine->machine.setButton(3, true);
-    engine->holdButton(3, false);
-    EXPECT_FALSE(engine->machine.buttons & (1u << 3));
+    auto clock = engine->lockClock();
+    clock->machine.setButton(3, true);
+    clock->holdButton(3, false);
+    EXPECT_FALSE(clock->machine.buttons & (1u << 3));
 }
 
 // A press the audio thread lets go of before the user-interface thread
@@ -100,27 +100,26 @@ TEST(AudioEngine, ButtonsSeenKeepsAPressUntilLookedAt) {
     const unsigned snooze = 1u << static_cast<int>(ClockButton::SnoozeDate);
     const unsigned setTime = 1u << static_cast<int>(ClockButton::SetTime);
     {
-        std::lock_guard<std::mutex> guard(engine->mutex);
-        engine->pressButton(static_cast<int>(ClockButton::SnoozeDate), 300);
-        engine->holdButton(static_cast<int>(ClockButton::SetTime), true);
-        engine->holdButton(static_cast<int>(ClockButton::SetTime), false);
+        auto clock = engine->lockClock();
+        clock->pressButton(static_cast<int>(ClockButton::SnoozeDate), 300);
+        clock->holdButton(static_cast<int>(ClockButton::SetTime), true);
+        clock->holdButton(static_cast<int>(ClockButton::SetTime), false);
     }
     renderUntil(*engine, 400 * kStepsPerMs);
-    std::lock_guard<std::mutex> guard(engine->mutex);
-    EXPECT_EQ(engine->machine.buttons, 0u);
-    EXPECT_EQ(engine->buttonsSeen(), snooze | setTime);
-    EXPECT_EQ(engine->buttonsSeen(), 0u);
-    engine->holdButton(static_cast<int>(ClockButton::Chime), true);
-    EXPECT_EQ(engine->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime));
-    EXPECT_EQ(engine->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime)) << "still held";
+    auto clock = engine->lockClock();
+    EXPECT_EQ(clock->machine.buttons, 0u);
+    EXPECT_EQ(clock->buttonsSeen(), snooze | setTime);
+    EXPECT_EQ(clock->buttonsSeen(), 0u);
+    clock->holdButton(static_cast<int>(ClockButton::Chime), true);
+    EXPECT_EQ(clock->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime));
+    EXPECT_EQ(clock->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime)) << "still held";
 }
 
 TEST(AudioEngine, StartAndStopTwiceWithoutASoundDevice) {
     auto engine = std::make_unique<AudioEngine>();
     engine->start();
-    const std::thread::id first = engine->thread.get_id();
-    engine->start();
-    EXPECT_EQ(engine->thread.get_id(), first);
+    engine->start(); // a second thread would end the program here
+    EXPECT_TRUE(engine->running);
     // Emulated time follows wall time in the silent loop (generously).
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -128,9 +127,9 @@ TEST(AudioEngine, StartAndStopTwiceWithoutASoundDevice) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_FALSE(engine->soundDeviceOpen);
-    EXPECT_FALSE(engine->thread.joinable());
+    EXPECT_FALSE(engine->running);
     engine->stop();
-    const double emulated = static_cast<double>(engine->machine.cycleCount) / 375000.0;
+    const double emulated = static_cast<double>(engine->lockClock()->machine.cycleCount) / 375000.0;
     EXPECT_GT(emulated, 0.2);
     EXPECT_LT(emulated, wall + 0.2);
 }
@@ -143,14 +142,14 @@ TEST(AudioEngine, LoadRomsConnectsTheDisplayAndColdStartRunsASecond) {
     std::string message = "untouched";
     EXPECT_FALSE(installRomFolder(folder / "nowhere", *engine, message));
     EXPECT_EQ(message, "Could not find the ROM file mp1343.u1.");
-    EXPECT_FALSE(engine->machine.onDisplay);
+    EXPECT_FALSE(engine->lockClock()->machine.onDisplay);
     ASSERT_TRUE(installRomFolder(folder, *engine, message));
     engine->coldStart();
-    std::lock_guard<std::mutex> guard(engine->mutex);
-    EXPECT_EQ(engine->machine.cycleCount, 375000u);
-    EXPECT_FALSE(engine->machine.mainsOn);
-    EXPECT_EQ(engine->displayReader.frameIndex, 30u);
-    EXPECT_EQ(engine->displayReader.displayText, u"12:30");
+    auto clock = engine->lockClock();
+    EXPECT_EQ(clock->machine.cycleCount, 375000u);
+    EXPECT_FALSE(clock->machine.mainsOn);
+    EXPECT_EQ(clock->displayReader.frameIndex, 30u);
+    EXPECT_EQ(clock->displayReader.displayText, u"12:30");
     std::filesystem::remove_all(folder);
 }
 

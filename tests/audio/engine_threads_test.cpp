@@ -21,8 +21,8 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
     ASSERT_TRUE(installRomFolder(folder, *engine, error)) << error;
     engine->coldStart();
     {
-        std::lock_guard<std::mutex> guard(engine->mutex);
-        engine->machine.setMainsPower(true);
+        auto clock = engine->lockClock();
+        clock->machine.setMainsPower(true);
     }
     engine->start();
 
@@ -31,24 +31,24 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < until) {
         {
-            std::lock_guard<std::mutex> guard(engine->mutex);
+            auto clock = engine->lockClock();
             switch (round % 4) {
             case 0:
-                engine->pressButton(static_cast<int>(ClockButton::Time), 300);
+                clock->pressButton(static_cast<int>(ClockButton::Time), 300);
                 break;
             case 1:
-                engine->holdButton(static_cast<int>(ClockButton::SetTime), true);
+                clock->holdButton(static_cast<int>(ClockButton::SetTime), true);
                 break;
             case 2:
-                engine->holdButton(static_cast<int>(ClockButton::SetTime), false);
+                clock->holdButton(static_cast<int>(ClockButton::SetTime), false);
                 break;
             default:
-                engine->releaseAllButtons();
+                clock->releaseAllButtons();
                 break;
             }
-            engine->machine.core.ram[0x7F] = static_cast<unsigned char>(round & 15);
-            lastText = engine->displayReader.displayText;
-            engine->outputStage.volume = (round % 2) ? 0.5f : 0.8f;
+            clock->machine.core.ram[0x7F] = static_cast<unsigned char>(round & 15);
+            lastText = clock->displayReader.displayText;
+            clock->outputStage.volume = (round % 2) ? 0.5f : 0.8f;
         }
         ++round;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -56,7 +56,7 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
     const auto stopping = std::chrono::steady_clock::now();
     engine->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
-    EXPECT_GT(engine->machine.cycleCount, 375000u * 2);
+    EXPECT_GT(engine->lockClock()->machine.cycleCount, 375000u * 2);
     // The program spends the run answering Time; its display was read.
     EXPECT_FALSE(lastText.empty());
     std::filesystem::remove_all(folder);

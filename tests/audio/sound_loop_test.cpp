@@ -3,6 +3,7 @@
 // refuse to open and can stop taking blocks: years of the program's sound
 // device life in a few seconds.
 #include "audio/sound_loop.h"
+#include "support/allocation_counter.h"
 #include "support/rom_folder.h"
 
 #include <gtest/gtest.h>
@@ -87,20 +88,20 @@ class SoundLoopTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(writeTestRomFolder(folder, 20, error)) << error;
         ASSERT_TRUE(installRomFolder(folder, *engine, error)) << error;
-        std::lock_guard<std::mutex> guard(engine->mutex);
-        engine->machine.setMainsPower(true);
+        auto clock = engine->lockClock();
+        clock->machine.setMainsPower(true);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     // The clock makes a sound (the amplifier's hiss) or is silent.
     void sound(bool on) {
-        std::lock_guard<std::mutex> guard(engine->mutex);
-        engine->outputStage.hiss = on;
+        auto clock = engine->lockClock();
+        clock->outputStage.hiss = on;
     }
     // Emulated time minus wall time, in ms.
     double driftMs() {
-        std::lock_guard<std::mutex> guard(engine->mutex);
-        return static_cast<double>(engine->machine.cycleCount) * 1000.0 /
+        auto clock = engine->lockClock();
+        return static_cast<double>(clock->machine.cycleCount) * 1000.0 /
                    VClock3::Machine::kStepsPerSecond -
                static_cast<double>(world.nowUs) / 1000.0;
     }
@@ -147,6 +148,45 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
     EXPECT_GT(wakes, 1000);
     EXPECT_EQ(device.openCalls, 1001);
     EXPECT_LT(worstAtRest, 50.0);
+}
+
+// The audio thread's loop allocates nothing once it runs: a minute with
+// twenty rests and wakes, a reopen that fails and a device that stalls.
+TEST_F(SoundLoopTest, AMinuteOfRestsAndWakesAllocatesNothing) {
+    device.opens = {true, true, true, false, true};
+    int wakes = 0;
+    int64_t soundUntilUs = 0;
+    int64_t restSinceUs = -1;
+    world.onTime = [&] {
+        if (world.nowUs >= 60000000) {
+            engine->running = false;
+            return;
+        }
+        device.stalled = world.nowUs >= 30000000 && world.nowUs < 30500000;
+        if (soundUntilUs != 0 && world.nowUs >= soundUntilUs) {
+            sound(false);
+            soundUntilUs = 0;
+        }
+        if (device.isOpen) {
+            restSinceUs = -1;
+            return;
+        }
+        if (restSinceUs < 0) {
+            restSinceUs = world.nowUs;
+        } else if (world.nowUs - restSinceUs >= 300000 && soundUntilUs == 0) {
+            ++wakes;
+            sound(true);
+            soundUntilUs = world.nowUs + 100000;
+        }
+    };
+    engine->running = true;
+    SoundLoop loop(*engine, device, world.clock());
+    AllocationCounter counter;
+    loop.run();
+    const long allocations = counter.count();
+    EXPECT_GE(wakes, 20);
+    EXPECT_GE(device.openCalls, 20);
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(SoundLoopTest, ADeviceThatFailsIsTriedEveryTwoSecondsAndTheSoundIsPlayed) {

@@ -1,6 +1,5 @@
 #include "clock/clock_memory.h"
 
-#include "audio/audio_engine.h"
 #include "settings/settings.h"
 
 #include "support/calendar.h"
@@ -156,8 +155,8 @@ TEST(ClockMemory, RamCellList) {
     }
 }
 
-TEST(ClockMemory, PutBackAndApplySettings) {
-    auto engine = std::make_unique<AudioEngine>();
+TEST(ClockMemory, TimeAndSettingsPutBack) {
+    ClockRam ram{};
     Settings record;
     record.alarm1_hour = 6;
     record.alarm1_minute = 30;
@@ -166,8 +165,7 @@ TEST(ClockMemory, PutBackAndApplySettings) {
     record.chime = 7; // masked to 3
     record.announce = 2;
     record.offset_seconds = 3600;
-    putBackTimeAndSettings(*engine, record, at(2026, 12, 16, 8, 0, 0, 0));
-    const ClockRam& ram = engine->machine.core.ram;
+    writeTimeAndSettings(ram, record, at(2026, 12, 16, 8, 0, 0, 0));
     EXPECT_EQ(ram[0x24], 0);
     EXPECT_EQ(ram[0x25], 3);
     EXPECT_EQ(ram[0x26], 6);
@@ -176,32 +174,6 @@ TEST(ClockMemory, PutBackAndApplySettings) {
     EXPECT_EQ(ram[0x0F], 2);
     EXPECT_EQ(ram[0x06], 9); // 8:00 plus the hour of offset
     EXPECT_EQ(ram[0x0A], kAlarm1OnBit | kHalfSecondBit);
-
-    engine->displayReader.stableDigits = u" 705";
-    engine->displayReader.pm = true;
-    engine->displayReader.rebuildText();
-    record.volume = 50;
-    record.clock_volume_slider = 25;
-    record.amplifier_hiss = true;
-    record.make_up_volume = false;
-    record.power_up_garbage = false;
-    record.short_pitch = true;
-    record.speak_slow = true;
-    record.energy_offset = -3;
-    record.backup_battery = 1;
-    applySoundSettings(*engine, record);
-    EXPECT_EQ(engine->outputStage.volume, 0.5f);
-    EXPECT_EQ(engine->outputStage.clockVolume, 0.25f);
-    EXPECT_TRUE(engine->outputStage.hiss);
-    EXPECT_FALSE(engine->outputStage.makeUpVolume);
-    EXPECT_FALSE(engine->machine.garbageEnabled);
-    EXPECT_FALSE(engine->machine.speechChip.pitchExtraSample);
-    EXPECT_TRUE(engine->machine.speechChip.forceSlow);
-    EXPECT_EQ(engine->machine.speechChip.energyOffset, -3);
-    EXPECT_EQ(engine->displayReader.displayText, u"7 05 PM, BATTERY"); // at once
-    record.backup_battery = 0;
-    applySoundSettings(*engine, record);
-    EXPECT_EQ(engine->displayReader.displayText, u"7 05 PM");
 }
 
 } // namespace

@@ -63,7 +63,7 @@ class HostRun {
             }
         };
         if (garbageSeed != 0) {
-            host->engine.machine.garbageGenerator = garbageSeed;
+            host->engine.lockClock()->machine.garbageGenerator = garbageSeed;
         }
         load = host->loadSettings();
         std::string message;
@@ -93,6 +93,38 @@ class HostRun {
 };
 
 // ------------------------------------------------------------------ start-up
+
+// Every sound and speech setting reaches the clock's parts; the BATTERY
+// lamp shows at once.
+TEST(ClockHost, SoundSettingsReachTheClock) {
+    auto parts = std::make_unique<ClockParts>();
+    Settings record;
+    parts->displayReader.stableDigits = u" 705";
+    parts->displayReader.pm = true;
+    parts->displayReader.rebuildText();
+    record.volume = 50;
+    record.clock_volume_slider = 25;
+    record.amplifier_hiss = true;
+    record.make_up_volume = false;
+    record.power_up_garbage = false;
+    record.short_pitch = true;
+    record.speak_slow = true;
+    record.energy_offset = -3;
+    record.backup_battery = 1;
+    applySoundSettings(*parts, record);
+    EXPECT_EQ(parts->outputStage.volume, 0.5f);
+    EXPECT_EQ(parts->outputStage.clockVolume, 0.25f);
+    EXPECT_TRUE(parts->outputStage.hiss);
+    EXPECT_FALSE(parts->outputStage.makeUpVolume);
+    EXPECT_FALSE(parts->machine.garbageEnabled);
+    EXPECT_FALSE(parts->machine.speechChip.pitchExtraSample);
+    EXPECT_TRUE(parts->machine.speechChip.forceSlow);
+    EXPECT_EQ(parts->machine.speechChip.energyOffset, -3);
+    EXPECT_EQ(parts->displayReader.displayText, u"7 05 PM, BATTERY"); // at once
+    record.backup_battery = 0;
+    applySoundSettings(*parts, record);
+    EXPECT_EQ(parts->displayReader.displayText, u"7 05 PM");
+}
 
 TEST(ClockHost, PowerUpNoiseOnlyWhenTheSettingIsOn) {
     // The noise comes when the mains come on; a load before the settings
@@ -343,7 +375,7 @@ TEST(ClockHost, TheClockKeepsToTheWallClockWhateverTheDevice) {
     } devices[] = {{"fast", 5000}, {"slow", 11000}};
     for (const auto& device : devices) {
         HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
-        const uint64_t startSteps = run.host->engine.machine.cycleCount;
+        const uint64_t startSteps = run.host->engine.lockClock()->machine.cycleCount;
         double worst = 0.0;
         for (int second = 0; second < 600; ++second) {
             run.run(1000, device.periodUs);
@@ -351,7 +383,7 @@ TEST(ClockHost, TheClockKeepsToTheWallClockWhateverTheDevice) {
         }
         EXPECT_LE(worst, 1000.0) << device.name;
         const double emulatedSeconds =
-            static_cast<double>(run.host->engine.machine.cycleCount - startSteps) /
+            static_cast<double>(run.host->engine.lockClock()->machine.cycleCount - startSteps) /
             VClock3::Machine::kStepsPerSecond;
         EXPECT_LE(emulatedSeconds, 600.1) << device.name;
         EXPECT_TRUE(run.host->settings.follow_pc_clock) << device.name;
@@ -679,6 +711,8 @@ TEST(ClockHost, AnAlarmThatCannotBeHeardIsTold) {
     run.run(1000);
     run.driver->setSoundDevice(true);
     run.run(1000);
+    run.host->engine.audioFailed = true; // the audio thread gave up
+    run.run(1000);
     const std::vector<std::string> expected = {
         "Alarm 1 on, 7:30 AM. Alarms 1 and 2 are on, but the volume is 0: they will ring "
         "silently.",
@@ -687,6 +721,8 @@ TEST(ClockHost, AnAlarmThatCannotBeHeardIsTold) {
         "Alarms 1 and 2 are on, but there is no sound device: they will ring silently.",
         "The sound device is back: Quillomat can be heard again.",
         "Alarms 1 and 2 are on, but the clock's volume slider is 0: they will ring silently.",
+        "The clock has stopped: Quillomat ran out of memory. Its alarms will not ring until "
+        "Quillomat is closed and started again.",
     };
     EXPECT_EQ(run.statuses, expected);
 }

@@ -527,14 +527,15 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     // clock (the --time given, or the PC's) advances with the emulation.
     auto host = std::make_unique<ClockHost>();
     AudioEngine& engine = host->engine;
-    VClock3::Machine& machine = engine.machine;
+    // The emulated time: the board's step count, read under the lock.
+    auto steps = [&engine] { return engine.lockClock()->machine.cycleCount; };
     host->settings.power_up_garbage = options.garbage;
     host->settings.volume = options.volumePercent;
     host->settings.clock_volume_slider = options.clockVolumePercent;
     host->settings.amplifier_hiss = options.hiss;
     host->settings.make_up_volume = options.makeUpVolume;
     if (options.garbageSeed != 0) {
-        machine.garbageGenerator = options.garbageSeed;
+        engine.lockClock()->machine.garbageGenerator = options.garbageSeed;
     }
     std::string error;
     if (!host->loadRoms(utf16FromWide(wideFromCommandLine(options.romFolder)), error)) {
@@ -542,22 +543,22 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
     host->soundSettingsChanged(false);
-    const uint64_t start = machine.cycleCount;
+    const uint64_t start = steps();
     // The run's PC: its clock starts at the --time given (or the PC's own
     // time) and runs with the emulation; with neither, nothing keeps the
     // clock's time and the program's tick does not run.
     HostDriver driver(*host, options.pcTime ? clockNowMs() : options.timeMs);
     driver.ticking = options.haveTime || options.pcTime;
     driver.setSoundDevice(true); // the run's output stands for a device
-    driver.onStatus = [&out, &machine, start](int64_t, const std::u16string& status) {
-        out << timeOf(machine.cycleCount - start) << " status: " << utf8FromUtf16(status) << "\n";
+    driver.onStatus = [&out, &steps, start](int64_t, const std::u16string& status) {
+        out << timeOf(steps() - start) << " status: " << utf8FromUtf16(status) << "\n";
     };
     {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        machine.setSpeechClock(options.speechClockHz);
-        machine.setOutputRate(kOutputRate);
+        auto clock = engine.lockClock();
+        clock->machine.setSpeechClock(options.speechClockHz);
+        clock->machine.setOutputRate(kOutputRate);
         if (options.utterances) {
-            machine.onSpeak = [&out, &options](uint64_t cycle, uint32_t address) {
+            clock->machine.onSpeak = [&out, &options](uint64_t cycle, uint32_t address) {
                 char text[32];
                 std::snprintf(text, sizeof text, "0x%03X", address);
                 out << timeOf(cycle) << " speech: " << text;
@@ -582,13 +583,16 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
     if (tracing) {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        machine.onTrace = [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
+        auto clock = engine.lockClock();
+        clock->machine.onTrace = [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
             trace.record(static_cast<char>(kind), cycle, &value, 1,
                          kind == Machine::TraceKind::RWrite ? 4 : 2);
         };
-        machine.onDisplay = [&trace, &engine, &machine](const VClock3::Display& frame) {
-            engine.displayReader.onFrame(frame);
+        // Display frames come while the board runs, under the lock.
+        ClockParts& parts = *clock;
+        const VClock3::Machine& machine = parts.machine;
+        parts.machine.onDisplay = [&trace, &parts, &machine](const VClock3::Display& frame) {
+            parts.displayReader.onFrame(frame);
             const uint32_t digits[4] = {frame.digits[0], frame.digits[1], frame.digits[2],
                                         frame.digits[3]};
             trace.record('D', machine.cycleCount, digits, 4, 2);
@@ -598,9 +602,9 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     const uint64_t end = start + stepsOf(options.seconds);
     const uint64_t mainsOnAt = start + Machine::kStepsPerSecond;
     if (options.coldStart) {
-        std::lock_guard<std::mutex> guard(engine.mutex);
-        machine.setMainsPower(false);
-        machine.reset();
+        auto clock = engine.lockClock();
+        clock->machine.setMainsPower(false);
+        clock->machine.reset();
     }
     bool mainsPending = options.coldStart;
     auto writeStartTime = [&] {
@@ -621,9 +625,9 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     std::vector<unsigned char> watchedValues(options.watched.size(), 0xFF);
     float block[kBlockSamples];
 
-    while (machine.cycleCount < end) {
-        const uint64_t now = machine.cycleCount - start;
-        if (mainsPending && machine.cycleCount >= mainsOnAt) {
+    for (uint64_t at = steps(); at < end; at = steps()) {
+        const uint64_t now = at - start;
+        if (mainsPending && at >= mainsOnAt) {
             writeStartTime(); // as the program puts the time back after its cold start
             host->powerBack();
             mainsPending = false;
@@ -663,6 +667,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             }
         }
         driver.runBlock(block);
+        const uint64_t after = steps() - start;
         const ClockRam ram = host->readRam();
         for (std::size_t w = 0; w < options.watched.size(); ++w) {
             const unsigned char cell = ram[options.watched[w]];
@@ -670,14 +675,16 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                 watchedValues[w] = cell;
                 char text[32];
                 std::snprintf(text, sizeof text, " ram %02X: %X", options.watched[w], cell);
-                out << timeOf(machine.cycleCount - start) << text << "\n";
+                out << timeOf(after) << text << "\n";
             }
         }
-        const DisplayReader& reader = engine.displayReader;
-        if (reader.textChanges != textChangesSeen) {
-            textChangesSeen = reader.textChanges;
-            out << timeOf(machine.cycleCount - start)
-                << " display: " << utf8FromUtf16(reader.displayText) << "\n";
+        {
+            auto clock = engine.lockClock();
+            const DisplayReader& reader = clock->displayReader;
+            if (reader.textChanges != textChangesSeen) {
+                textChangesSeen = reader.textChanges;
+                out << timeOf(after) << " display: " << utf8FromUtf16(reader.displayText) << "\n";
+            }
         }
         if (!options.wavPath.empty()) {
             wav.write(block, kBlockSamples);
@@ -685,7 +692,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         if (tracing) {
             uint32_t bits[kBlockSamples];
             std::memcpy(bits, block, sizeof bits);
-            trace.record('A', machine.cycleCount, bits, kBlockSamples, 4);
+            trace.record('A', after + start, bits, kBlockSamples, 4);
         }
     }
     if (!trace.close()) {
@@ -704,13 +711,14 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
     if (options.ramDump) {
+        const ClockRam ram = host->readRam();
         out << "ram:\n";
         for (unsigned file = 0; file < 8; ++file) {
             char line[64];
             int used = std::snprintf(line, sizeof line, "X%u:", file);
             for (unsigned cell = 0; cell < 16; ++cell) {
                 used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
-                                      " %X", machine.core.ram[file * 16 + cell]);
+                                      " %X", ram[file * 16 + cell]);
             }
             out << line << "\n";
         }
