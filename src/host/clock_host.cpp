@@ -267,13 +267,19 @@ void applySoundSettings(ClockParts& clock, const Settings& record) {
 
 // ------------------------------------------------------------------- running
 
-TickOutcome ClockHost::clockTick() {
+TickOutcome ClockHost::clockTick(const TickRequest& request) {
     const uint64_t now = clocks.tickMs();
     if (lastTickMs_ != 0 && now - lastTickMs_ >= kSleepGapMs) {
         pcSlept_ = true; // the tick count jumped: the PC was asleep
     }
     lastTickMs_ = now;
     TickOutcome outcome;
+    if (powerBackDueMs_ != 0 && now >= powerBackDueMs_) {
+        outcome.statuses.push_back(powerBack());
+    }
+    if (putBackDueMs_ != 0 && now >= putBackDueMs_) {
+        outcome.statuses.push_back(putBackAfterReset());
+    }
     int counter = 0;
     ClockReadout readout;
     int lateRinging = 0; // an alarm rung late started this tick
@@ -290,6 +296,14 @@ TickOutcome ClockHost::clockTick() {
         readout = readClockSettings(ram);
         noteAlarmButtons(alarmMonitor, mask, now);
         outcome.talking = clock->machine.talking;
+        if (request.wantRam) {
+            outcome.ramRead = true;
+            outcome.ram = ram;
+        }
+    }
+    if (talkingWarned_ && !outcome.talking) {
+        talkingWarned_ = false;
+        outcome.talkingWarningOver = true;
     }
     if (counter != lastDisplayCounter_) {
         lastDisplayCounter_ = counter;
@@ -297,8 +311,8 @@ TickOutcome ClockHost::clockTick() {
     }
     if (outcome.adopted) {
         saveSettings();
-        outcome.adoptedStatus =
-            u"Clock changed with its own buttons. It keeps that time from now on.";
+        outcome.statuses.push_back(
+            u"Clock changed with its own buttons. It keeps that time from now on.");
     }
 
     // Nothing is taken from a memory that holds none of the user's
@@ -312,6 +326,10 @@ TickOutcome ClockHost::clockTick() {
     outcome.alarm1Changed = followed.alarm1Changed;
     outcome.alarm2Changed = followed.alarm2Changed;
     outcome.chimesChanged = followed.chimesChanged;
+    outcome.alarms[0] = settings.alarm(1);
+    outcome.alarms[1] = settings.alarm(2);
+    outcome.chime = settings.chime;
+    outcome.announce = settings.announce;
     if (followed.alarm1Changed || followed.alarm2Changed || followed.chimesChanged) {
         saveSettings();
     }
@@ -352,6 +370,8 @@ TickOutcome ClockHost::clockTick() {
     if (lateRinging != 0) {
         catchUp_ = CatchUp{};
     }
+    outcome.timeFieldsChanged =
+        timeFields(outcome.adopted, request.editingTimeFields, outcome.timeFields);
     return outcome;
 }
 
@@ -511,6 +531,7 @@ std::u16string ClockHost::speakButton(ClockButton button) {
         ignored = clock->machine.talking && !(button == ClockButton::SnoozeDate && sounding);
         clock->pressButton(static_cast<int>(button), AudioEngine::kPressMs);
     }
+    talkingWarned_ = talkingWarned_ || ignored;
     return ignored ? std::u16string(kTalkingWarning) : std::u16string();
 }
 
@@ -641,8 +662,9 @@ void ClockHost::writeRamCell(int address, int value) {
         static_cast<unsigned char>(value & 15);
 }
 
-std::u16string ClockHost::powerFailure() {
+std::u16string ClockHost::powerFailure(bool comesBack) {
     engine.lockClock()->machine.setMainsPower(false);
+    powerBackDueMs_ = comesBack ? clocks.tickMs() + kPowerBackMs : 0;
     const std::u16string seconds = wholeSeconds(kPowerBackMs);
     return settings.backup_battery == 2
                ? u"Power failure, and there's no backup battery. Power comes back in " + seconds +
@@ -651,6 +673,7 @@ std::u16string ClockHost::powerFailure() {
 }
 
 std::u16string ClockHost::powerBack() {
+    powerBackDueMs_ = 0;
     if (settings.backup_battery == 2) {
         plugInWithoutBattery();
         if (!timeSync.syncPaused) {
@@ -680,11 +703,13 @@ void ClockHost::plugInWithoutBattery() {
 
 std::u16string ClockHost::resetClock() {
     plugInWithoutBattery();
+    putBackDueMs_ = clocks.tickMs() + kPutBackMs;
     return u"Clock reset, as if plugged in with no battery. Time and settings come back in " +
            wholeSeconds(kPutBackMs) + u".";
 }
 
 std::u16string ClockHost::putBackAfterReset() {
+    putBackDueMs_ = 0;
     putBackTimeAndSettings();
     return u"Time and settings put back after the reset.";
 }

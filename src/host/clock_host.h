@@ -39,23 +39,48 @@ HostClocks platformClocks();
 // the engine's lock).
 void applySoundSettings(ClockParts& clock, const Settings& settings);
 
-// What one tick found.
+// What the windows ask of a tick.
+struct TickRequest {
+    // The focus is in the time fields: they are not changed under the user.
+    bool editingTimeFields = false;
+    // The clock's memory is shown (the Experiments window is open).
+    bool wantRam = false;
+};
+
+// What one tick found: everything the windows are to show.
 struct TickOutcome {
     bool displayChanged = false;
     std::u16string displayText;
-    // The clock was set with its own buttons: Follow PC clock is now off,
-    // the time fields are to show the clock's time, and adoptedStatus says so.
+    // The clock was set with its own buttons: Follow PC clock is now off and
+    // the time fields show the clock's time (a status says so).
     bool adopted = false;
-    std::u16string adoptedStatus;
-    bool alarm1Changed = false; // the alarm's controls are to show the settings
+    // The time fields' selections, when they are to change.
+    bool timeFieldsChanged = false;
+    TimeFields timeFields{};
+    // The alarms' controls are to show these settings (alarm 1, alarm 2).
+    bool alarm1Changed = false;
     bool alarm2Changed = false;
+    AlarmSetting alarms[2];
+    // Chime and announce are to show these choices.
     bool chimesChanged = false;
+    int chime = 0;
+    int announce = 0;
+    // The clock's memory, when asked for.
+    bool ramRead = false;
+    ClockRam ram{};
+    // Messages for the status field, in order: the clock set with its own
+    // buttons, the mains back after a power failure, the time and settings
+    // put back after a reset.
+    std::vector<std::u16string> statuses;
     std::u16string alarmStatus; // the alarm monitor's message, or empty
     // Other things the user must hear even with the window hidden (an alarm
     // missed while the PC slept, the sound device lost or back, an alarm
     // that cannot be heard): the status field and, hidden, a balloon.
     std::vector<std::u16string> notices;
     bool talking = false; // the clock is talking (Machine::talking)
+    // The clock has stopped talking since a speak button's talking warning:
+    // the warning, if still shown, no longer holds.
+    bool talkingWarningOver = false;
 };
 
 // Set time and date: the status (also the error) and whether it worked.
@@ -141,7 +166,7 @@ class ClockHost {
     // --- running
     // The periodic tick: reads the clock under one hold of the mutex, keeps
     // its time, and follows its settings and alarms.
-    TickOutcome clockTick();
+    TickOutcome clockTick(const TickRequest& request = {});
     // The PC woke from sleep (resumed) or its clock was changed: the next
     // tick resyncs at once, and a resync after a resume tells alarms it
     // skipped as missed while the computer was asleep.
@@ -194,11 +219,13 @@ class ClockHost {
     void soundSettingsChanged(bool save = true);
     ClockRam readRam();
     void writeRamCell(int address, int value);
-    std::u16string powerFailure();
-    // Kept kPowerBackMs after powerFailure.
+    // The mains off; the tick brings them back kPowerBackMs later unless
+    // comesBack is false (the runner's own mains events).
+    std::u16string powerFailure(bool comesBack = true);
+    // The mains back (the tick's, or the runner's).
     std::u16string powerBack();
+    // A reset; the tick puts the time and settings back kPutBackMs later.
     std::u16string resetClock();
-    // Kept kPutBackMs after resetClock.
     std::u16string putBackAfterReset();
     std::u16string putBack();
 
@@ -226,6 +253,11 @@ class ClockHost {
     // holds nothing of the user's.
     bool memoryWiped_ = false;
     bool clockStoppedTold_ = false;
+    bool talkingWarned_ = false;
+    // Tick counts at which the mains come back and the time and settings
+    // are put back after a reset; 0: none due.
+    uint64_t powerBackDueMs_ = 0;
+    uint64_t putBackDueMs_ = 0;
     int soundKnown_ = -1; // the sound device as last told: -1 not yet, 0 none, 1 open
     std::u16string inaudibleTold_;
     void tellGuessedSettings(const std::vector<SettingsGuess>& guesses, SettingsLoad& outcome);

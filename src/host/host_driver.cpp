@@ -26,8 +26,8 @@ void HostDriver::say(const std::u16string& status) {
 
 void HostDriver::tick() {
     const TickOutcome outcome = host.clockTick();
-    if (outcome.adopted) {
-        say(outcome.adoptedStatus);
+    for (const std::u16string& status : outcome.statuses) {
+        say(status);
     }
     for (const std::u16string& notice : outcome.notices) {
         say(notice);

@@ -416,6 +416,46 @@ TEST(ClockHost, SetTimeAndDate) {
     EXPECT_EQ(far.clockMs(), at(2026, 3, 3, 3, 0, 0, 0));
 }
 
+// One tick holds all the windows show: the time fields (kept while the
+// user edits them), the clock's memory when asked, and the end of the
+// talking warning once the clock is quiet.
+TEST(ClockHost, TheTickHoldsWhatTheWindowsShow) {
+    HostRun run(at(2026, 12, 16, 7, 5, 0, 0), "{\"power_up_garbage\": false}");
+    run.driver->ticking = false; // the test ticks by itself
+    run.run(3000);
+    TickOutcome first = run.host->clockTick(TickRequest{false, true});
+    EXPECT_TRUE(first.ramRead);
+    EXPECT_EQ(first.ram, run.host->readRam());
+    EXPECT_FALSE(run.host->clockTick(TickRequest{}).ramRead);
+
+    EXPECT_TRUE(run.host->speakButton(ClockButton::Time).empty());
+    run.run(1000);
+    EXPECT_EQ(text(run.host->speakButton(ClockButton::Time)), text(ClockHost::kTalkingWarning));
+    int overAt = -1;
+    int overCount = 0;
+    bool talkingSeen = false;
+    for (int tick = 0; tick < 50; ++tick) {
+        run.run(ClockHost::kTickMs);
+        const TickOutcome outcome = run.host->clockTick(TickRequest{});
+        talkingSeen = talkingSeen || outcome.talking;
+        if (outcome.talkingWarningOver) {
+            EXPECT_FALSE(outcome.talking);
+            overAt = overAt < 0 ? tick : overAt;
+            ++overCount;
+        }
+    }
+    EXPECT_TRUE(talkingSeen);
+    EXPECT_GT(overAt, 0);
+    EXPECT_EQ(overCount, 1);
+
+    // A minute later the time fields move, unless the user is in them.
+    run.run(60000);
+    EXPECT_FALSE(run.host->clockTick(TickRequest{true, false}).timeFieldsChanged);
+    const TickOutcome moved = run.host->clockTick(TickRequest{});
+    EXPECT_TRUE(moved.timeFieldsChanged);
+    EXPECT_EQ(moved.timeFields.minute, 6); // 7:06:14
+}
+
 // ------------------------------------------------------------------- alarms
 
 TEST(ClockHost, AnAlarmRingsIsSnoozedRingsAgainAndIsStopped) {
@@ -456,20 +496,22 @@ TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {
                     "\"alarm2_minute\": 30, \"alarm2_on\": true}");
         run.run(2000);
         run.say(run.host->pauseTimeSync());
+        // The host's tick brings the mains back, and puts the time and
+        // settings back after a reset.
         if (c.powerFailure) {
             run.say(run.host->powerFailure());
-            run.run(ClockHost::kPowerBackMs);
-            run.say(run.host->powerBack());
+            run.run(ClockHost::kPowerBackMs + 400);
+            run.run(ClockHost::kPutBackMs);
         } else {
             run.say(run.host->resetClock());
+            run.run(ClockHost::kPutBackMs - 400);
         }
-        run.run(ClockHost::kPutBackMs);
         // Wiped: no alarm, no time of ours.
         EXPECT_FALSE(readClockAlarm(run.host->readRam(), 2).on) << c.name;
         if (c.powerFailure) {
             run.say(run.host->putBack());
         } else {
-            run.say(run.host->putBackAfterReset());
+            run.run(800);
         }
         run.run(1000);
         const AlarmSetting alarm = readClockAlarm(run.host->readRam(), 2);
@@ -671,8 +713,7 @@ TEST(ClockHost, PowerFailureWithoutABatteryWhileExperimentsClosesAtOnce) {
     run.say(run.host->powerFailure());
     run.run(200);
     run.say(run.host->resumeTimeSync());
-    run.run(ClockHost::kPowerBackMs - 200);
-    run.say(run.host->powerBack());
+    run.run(ClockHost::kPowerBackMs); // the tick brings the mains back
     run.run(3000);
     EXPECT_EQ(run.statuses.back(),
               "Mains power is back. With no backup battery the clock forgot everything, so its "

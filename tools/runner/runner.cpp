@@ -640,7 +640,7 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             const auto button = static_cast<ClockButton>(event.button);
             switch (event.kind) {
             case EventKind::MainsOff:
-                host->powerFailure();
+                host->powerFailure(false);
                 break;
             case EventKind::MainsOn:
                 host->powerBack();
