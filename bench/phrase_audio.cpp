@@ -8,6 +8,7 @@
 // becomes OUTPUT-FOLDER/name.wav, 8000 Hz, 16-bit, with GAP-MS (default 25)
 // between one word's end and the next SPEAK, what the open firmware takes to
 // send the next word (measured with quillrun --utterances).
+#include "lpc/wav_file.h"
 #include "support/speech_fixture.h"
 
 #include <cstdint>
@@ -18,41 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void put32(std::ofstream& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-void put16(std::ofstream& out, uint16_t value) {
-    out.put(static_cast<char>(value & 0xFF));
-    out.put(static_cast<char>(value >> 8));
-}
-
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    put32(out, 36 + bytes);
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, 8000);
-    put32(out, 16000);
-    put16(out, 2);
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, bytes);
-    for (int16_t sample : samples) {
-        put16(out, static_cast<uint16_t>(sample));
-    }
-    return static_cast<bool>(out);
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
@@ -103,7 +70,7 @@ int main(int argc, char** argv) {
             const std::vector<int16_t> said = driver.speakWord(found->second * 2);
             sound.insert(sound.end(), said.begin(), said.end());
         }
-        if (!writeWav(std::string(argv[4]) + "/" + name + ".wav", sound)) {
+        if (!writeWav(std::string(argv[4]) + "/" + name + ".wav", 8000, sound)) {
             std::cerr << "phrase_audio: cannot write " << argv[4] << "/" << name << ".wav\n";
             return 1;
         }

@@ -150,11 +150,8 @@ bool msFromCalendar(const CalendarTime& time, int64_t& ms) {
 }
 
 int64_t clockNowMs() {
-    const LocalTime now = localTimeNow();
     int64_t ms = 0;
-    const CalendarTime time{now.year,   now.month,  now.day,         now.hour,
-                            now.minute, now.second, now.milliseconds};
-    return msFromCalendar(time, ms) ? ms : 0;
+    return msFromCalendar(localTimeNow(), ms) ? ms : 0;
 }
 
 int64_t clockTimeMs(int64_t pcNowMs, int64_t offsetSeconds) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "settings/settings.h"
 
 using ClockRam = std::array<unsigned char, 128>;
@@ -59,9 +60,6 @@ int twelveHourIndex(int hour);              // 0-23 to the hour list index 0-11
 inline constexpr int64_t kMsPerDay = 86400000;
 
 // A calendar time and its timestamp, with the Windows conversion's rules.
-struct CalendarTime {
-    int year, month, day, hour, minute, second, milliseconds;
-};
 bool calendarFromMs(int64_t ms, CalendarTime& time);
 bool msFromCalendar(const CalendarTime& time, int64_t& ms);
 

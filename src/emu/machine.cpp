@@ -233,117 +233,135 @@ inline float Machine::speechAcrossBoundary() {
 // queue, which no stretch changes before its end; they are made after the
 // stretch. So every sample, frame and write comes out as a step-by-step run
 // would give it.
+inline uint32_t Machine::planStretch(uint64_t toLastOutput) const {
+    const uint32_t toSpeech =
+        (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) / speechClockHz;
+    const uint64_t sinceFrame = cycleCount - lastFrame;
+    const uint32_t toFrame =
+        sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
+    uint32_t steps = toSpeech < toFrame ? toSpeech : toFrame;
+    steps = toLastOutput < steps ? static_cast<uint32_t>(toLastOutput) : steps;
+    return steps < kLongestStretch ? steps : kLongestStretch;
+}
+
+// Whole instructions where one fits, each phase seeing the cycle count it
+// would see when stepped alone; single steps around them. An instruction
+// that starts inside the stretch runs whole even when its last phases fall
+// after it: those only change the core, which no event at the stretch's end
+// looks at, except an R or O write (phase 2), which waits for its step. The
+// core is then ahead by those steps, which the next stretch skips; never at
+// the end of a run, where the caller may look at the core or write its RAM.
+inline void Machine::runCore(uint32_t steps, uint64_t toLastOutput) {
+    if (pendingWrite_.line != Pending::None && pendingWrite_.cycle < cycleCount + steps) {
+        makePendingWrite();
+    }
+    uint32_t left = steps;
+    const uint32_t lead = coreLead_ < left ? coreLead_ : left;
+    coreLead_ -= lead;
+    left -= lead;
+    cycleCount += lead;
+    while (core.phase != 0 && left != 0) {
+        core.step();
+        ++cycleCount;
+        --left;
+    }
+    InstructionLines lines{*this};
+    for (uint32_t instructions = left / 6; instructions != 0; --instructions) {
+        core.instruction(lines);
+        cycleCount += 6;
+    }
+    left %= 6;
+    if (left != 0 && toLastOutput >= steps + (6 - left)) {
+        if (left >= 3) {
+            core.instruction(lines);
+        } else {
+            StraddlingLines straddling{*this};
+            core.instruction(straddling);
+        }
+        cycleCount += left;
+        coreLead_ = 6 - left;
+        left = 0;
+    }
+    for (; left != 0; --left) {
+        core.step();
+        ++cycleCount;
+    }
+}
+
+// The output samples before the stretch's last step; with the beeper
+// silent all through them, only the speech.
+inline void Machine::outputInStretch(float* out, int& produced, uint64_t stretchStart,
+                                     uint32_t steps) {
+    if (beeperSilent()) {
+        // The k-th sample falls after ceil((k * S - acc) / R) steps, S steps
+        // a second and R samples a second: those before the last step.
+        const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * (steps - 1);
+        const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
+        if (samples != 0) {
+            const uint64_t last =
+                (uint64_t{samples} * kStepsPerSecond - outputAccumulator + outputRateHz - 1) /
+                outputRateHz;
+            speechAlone(out + produced, samples);
+            produced += static_cast<int>(samples);
+            beeperSince = beeperCountFrom = stretchStart + last;
+        }
+        outputAccumulator =
+            static_cast<uint32_t>(reach + outputRateHz - uint64_t{samples} * kStepsPerSecond);
+        return;
+    }
+    uint32_t position = 0;
+    for (;;) {
+        const uint32_t next =
+            (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
+        if (position + next >= steps) {
+            outputAccumulator += outputRateHz * (steps - position);
+            break;
+        }
+        position += next;
+        outputAccumulator += outputRateHz * next - kStepsPerSecond;
+        out[produced++] = outputSample(stretchStart + position, false);
+    }
+}
+
+// The last step: speech, output and frame, in that order.
+inline void Machine::stretchEnd(float* out, int& produced) {
+    if (speechAccumulator >= kSpeechSampleThreshold) {
+        speechAccumulator -= kSpeechSampleThreshold;
+        const int16_t sample = speechChip.nextSample();
+        if (onTrace) {
+            onTrace(TraceKind::SpeechSample, cycleCount, static_cast<uint16_t>(sample));
+        }
+        pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
+        if (sample != -1) {
+            idleRun = 0;
+        } else if (idleRun < speechClockHz / 80) {
+            ++idleRun;
+        }
+    }
+    if (outputAccumulator >= kStepsPerSecond) {
+        outputAccumulator -= kStepsPerSecond;
+        out[produced++] = outputSample(cycleCount, beeperSilent());
+    }
+    if (cycleCount - lastFrame >= kStepsPerFrame) {
+        displayFrame();
+    }
+    countBeeperTo(cycleCount);
+}
+
+// Runs in stretches: each ends at the next event that can change anything
+// (a speech sample, a display frame, the call's last output sample).
 void Machine::run(float* out, int count) {
     int produced = 0;
     while (produced < count) {
-        const uint32_t toSpeech =
-            (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) / speechClockHz;
-        const uint64_t sinceFrame = cycleCount - lastFrame;
-        const uint32_t toFrame =
-            sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
         const uint64_t toLastOutput = (static_cast<uint64_t>(count - produced) * kStepsPerSecond -
                                        outputAccumulator + outputRateHz - 1) /
                                       outputRateHz;
-        uint32_t steps = toSpeech < toFrame ? toSpeech : toFrame;
-        steps = toLastOutput < steps ? static_cast<uint32_t>(toLastOutput) : steps;
-        steps = steps < kLongestStretch ? steps : kLongestStretch;
+        const uint32_t steps = planStretch(toLastOutput);
         const uint64_t stretchStart = cycleCount;
-        // Whole instructions where one fits, each phase seeing the cycle
-        // count it would see when stepped alone; single steps around them.
-        // An instruction that starts inside the stretch runs whole even when
-        // its last phases fall after it: those only change the core, which no
-        // event at the stretch's end looks at, except an R or O write (phase
-        // 2), which waits for its step. The core is then ahead by those
-        // steps, which the next stretch skips; never at the end of a run,
-        // where the caller may look at the core or write its RAM.
-        if (pendingWrite_.line != Pending::None && pendingWrite_.cycle < stretchStart + steps) {
-            makePendingWrite();
-        }
-        uint32_t left = steps;
-        const uint32_t lead = coreLead_ < left ? coreLead_ : left;
-        coreLead_ -= lead;
-        left -= lead;
-        cycleCount += lead;
-        while (core.phase != 0 && left != 0) {
-            core.step();
-            ++cycleCount;
-            --left;
-        }
-        InstructionLines lines{*this};
-        for (uint32_t instructions = left / 6; instructions != 0; --instructions) {
-            core.instruction(lines);
-            cycleCount += 6;
-        }
-        left %= 6;
-        if (left != 0 && toLastOutput >= steps + (6 - left)) {
-            if (left >= 3) {
-                core.instruction(lines);
-            } else {
-                StraddlingLines straddling{*this};
-                core.instruction(straddling);
-            }
-            cycleCount += left;
-            coreLead_ = 6 - left;
-            left = 0;
-        }
-        for (; left != 0; --left) {
-            core.step();
-            ++cycleCount;
-        }
-        // The output samples before the stretch's last step; with the
-        // beeper silent all through them, only the speech.
-        if (beeperSilent()) {
-            // The k-th sample falls after ceil((k * S - acc) / R) steps, S
-            // steps a second and R samples a second: those before the last step.
-            const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * (steps - 1);
-            const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
-            if (samples != 0) {
-                const uint64_t last =
-                    (uint64_t{samples} * kStepsPerSecond - outputAccumulator + outputRateHz - 1) /
-                    outputRateHz;
-                speechAlone(out + produced, samples);
-                produced += static_cast<int>(samples);
-                beeperSince = beeperCountFrom = stretchStart + last;
-            }
-            outputAccumulator =
-                static_cast<uint32_t>(reach + outputRateHz - uint64_t{samples} * kStepsPerSecond);
-        } else {
-            uint32_t position = 0;
-            for (;;) {
-                const uint32_t next =
-                    (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
-                if (position + next >= steps) {
-                    outputAccumulator += outputRateHz * (steps - position);
-                    break;
-                }
-                position += next;
-                outputAccumulator += outputRateHz * next - kStepsPerSecond;
-                out[produced++] = outputSample(stretchStart + position, false);
-            }
-        }
-        // The last step: speech, output and frame, in that order.
+        runCore(steps, toLastOutput);
+        outputInStretch(out, produced, stretchStart, steps);
         speechAccumulator += speechClockHz * steps;
-        if (speechAccumulator >= kSpeechSampleThreshold) {
-            speechAccumulator -= kSpeechSampleThreshold;
-            const int16_t sample = speechChip.nextSample();
-            if (onTrace) {
-                onTrace(TraceKind::SpeechSample, cycleCount, static_cast<uint16_t>(sample));
-            }
-            pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
-            if (sample != -1) {
-                idleRun = 0;
-            } else if (idleRun < speechClockHz / 80) {
-                ++idleRun;
-            }
-        }
-        if (outputAccumulator >= kStepsPerSecond) {
-            outputAccumulator -= kStepsPerSecond;
-            out[produced++] = outputSample(cycleCount, beeperSilent());
-        }
-        if (cycleCount - lastFrame >= kStepsPerFrame) {
-            displayFrame();
-        }
-        countBeeperTo(cycleCount);
+        stretchEnd(out, produced);
     }
     talking = idleRun < speechClockHz / 320;
 }

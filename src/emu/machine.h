@@ -74,6 +74,7 @@ class Machine {
     static constexpr uint32_t kSpeechClocksPerSample = 80;
     static constexpr uint32_t kMinSpeechClock = 40000;
     static constexpr uint32_t kMaxSpeechClock = 3840000;
+    static constexpr uint32_t kNormalSpeechClock = 640000;
     static constexpr std::size_t kQueueCapacity = 1024; // far above what the trim leaves
 
     // Board lines.
@@ -101,7 +102,7 @@ class Machine {
     uint16_t segmentLines = 0;
     uint8_t keyColumns = 0;
     uint32_t beeperLevel = 0;
-    uint32_t speechClockHz = 640000;
+    uint32_t speechClockHz = kNormalSpeechClock;
     uint32_t outputRateHz = kDefaultOutputRateHz;
 
     // Run loop.
@@ -177,6 +178,14 @@ class Machine {
     };
     PendingWrite pendingWrite_{};
     void makePendingWrite();
+    // The run loop's parts: how many steps the next stretch runs (to the
+    // next speech sample, display frame or the call's last output sample),
+    // the core through them, the output samples inside them, and the
+    // events of the stretch's last step.
+    uint32_t planStretch(uint64_t toLastOutput) const;
+    void runCore(uint32_t steps, uint64_t toLastOutput);
+    void outputInStretch(float* out, int& produced, uint64_t stretchStart, uint32_t steps);
+    void stretchEnd(float* out, int& produced);
 
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;

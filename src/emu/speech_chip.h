@@ -39,7 +39,8 @@ class SpeechChip {
     // Settings, written by the host.
     bool pitchExtraSample = true; // pitch period lasts pitch + 1 samples
     bool forceSlow = false;       // SPEAK runs with SPEAK SLOW timing
-    int32_t energyOffset = 0;     // added to each frame's energy code, -14 to 14
+    static constexpr int32_t kEnergyOffsetLimit = 14;
+    int32_t energyOffset = 0; // added to each frame's energy code, within the limit
 
     // Power-up garbage (kept by reset).
     bool garbagePending = false;

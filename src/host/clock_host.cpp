@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <thread>
 
+// The settings' ranges are the board's.
 static_assert(kSpeechClockMinKhz * 1000 == VClock3::Machine::kMinSpeechClock &&
-              kSpeechClockMaxKhz * 1000 == VClock3::Machine::kMaxSpeechClock);
+              kSpeechClockMaxKhz * 1000 == VClock3::Machine::kMaxSpeechClock &&
+              kNormalSpeechClockKhz * 1000 == VClock3::Machine::kNormalSpeechClock);
+static_assert(kEnergyOffsetLimit == SpeechChip::kEnergyOffsetLimit);
 
 namespace {
 
@@ -176,9 +179,8 @@ std::u16string ClockHost::missingRomsMessage(const std::vector<RomFolderAttempt>
     for (const RomFolderAttempt& attempt : attempts) {
         text += attempt.folder + u": " + utf16FromUtf8(attempt.reason) + u"\n";
     }
-    text += u"\nThe files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
-            u"tms1100_vclock3_output.pla are needed. Choose OK to pick the folder that contains "
-            u"them, or Cancel to quit.";
+    text += u"\nThe files " + utf16FromUtf8(dumpFileList()) +
+            u" are needed. Choose OK to pick the folder that contains them, or Cancel to quit.";
     return text;
 }
 
@@ -274,12 +276,6 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     }
     lastTickMs_ = now;
     TickOutcome outcome;
-    if (powerBackDueMs_ != 0 && now >= powerBackDueMs_) {
-        outcome.statuses.push_back(powerBack());
-    }
-    if (putBackDueMs_ != 0 && now >= putBackDueMs_) {
-        outcome.statuses.push_back(putBackAfterReset());
-    }
     int counter = 0;
     ClockReadout readout;
     int lateRinging = 0; // an alarm rung late started this tick
@@ -315,9 +311,28 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
             u"Clock changed with its own buttons. It keeps that time from now on.");
     }
 
-    // Nothing is taken from a memory that holds none of the user's
-    // settings: one wiped by a power failure without a battery, or one
-    // with an alarm kept off by the host.
+    followSettings(readout, outcome);
+    tellWhatWasWatched(outcome);
+    tellAlarm(readout, now, lateRinging, outcome);
+    outcome.timeFieldsChanged =
+        timeFields(outcome.adopted, request.editingTimeFields, outcome.timeFields);
+    // The mains back, or the time put back after a reset, when due: last,
+    // so that what they change in the clock is followed from the next tick
+    // on and their message is not at once followed by its consequences.
+    if (powerBackDueMs_ != 0 && now >= powerBackDueMs_) {
+        outcome.statuses.push_back(powerBack());
+    }
+    if (putBackDueMs_ != 0 && now >= putBackDueMs_) {
+        outcome.statuses.push_back(putBackAfterReset());
+    }
+    return outcome;
+}
+
+// The clock's alarms, chime and announce into the settings, when set with
+// its own buttons. Nothing is taken from a memory that holds none of the
+// user's settings: one wiped by a power failure without a battery, or one
+// with an alarm kept off by the host.
+void ClockHost::followSettings(const ClockReadout& readout, TickOutcome& outcome) {
     const bool hostsOwn = memoryWiped_ || repeatedUntilMs_[0] != 0 || repeatedUntilMs_[1] != 0;
     const bool followAlarms =
         alarmMonitor.pendingReEnable == 0 && !timeSync.syncPaused && !hostsOwn;
@@ -333,8 +348,11 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     if (followed.alarm1Changed || followed.alarm2Changed || followed.chimesChanged) {
         saveSettings();
     }
+}
 
-    // The sound device, told once each way.
+// The sound device, told once each way; a stopped audio thread; an alarm
+// that will not be heard.
+void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
     if (engine.soundDeviceTried.load()) {
         const int open = engine.soundDeviceOpen.load() ? 1 : 0;
         if (soundKnown_ != -1 && open != soundKnown_) {
@@ -354,7 +372,12 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
             outcome.notices.push_back(inaudible);
         }
     }
+}
 
+// The alarm monitor's message: why an alarm rings late, and that it
+// cannot be heard without a sound device.
+void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRinging,
+                          TickOutcome& outcome) {
     const int ringing = ringingAlarm(readout.sounding);
     outcome.alarmStatus = alarmMonitorStep(alarmMonitor, ringing, now, timeSync.syncPaused);
     if (!outcome.alarmStatus.empty() && ringing != 0) {
@@ -370,9 +393,6 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     if (lateRinging != 0) {
         catchUp_ = CatchUp{};
     }
-    outcome.timeFieldsChanged =
-        timeFields(outcome.adopted, request.editingTimeFields, outcome.timeFields);
-    return outcome;
 }
 
 // Steps 4 and 5 of the tick, under the mutex: the resync or adoption, and

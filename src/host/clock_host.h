@@ -261,6 +261,10 @@ class ClockHost {
     int soundKnown_ = -1; // the sound device as last told: -1 not yet, 0 none, 1 open
     std::u16string inaudibleTold_;
     void tellGuessedSettings(const std::vector<SettingsGuess>& guesses, SettingsLoad& outcome);
+    void followSettings(const ClockReadout& readout, TickOutcome& outcome);
+    void tellWhatWasWatched(TickOutcome& outcome);
+    void tellAlarm(const ClockReadout& readout, uint64_t now, int lateRinging,
+                   TickOutcome& outcome);
     void keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
                   int& lateRinging);
     void putBackTimeAndSettings();

@@ -4,23 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
+std::string dumpFileList() {
+    std::string list;
+    const std::size_t count = std::size(kDumpFiles);
+    for (std::size_t i = 0; i < count; ++i) {
+        list += (i == 0 ? "" : i + 1 == count ? " and " : ", ");
+        list += kDumpFiles[i].name;
+    }
+    return list;
+}
+
 namespace {
-
-struct DumpFile {
-    const char* name;
-    std::vector<unsigned char> RomSet::*bytes;
-};
-
-// The order in which the files are looked for, and so the order in which a
-// missing one is reported.
-constexpr DumpFile kDumpFiles[] = {
-    {"mp1343.u1", &RomSet::programRom},
-    {"cm72010.u3", &RomSet::speechRom},
-    {"tms1100_common1_micro.pla", &RomSet::microPla},
-    {"tms1100_vclock3_output.pla", &RomSet::outputPla},
-};
 
 RomFileRead readWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
     std::error_code error;
@@ -131,17 +128,18 @@ bool loadRomSet(const std::wstring& folder, RomSet& romSet, std::string& error) 
         }
     }
     if (loaded.speechRom.size() != kSpeechRomBytes) {
-        error = "The speech ROM (cm72010.u3) should be 4096 bytes.";
+        error = std::string("The speech ROM (") + kSpeechRomFile + ") should be 4096 bytes.";
         return false;
     }
     if (loaded.programRom.size() != kProgramRomBytes) {
-        error = "The clock program ROM (mp1343.u1) should be 2048 bytes.";
+        error =
+            std::string("The clock program ROM (") + kProgramRomFile + ") should be 2048 bytes.";
         return false;
     }
-    if (!parseDumpPla(loaded.microPla, 8, 16, "microinstruction", "tms1100_common1_micro.pla",
-                      loaded.microTerms, error) ||
-        !parseDumpPla(loaded.outputPla, 5, 8, "output", "tms1100_vclock3_output.pla",
-                      loaded.outputTerms, error)) {
+    if (!parseDumpPla(loaded.microPla, 8, 16, "microinstruction", kMicroPlaFile, loaded.microTerms,
+                      error) ||
+        !parseDumpPla(loaded.outputPla, 5, 8, "output", kOutputPlaFile, loaded.outputTerms,
+                      error)) {
         return false;
     }
     romSet = std::move(loaded);

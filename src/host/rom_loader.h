@@ -8,6 +8,26 @@
 #include <string>
 #include <vector>
 
+// The four dump files' names, and the order in which they are looked for
+// (and so the order in which a missing one is reported).
+inline constexpr const char* kProgramRomFile = "mp1343.u1";
+inline constexpr const char* kSpeechRomFile = "cm72010.u3";
+inline constexpr const char* kMicroPlaFile = "tms1100_common1_micro.pla";
+inline constexpr const char* kOutputPlaFile = "tms1100_vclock3_output.pla";
+struct DumpFile {
+    const char* name;
+    std::vector<unsigned char> RomSet::*bytes;
+};
+inline constexpr DumpFile kDumpFiles[] = {
+    {kProgramRomFile, &RomSet::programRom},
+    {kSpeechRomFile, &RomSet::speechRom},
+    {kMicroPlaFile, &RomSet::microPla},
+    {kOutputPlaFile, &RomSet::outputPla},
+};
+// "mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and
+// tms1100_vclock3_output.pla", for the messages and the help.
+std::string dumpFileList();
+
 // Reads at most this much of one dump file. A larger file is cut to one byte
 // over the limit, so that it still fails its size check (or is taken as a
 // PLA too large to be one) instead of filling the memory.

@@ -11,8 +11,10 @@ int64_t performanceFrequency();
 // Milliseconds since the system started, for the host's delays.
 uint64_t tickCountMs();
 
-// The PC's local calendar time now.
-struct LocalTime {
+// A calendar time: the PC's local time, and what the clock's timestamps
+// convert to and from.
+struct CalendarTime {
     int year, month, day, hour, minute, second, milliseconds;
 };
-LocalTime localTimeNow();
+// The PC's local calendar time now.
+CalendarTime localTimeNow();

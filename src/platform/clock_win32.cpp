@@ -18,9 +18,9 @@ uint64_t tickCountMs() {
     return GetTickCount64();
 }
 
-LocalTime localTimeNow() {
+CalendarTime localTimeNow() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return LocalTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
-                     now.wMinute, now.wSecond, now.wMilliseconds};
+    return CalendarTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
+                        now.wMinute, now.wSecond, now.wMilliseconds};
 }

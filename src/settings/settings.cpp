@@ -303,7 +303,7 @@ const KeyInfo kKeys[] = {
     {"backup_battery", Kind::Battery, 0, 0},
     {"short_pitch", Kind::Bool, 0, 0},
     {"speak_slow", Kind::Bool, 0, 0},
-    {"energy_offset", Kind::Int, -14, 14},
+    {"energy_offset", Kind::Int, -kEnergyOffsetLimit, kEnergyOffsetLimit},
     {"speech_clock_khz", Kind::Int, kSpeechClockMinKhz, kSpeechClockMaxKhz},
 };
 

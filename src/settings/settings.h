@@ -14,6 +14,8 @@
 inline constexpr int32_t kSpeechClockMinKhz = 40;
 inline constexpr int32_t kSpeechClockMaxKhz = 3840;
 inline constexpr int32_t kNormalSpeechClockKhz = 640;
+// The energy offset added to each speech frame's energy code: -14 to 14.
+inline constexpr int32_t kEnergyOffsetLimit = 14;
 
 // The clock's time is the PC's plus the offset; the calendar runs from 1601
 // to 30827, so an offset beyond that span can show no time. Offsets are

@@ -1,12 +1,13 @@
-// The entry point and the one user-interface thread: single instance, the
-// clock brought up in its fixed order, the windows, and the message loop
-// with F1 for help and F6 / Shift+F6 between the windows.
+// The one user-interface thread: single instance, the clock brought up in
+// its fixed order, the windows, and the message loop with F1 for help and
+// F6 / Shift+F6 between the windows.
+#include "ui/app.h"
+
+#include "clock/alarm_monitor.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
 #include "ui/main_layout.h"
-#include "ui/main_window.h"
-#include "ui/other_windows.h"
 #include "ui/rom_folder.h"
-#include "ui/tray.h"
-#include "ui/ui_state.h"
 
 #include <commctrl.h>
 #include <initguid.h>
@@ -15,13 +16,11 @@
 
 namespace {
 
-constexpr DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-void registerWindowClass(const wchar_t* name, WNDPROC procedure) {
+void registerWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = uiState.instance;
+    windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -29,50 +28,265 @@ void registerWindowClass(const wchar_t* name, WNDPROC procedure) {
     RegisterClassExW(&windowClass);
 }
 
-void prepareProcess(HINSTANCE instance) {
-    uiState.instance = instance;
+} // namespace
+
+App::App(HINSTANCE instance) {
+    kit_.instance = instance;
+}
+
+App::~App() = default;
+
+void App::finishProcess(HANDLE singleInstance) {
+    if (kit_.accProps) {
+        kit_.accProps->Release();
+        kit_.accProps = nullptr;
+    }
+    CoUninitialize();
+    CloseHandle(singleInstance);
+}
+
+void App::prepareProcess() {
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices,
-                                reinterpret_cast<void**>(&uiState.accProps)))) {
-        uiState.accProps = nullptr;
+                                IID_IAccPropServices, reinterpret_cast<void**>(&kit_.accProps)))) {
+        kit_.accProps = nullptr;
     }
 
     HDC screen = GetDC(nullptr);
-    uiState.screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    kit_.screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    if (uiState.screenDpi <= 0) {
-        uiState.screenDpi = 96;
+    if (kit_.screenDpi <= 0) {
+        kit_.screenDpi = 96;
     }
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics; // with the padded border: 504 bytes
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
-    uiState.uiFont = CreateFontIndirectW(&metrics.lfMessageFont);
+    kit_.uiFont = CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-void warnIfSettingsUnwritable(bool trayStart) {
-    const std::u16string text = clockHost.unwritableSettingsWarning();
-    if (!text.empty()) {
-        MessageBoxW(trayStart ? nullptr : uiState.mainWindow, wide(text), L"Quillomat",
-                    MB_OK | MB_ICONWARNING);
-    }
+void App::registerWindowClasses() {
+    registerWindowClass(kit_.instance, MainWindow::kClassName, objectWindowProc<MainWindow>);
+    registerWindowClass(kit_.instance, ButtonsWindow::kClassName, objectWindowProc<ButtonsWindow>);
+    registerWindowClass(kit_.instance, HelpWindow::kClassName, objectWindowProc<HelpWindow>);
+    registerWindowClass(kit_.instance, ExperimentsWindow::kClassName,
+                        objectWindowProc<ExperimentsWindow>);
 }
 
-std::u16string firstStatus(bool trayFallback) {
+std::u16string App::firstStatus(bool trayFallback) {
     // A device that takes a moment to open is not a missing device.
-    const AudioEngine& engine = clockHost.engine;
+    const AudioEngine& engine = host_.engine;
     for (int waited = 0; !engine.soundDeviceTried && waited < 3000; waited += 20) {
         Sleep(20);
     }
-    return clockHost.firstStatus(engine.soundDeviceOpen, trayFallback);
+    return host_.firstStatus(engine.soundDeviceOpen, trayFallback);
 }
 
-void cycleWindows() {
-    HWND windows[4] = {uiState.mainWindow, uiState.buttonsWindow, uiState.experimentsWindow,
-                       uiState.helpWindow};
+// Hidden in the tray when asked and the tray is there (it may come late
+// after a log-on), otherwise the window with the focus on the display.
+void App::showAtStart(int showCommand, bool trayStart) {
+    tray_.setOwner(main_.window());
+    tray_.add();
+    for (int attempt = 0; trayStart && !tray_.shown() && attempt < 20; ++attempt) {
+        if (tray_.add()) {
+            break;
+        }
+        Sleep(500);
+    }
+    HWND display = GetDlgItem(main_.window(), IDC_DISPLAY);
+    if (trayStart && tray_.shown()) {
+        main_.focus() = display;
+    } else {
+        ShowWindow(main_.window(), showCommand);
+        UpdateWindow(main_.window());
+        SetFocus(display);
+    }
+}
+
+int App::run(int showCommand) {
+    prepareProcess();
+
+    HANDLE singleInstance = CreateMutexW(nullptr, TRUE, L"Quillomat.SingleInstance");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (HWND running = FindWindowW(MainWindow::kClassName, nullptr)) {
+            AllowSetForegroundWindow(ASFW_ANY);
+            PostMessageW(running, WM_SHOW_INSTANCE, 0, 0);
+        }
+        finishProcess(singleInstance);
+        return 0;
+    }
+
+    host_.settingsPath = settingsFilePath();
+    host_.settingsFallbackPath = settingsFallbackPath();
+    const ClockHost::SettingsLoad settingsLoad = host_.loadSettings();
+    if (!findAndLoadRoms(host_)) {
+        finishProcess(singleInstance);
+        return 1;
+    }
+    host_.startClock(true);
+
+    registerWindowClasses();
+    main_.create();
+    const bool trayStart = host_.settings.start_in_system_tray;
+    showAtStart(showCommand, trayStart);
+    const bool trayFallback = trayStart && !tray_.shown();
+
+    const std::u16string unwritable = host_.unwritableSettingsWarning();
+    if (!unwritable.empty()) {
+        MessageBoxW(trayStart ? nullptr : main_.window(), wide(unwritable), L"Quillomat",
+                    MB_OK | MB_ICONWARNING);
+    }
+    setStatus(firstStatus(trayFallback));
+    if (!settingsLoad.problemMessage.empty()) {
+        setStatus(settingsLoad.problemStatus);
+        MessageBoxW(main_.window(), wide(settingsLoad.problemMessage), L"Quillomat",
+                    MB_OK | MB_ICONWARNING);
+    }
+
+    ACCEL help{FVIRTKEY, VK_F1, IDC_OPEN_HELP};
+    HACCEL accelerators = CreateAcceleratorTableW(&help, 1);
+    runMessageLoop(accelerators);
+
+    host_.shutDown();
+    DestroyAcceleratorTable(accelerators);
+    finishProcess(singleInstance);
+    return 0;
+}
+
+// ------------------------------------------------------------ the status line
+
+void App::setStatus(const std::u16string& text) {
+    if (text.empty()) {
+        return;
+    }
+    statusText_ = text;
+    statusIsTalkingWarning_ = false;
+    main_.setStatusText(text, true);
+}
+
+void App::setStatusQuietly(const std::u16string& text) {
+    statusText_ = text;
+    statusIsTalkingWarning_ = false;
+    main_.setStatusText(text, false);
+}
+
+// An alarm message: the status field, and while the window is hidden (its
+// status is then not read out) the notification-area balloon too.
+void App::tellAboutAlarm(const std::u16string& text) {
+    setStatus(text);
+    if (!text.empty() && !IsWindowVisible(main_.window()) && tray_.shown()) {
+        tray_.showBalloon(balloonText(text));
+    }
+}
+
+// ------------------------------------------------------------------ actions
+
+void App::speak(ClockButton button) {
+    const std::u16string warning = host_.speakButton(button);
+    if (!warning.empty()) {
+        setStatus(warning);
+        statusIsTalkingWarning_ = true;
+    }
+}
+
+void App::stopAlarm() {
+    tellAboutAlarm(host_.stopAlarm());
+}
+
+// One host call; every window applies what it found.
+void App::tick() {
+    tray_.retryIfDue(tickCountMs());
+    const TickOutcome outcome =
+        host_.clockTick(TickRequest{main_.editingTimeFields(), experiments_.window() != nullptr});
+    main_.apply(outcome);
+    if (outcome.displayChanged) {
+        buttons_.showDisplay(outcome.displayText);
+    }
+    experiments_.apply(outcome);
+    for (const std::u16string& status : outcome.statuses) {
+        setStatus(status);
+    }
+    if (outcome.talkingWarningOver && statusIsTalkingWarning_) {
+        setStatusQuietly(u""); // the warning no longer holds
+    }
+    for (const std::u16string& notice : outcome.notices) {
+        tellAboutAlarm(notice);
+    }
+    tellAboutAlarm(outcome.alarmStatus);
+}
+
+// ------------------------------------------------------------- the windows
+
+void App::hideToTray() {
+    if (tray_.shown() || tray_.add()) {
+        // Hiding the active window takes the focus away before it is told
+        // that it is no longer active: remember it now.
+        rememberFocus(main_.window(), main_.focus());
+        for (HWND other : {buttons_.window(), experiments_.window(), help_.window()}) {
+            if (other) {
+                ShowWindow(other, SW_HIDE);
+            }
+        }
+        ShowWindow(main_.window(), SW_HIDE);
+        return;
+    }
+    ShowWindow(main_.window(), SW_MINIMIZE);
+    setStatus(u"The system tray isn't available, so the window was minimized to the taskbar "
+              u"instead.");
+}
+
+void App::showMainWindow() {
+    HWND main = main_.window();
+    if (IsIconic(main)) {
+        ShowWindow(main, SW_RESTORE);
+    }
+    ShowWindow(main, SW_SHOW);
+    for (HWND other : {buttons_.window(), experiments_.window(), help_.window()}) {
+        if (other) {
+            ShowWindow(other, SW_SHOW);
+        }
+    }
+    SetForegroundWindow(main);
+    restoreFocus(main_.focus());
+}
+
+void App::secondaryWindowClosed() {
+    if (main_.window()) {
+        SetForegroundWindow(main_.window());
+    }
+}
+
+void App::trayIconMessage(WPARAM wParam, LPARAM lParam) {
+    const int x = static_cast<short>(LOWORD(wParam));
+    const int y = static_cast<short>(HIWORD(wParam));
+    switch (LOWORD(lParam)) {
+    case WM_LBUTTONDBLCLK:
+    case NIN_KEYSELECT:
+        showMainWindow();
+        break;
+    case WM_CONTEXTMENU:
+    case WM_RBUTTONUP: {
+        // The tray's items act exactly as the main window's buttons.
+        const int choice = tray_.showMenu(x, y, host_.alarmRinging(), host_.alarmSnoozed());
+        if (choice != 0) {
+            SendMessageW(main_.window(), WM_COMMAND, static_cast<WPARAM>(choice), 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void App::mainWindowClosing() {
+    tray_.remove();
+    host_.saveSettings();
+}
+
+void App::cycleWindows() {
+    HWND windows[4] = {main_.window(), buttons_.window(), experiments_.window(), help_.window()};
     HWND active = GetActiveWindow();
     int current = 0;
     for (int i = 1; i < 4; ++i) {
@@ -93,19 +307,19 @@ void cycleWindows() {
     }
 }
 
-void runMessageLoop(HACCEL accelerators) {
+void App::runMessageLoop(HACCEL accelerators) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == WM_KEYDOWN && message.wParam == VK_F6) {
             cycleWindows();
             continue;
         }
-        if (TranslateAcceleratorW(uiState.mainWindow, accelerators, &message)) {
+        if (main_.window() && TranslateAcceleratorW(main_.window(), accelerators, &message)) {
             continue;
         }
         bool taken = false;
-        for (HWND window : {uiState.helpWindow, uiState.buttonsWindow, uiState.experimentsWindow,
-                            uiState.mainWindow}) {
+        for (HWND window :
+             {help_.window(), buttons_.window(), experiments_.window(), main_.window()}) {
             if (window && IsDialogMessageW(window, &message)) {
                 taken = true;
                 break;
@@ -115,77 +329,6 @@ void runMessageLoop(HACCEL accelerators) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        keepFocusInView();
+        kit_.keepFocusInView();
     }
-}
-
-} // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-    prepareProcess(instance);
-
-    HANDLE singleInstance = CreateMutexW(nullptr, TRUE, L"Quillomat.SingleInstance");
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (HWND running = FindWindowW(L"QuillomatMain", nullptr)) {
-            AllowSetForegroundWindow(ASFW_ANY);
-            PostMessageW(running, WM_SHOW_INSTANCE, 0, 0);
-        }
-        return 0;
-    }
-
-    clockHost.settingsPath = settingsFilePath();
-    clockHost.settingsFallbackPath = settingsFallbackPath();
-    const ClockHost::SettingsLoad settingsLoad = clockHost.loadSettings();
-    if (!findAndLoadRoms()) {
-        return 1;
-    }
-    clockHost.startClock(true);
-
-    registerWindowClass(L"QuillomatMain", mainWindowProc);
-    registerWindowClass(L"QuillomatButtons", buttonsWindowProc);
-    registerWindowClass(L"QuillomatHelp", helpWindowProc);
-    registerWindowClass(L"QuillomatExperiments", experimentsWindowProc);
-    createCenteredWindow(L"QuillomatMain", L"Quillomat - VoxClock 3", kMainClientWidth,
-                         kMainClientHeight, nullptr, kMainStyle);
-
-    uiState.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
-    addTrayIcon();
-    const bool trayStart = clockHost.settings.start_in_system_tray;
-    for (int attempt = 0; trayStart && !uiState.trayIconShown && attempt < 20; ++attempt) {
-        if (addTrayIcon()) {
-            break;
-        }
-        Sleep(500);
-    }
-    HWND display = GetDlgItem(uiState.mainWindow, IDC_DISPLAY);
-    if (trayStart && uiState.trayIconShown) {
-        uiState.mainFocus = display;
-    } else {
-        ShowWindow(uiState.mainWindow, showCommand);
-        UpdateWindow(uiState.mainWindow);
-        SetFocus(display);
-    }
-    const bool trayFallback = trayStart && !uiState.trayIconShown;
-
-    warnIfSettingsUnwritable(trayStart);
-    setStatus(firstStatus(trayFallback));
-    if (!settingsLoad.problemMessage.empty()) {
-        setStatus(settingsLoad.problemStatus);
-        MessageBoxW(uiState.mainWindow, wide(settingsLoad.problemMessage), L"Quillomat",
-                    MB_OK | MB_ICONWARNING);
-    }
-
-    ACCEL help{FVIRTKEY, VK_F1, IDC_OPEN_HELP};
-    HACCEL accelerators = CreateAcceleratorTableW(&help, 1);
-    runMessageLoop(accelerators);
-
-    clockHost.shutDown();
-    DestroyAcceleratorTable(accelerators);
-    if (uiState.accProps) {
-        uiState.accProps->Release();
-        uiState.accProps = nullptr;
-    }
-    CoUninitialize();
-    CloseHandle(singleInstance);
-    return 0;
 }

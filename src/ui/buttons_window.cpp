@@ -1,103 +1,97 @@
-// The Clock buttons window: every physical button of the clock. Enter or
-// an access key on a push button gives a 300 ms press; Space or the left
-// mouse button holds the clock button for exactly as long as it is held;
-// the four Hold boxes keep the Set buttons down; the display field is
-// spoken whenever the display changes.
-#include "ui/controls.h"
-#include "ui/other_windows.h"
-#include "ui/secondary_layout.h"
+#include "ui/buttons_window.h"
 
+#include "ui/controls.h"
+
+#include <commctrl.h>
 
 namespace {
 
-WNDPROC standardButtonProc = nullptr;
-// True: the next click notification of that button ends a hold and must
-// not press again.
-bool suppressClick[10] = {};
+constexpr int kPushButtons = static_cast<int>(kClockPushButtons.size());
 
-void holdLine(ClockButton line, bool held) {
-    clockHost.holdButton(line, held);
-}
+} // namespace
 
-LRESULT CALLBACK clockButtonSubclass(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ButtonsWindow::buttonSubclass(HWND button, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR, DWORD_PTR self) {
     const int row = GetDlgCtrlID(button) - IDC_CLOCK_BUTTON_FIRST;
-    if (row >= 0 && row < 10) {
-        const ClockButton line = kClockPushButtons[static_cast<size_t>(row)].button;
-        switch (message) {
-        case WM_LBUTTONDOWN:
-            suppressClick[row] = false;
-            holdLine(line, true);
-            break;
-        case WM_LBUTTONUP:
-            holdLine(line, false);
-            suppressClick[row] = true;
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && !(lParam & (1 << 30))) {
-                suppressClick[row] = false;
-                holdLine(line, true);
-            }
-            break;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE) {
-                holdLine(line, false);
-                suppressClick[row] = true;
-            }
-            break;
-        case WM_KILLFOCUS: {
-            suppressClick[row] = false;
-            clockHost.releaseIfDown(line);
-            break;
-        }
-        default:
-            break;
-        }
+    if (row >= 0 && row < kPushButtons) {
+        reinterpret_cast<ButtonsWindow*>(self)->buttonMessage(row, message, wParam, lParam);
     }
-    return CallWindowProcW(standardButtonProc, button, message, wParam, lParam);
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
-void createButtonsControls(HWND window) {
+// A clock push button held by the mouse or Space for as long as it is held.
+void ButtonsWindow::buttonMessage(int row, UINT message, WPARAM wParam, LPARAM lParam) {
+    ClockHost& host = shell_.host();
+    const ClockButton line = kClockPushButtons[static_cast<size_t>(row)].button;
+    bool& suppress = suppressClick_[static_cast<size_t>(row)];
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        suppress = false;
+        host.holdButton(line, true);
+        break;
+    case WM_LBUTTONUP:
+        host.holdButton(line, false);
+        suppress = true;
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && !(lParam & (1 << 30))) {
+            suppress = false;
+            host.holdButton(line, true);
+        }
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE) {
+            host.holdButton(line, false);
+            suppress = true;
+        }
+        break;
+    case WM_KILLFOCUS:
+        suppress = false;
+        host.releaseIfDown(line);
+        break;
+    default:
+        break;
+    }
+}
+
+void ButtonsWindow::createControls(HWND window) {
+    UiKit& kit = shell_.kit();
     for (const ControlEntry& entry : kButtonsControls) {
-        HWND control = createFromEntry(window, entry);
+        HWND control = createFromEntry(kit, window, entry);
         if (entry.id == IDC_BUTTONS_DISPLAY) {
-            setDisplayField(control);
+            setDisplayField(kit, control, shell_.host().displayText());
         } else if (entry.kind == ControlKind::PushButton && entry.id != IDC_BUTTONS_CLOSE) {
-            WNDPROC previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(clockButtonSubclass)));
-            if (!standardButtonProc) {
-                standardButtonProc = previous;
-            }
+            SetWindowSubclass(control, buttonSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
         }
     }
 }
 
-void onButtonsCommand(HWND window, int id, int code) {
+void ButtonsWindow::onCommand(HWND window, int id, int code) {
     if (id >= IDC_HOLD_SET_TIME && id <= IDC_HOLD_SET_ALARM2) {
         if (code == BN_CLICKED) {
-            holdLine(kHoldBoxes[static_cast<size_t>(id - IDC_HOLD_SET_TIME)].button,
-                     isChecked(window, id));
+            shell_.host().holdButton(kHoldBoxes[static_cast<size_t>(id - IDC_HOLD_SET_TIME)].button,
+                                     isChecked(window, id));
         }
         return;
     }
     const int row = id - IDC_CLOCK_BUTTON_FIRST;
-    if (row >= 0 && row < 10 && code == BN_CLICKED) {
-        if (suppressClick[row]) {
-            suppressClick[row] = false;
+    if (row >= 0 && row < kPushButtons && code == BN_CLICKED) {
+        bool& suppress = suppressClick_[static_cast<size_t>(row)];
+        if (suppress) {
+            suppress = false;
             return;
         }
-        clockHost.pressButton(kClockPushButtons[static_cast<size_t>(row)].button);
+        shell_.host().pressButton(kClockPushButtons[static_cast<size_t>(row)].button);
     }
 }
 
-} // namespace
-
-LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.buttonsFocus)) {
+LRESULT ButtonsWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (shell_.kit().keyboardWindowMessage(window, message, wParam, lParam, focus_)) {
         return 0;
     }
     switch (message) {
     case WM_CREATE:
-        createButtonsControls(window);
+        createControls(window);
         return 0;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
@@ -105,39 +99,40 @@ LRESULT CALLBACK buttonsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             DestroyWindow(window);
             return 0;
         }
-        if (id >= IDC_HOLD_SET_TIME && id < IDC_CLOCK_BUTTON_FIRST + 10) {
-            onButtonsCommand(window, id, HIWORD(wParam));
+        if (id >= IDC_HOLD_SET_TIME && id < IDC_CLOCK_BUTTON_FIRST + kPushButtons) {
+            onCommand(window, id, HIWORD(wParam));
             return 0;
         }
         break;
     }
-    case WM_DESTROY: {
-        clockHost.releaseAllButtons();
-        uiState.buttonsWindow = nullptr;
-        uiState.buttonsFocus = nullptr;
-        foregroundMainWindow();
+    case WM_DESTROY:
+        shell_.host().releaseAllButtons();
+        window_ = nullptr;
+        focus_ = nullptr;
+        shell_.secondaryWindowClosed();
         return 0;
-    }
     default:
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void openClockButtonsWindow() {
-    if (uiState.buttonsWindow) {
-        SetForegroundWindow(uiState.buttonsWindow);
+void ButtonsWindow::open() {
+    if (window_) {
+        SetForegroundWindow(window_);
         return;
     }
-    for (bool& suppress : suppressClick) {
-        suppress = false;
-    }
-    uiState.buttonsWindow =
-        createCenteredWindow(L"QuillomatButtons", L"Clock buttons", kButtonsClientWidth,
-                             kButtonsClientHeight, uiState.mainWindow, WS_CAPTION | WS_SYSMENU);
-    if (!uiState.buttonsWindow) {
+    suppressClick_.fill(false);
+    shell_.kit().createCenteredWindow(kClassName, L"Clock buttons", kButtonsClientWidth,
+                                      kButtonsClientHeight, shell_.mainWindow(),
+                                      WS_CAPTION | WS_SYSMENU, this);
+    if (!window_) {
         return;
     }
-    ShowWindow(uiState.buttonsWindow, SW_SHOW);
-    SetFocus(GetDlgItem(uiState.buttonsWindow, IDC_BUTTONS_DISPLAY));
+    ShowWindow(window_, SW_SHOW);
+    SetFocus(GetDlgItem(window_, IDC_BUTTONS_DISPLAY));
+}
+
+void ButtonsWindow::showDisplay(const std::u16string& text) {
+    showDisplayIn(window_, IDC_BUTTONS_DISPLAY, text);
 }

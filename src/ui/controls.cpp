@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "clock/time_sync.h"
+#include "settings/settings.h"
 
 #include <commctrl.h>
 #include <cstdio>
@@ -21,7 +22,7 @@ std::vector<std::u16string> listItems(ListItems items) {
         return {kIntervalChoices.begin(), kIntervalChoices.end()};
     case ListItems::EnergyOffsets: {
         std::vector<std::u16string> offsets;
-        for (int n = -14; n <= 14; ++n) {
+        for (int n = -kEnergyOffsetLimit; n <= kEnergyOffsetLimit; ++n) {
             char text[8];
             std::snprintf(text, sizeof text, n > 0 ? "+%d" : "%d", n);
             offsets.emplace_back(text, text + std::char_traits<char>::length(text));
@@ -38,25 +39,26 @@ std::vector<std::u16string> listItems(ListItems items) {
     return {};
 }
 
-HWND createFromEntry(HWND window, const ControlEntry& entry) {
+HWND createFromEntry(const UiKit& kit, HWND window, const ControlEntry& entry) {
     switch (entry.kind) {
     case ControlKind::Label:
-        return createControl(window, L"STATIC", wide(entry.text), SS_NOTIFY, entry.x, entry.y,
-                             entry.w, entry.h, -1, 0);
+        return kit.createControl(window, L"STATIC", wide(entry.text), SS_NOTIFY, entry.x, entry.y,
+                                 entry.w, entry.h, -1, 0);
     case ControlKind::PushButton:
-        return createControl(window, L"BUTTON", wide(entry.text), WS_TABSTOP | BS_PUSHBUTTON,
-                             entry.x, entry.y, entry.w, entry.h, entry.id, 0);
+        return kit.createControl(window, L"BUTTON", wide(entry.text), WS_TABSTOP | BS_PUSHBUTTON,
+                                 entry.x, entry.y, entry.w, entry.h, entry.id, 0);
     case ControlKind::CheckBox:
-        return createControl(window, L"BUTTON", wide(entry.text), WS_TABSTOP | BS_AUTOCHECKBOX,
-                             entry.x, entry.y, entry.w, entry.h, entry.id, 0);
+        return kit.createControl(window, L"BUTTON", wide(entry.text), WS_TABSTOP | BS_AUTOCHECKBOX,
+                                 entry.x, entry.y, entry.w, entry.h, entry.id, 0);
     case ControlKind::List:
-        return createComboBox(window, entry.id, entry.x, entry.y, entry.w, listItems(entry.items));
+        return kit.createComboBox(window, entry.id, entry.x, entry.y, entry.w,
+                                  listItems(entry.items));
     case ControlKind::ReadOnlyField:
-        return createControl(window, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
-                             entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
+        return kit.createControl(window, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
+                                 entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
     case ControlKind::Slider: {
-        HWND slider = createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS, entry.x,
-                                    entry.y, entry.w, entry.h, entry.id, 0);
+        HWND slider = kit.createControl(window, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_NOTICKS,
+                                        entry.x, entry.y, entry.w, entry.h, entry.id, 0);
         SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
         SendMessageW(slider, TBM_SETPAGESIZE, 0, 10);
         SendMessageW(slider, TBM_SETLINESIZE, 0, 5);
@@ -69,7 +71,15 @@ HWND createFromEntry(HWND window, const ControlEntry& entry) {
     return nullptr;
 }
 
-void setDisplayField(HWND field) {
-    SetWindowTextW(field, wide(clockHost.displayText()));
-    markPoliteLiveRegion(field);
+void setDisplayField(const UiKit& kit, HWND field, const std::u16string& displayText) {
+    SetWindowTextW(field, wide(displayText));
+    kit.markPoliteLiveRegion(field);
+}
+
+void showDisplayIn(HWND window, int id, const std::u16string& text) {
+    if (window) {
+        HWND field = GetDlgItem(window, id);
+        SetWindowTextW(field, wide(text));
+        announceLiveRegion(field);
+    }
 }

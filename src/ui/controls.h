@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/main_layout.h"
-#include "ui/ui_state.h"
+#include "ui/window_kit.h"
 
 #include <string>
 #include <vector>
@@ -15,8 +15,10 @@ std::vector<std::u16string> listItems(ListItems items);
 // lists with their items, read-only fields and sliders (0 to 100, page 10,
 // line 5). The speech clock field and the RAM list are their window's own
 // business: for those it creates nothing and returns null.
-HWND createFromEntry(HWND window, const ControlEntry& entry);
+HWND createFromEntry(const UiKit& kit, HWND window, const ControlEntry& entry);
 
 // A secondary window's copy of the clock display: the display text now,
 // and a polite live region, so that every change is spoken.
-void setDisplayField(HWND field);
+void setDisplayField(const UiKit& kit, HWND field, const std::u16string& displayText);
+// The display text into a window's display field, spoken.
+void showDisplayIn(HWND window, int id, const std::u16string& text);

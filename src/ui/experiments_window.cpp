@@ -1,11 +1,6 @@
-// The Experiments window: the speech chip's clock and options, every cell
-// of the clock's memory, the clock's volume slider model, power failure,
-// reset and the backup battery. While it is open the host stops keeping
-// the clock in time, so that what the user writes into the memory stays.
+#include "ui/experiments_window.h"
+
 #include "ui/controls.h"
-#include "ui/main_window.h"
-#include "ui/other_windows.h"
-#include "ui/secondary_layout.h"
 
 #include <commctrl.h>
 
@@ -13,26 +8,20 @@
 
 namespace {
 
-WNDPROC standardComboProc = nullptr;
-// The clock's memory cells in the order the list shows them.
-std::vector<RamCellInfo> ramCells;
-
-HWND item(int id) {
-    return GetDlgItem(uiState.experimentsWindow, id);
-}
-
 std::u16string decimal(unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", value);
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-int selectedRow() {
+} // namespace
+
+int ExperimentsWindow::selectedRow() const {
     return static_cast<int>(SendMessageW(item(IDC_EXP_RAM_LIST), LVM_GETNEXTITEM,
                                          static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-void setRowValue(int row, unsigned value) {
+void ExperimentsWindow::setRowValue(int row, unsigned value) {
     const std::u16string text = decimal(value);
     LVITEMW cell{};
     cell.iSubItem = 2;
@@ -41,46 +30,45 @@ void setRowValue(int row, unsigned value) {
                  reinterpret_cast<LPARAM>(&cell));
 }
 
-unsigned char cellValue(int address) {
-    return clockHost.readRam()[static_cast<size_t>(address) & 127];
-}
-
 // The value box shows the selected cell's live value.
-void syncValueBox() {
+void ExperimentsWindow::syncValueBox() {
     const int row = selectedRow();
-    if (row < 0 || row >= static_cast<int>(ramCells.size())) {
+    if (row < 0 || row >= static_cast<int>(ramCells_.size())) {
         return;
     }
-    selectIfDifferent(uiState.experimentsWindow, IDC_EXP_SET_VALUE,
-                      cellValue(ramCells[static_cast<size_t>(row)].address) & 15);
+    const ClockRam ram = shell_.host().readRam();
+    selectIfDifferent(window_, IDC_EXP_SET_VALUE,
+                      ram[static_cast<size_t>(ramCells_[static_cast<size_t>(row)].address) & 127] &
+                          15);
 }
 
-LRESULT CALLBACK valueBoxSubclass(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ExperimentsWindow::valueBoxSubclass(HWND box, UINT message, WPARAM wParam,
+                                                     LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    ExperimentsWindow& window = *reinterpret_cast<ExperimentsWindow*>(self);
     if (message == WM_SETFOCUS) {
-        syncValueBox();
+        window.syncValueBox();
     } else if ((message == WM_KEYDOWN &&
                 (wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_END || wParam == VK_HOME ||
                  wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT ||
                  wParam == VK_DOWN)) ||
                (message == WM_CHAR && wParam >= '0' && wParam <= '9')) {
         if (!SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0)) {
-            syncValueBox();
+            window.syncValueBox();
         }
     }
-    return CallWindowProcW(standardComboProc, box, message, wParam, lParam);
+    return DefSubclassProc(box, message, wParam, lParam);
 }
 
-void setSpeechClock(int kilohertz, bool showInField) {
-    clockHost.setSpeechClock(kilohertz);
-    if (showInField && uiState.experimentsWindow) {
-        SetDlgItemInt(uiState.experimentsWindow, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(kilohertz),
-                      FALSE);
+void ExperimentsWindow::setSpeechClock(int kilohertz, bool showInField) {
+    shell_.host().setSpeechClock(kilohertz);
+    if (showInField && window_) {
+        SetDlgItemInt(window_, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(kilohertz), FALSE);
     }
 }
 
 // The field's text as a speech clock in kilohertz; false when it is not a
 // number or out of range.
-bool speechClockField(unsigned& value) {
+bool ExperimentsWindow::speechClockField(unsigned& value) const {
     const std::u16string text = controlText(item(IDC_EXP_SPEECH_CLOCK));
     if (text.empty() || text.size() > 9) {
         return false;
@@ -96,8 +84,8 @@ bool speechClockField(unsigned& value) {
            value <= static_cast<unsigned>(kSpeechClockMaxKhz);
 }
 
-void speechClockChanged(HWND window, int code) {
-    const Settings& settings = clockHost.settings;
+void ExperimentsWindow::speechClockChanged(int code) {
+    const Settings& settings = shell_.host().settings;
     unsigned value = 0;
     const bool valid = speechClockField(value);
     if (code == EN_CHANGE) {
@@ -112,18 +100,19 @@ void speechClockChanged(HWND window, int code) {
         // Told only when the focus went on to another control here, not
         // when it left the window (F6, or Escape closing it): looked at
         // once the focus has settled.
-        PostMessageW(window, WM_CHECK_SPEECH_CLOCK, 0, 0);
+        PostMessageW(window_, WM_CHECK_SPEECH_CLOCK, 0, 0);
     }
 }
 
-void checkSpeechClockAfterLeaving(HWND window) {
+void ExperimentsWindow::checkSpeechClockAfterLeaving() {
+    HWND window = window_;
     HWND focus = GetFocus();
     unsigned value = 0;
     if (!focus || focus == item(IDC_EXP_SPEECH_CLOCK) || !IsChild(window, focus) ||
         speechClockField(value)) {
         return;
     }
-    const int kept = clockHost.settings.speech_clock_khz;
+    const int kept = shell_.host().settings.speech_clock_khz;
     char text[128];
     std::snprintf(text, sizeof text,
                   "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
@@ -133,26 +122,29 @@ void checkSpeechClockAfterLeaving(HWND window) {
     MessageBoxW(window, wide(message), L"Quillomat", MB_OK | MB_ICONERROR);
 }
 
-void createSpeechClockField(HWND window, const ControlEntry& entry) {
-    HWND field = createControl(window, L"EDIT", L"", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL,
-                               entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
+void ExperimentsWindow::createSpeechClockField(const ControlEntry& entry) {
+    HWND window = window_;
+    HWND field =
+        shell_.kit().createControl(window, L"EDIT", L"", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL,
+                                   entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
     HWND upDown = CreateWindowExW(
         0, UPDOWN_CLASSW, L"",
         WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
         0, 0, 0, 0, window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EXP_SPEECH_CLOCK_UPDOWN)),
-        uiState.instance, nullptr);
+        shell_.kit().instance, nullptr);
     SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
     SendMessageW(upDown, UDM_SETRANGE32, kSpeechClockMinKhz, kSpeechClockMaxKhz);
-    SendMessageW(upDown, UDM_SETPOS32, 0, clockHost.settings.speech_clock_khz);
+    SendMessageW(upDown, UDM_SETPOS32, 0, shell_.host().settings.speech_clock_khz);
     UDACCEL steps[3] = {{0, 10}, {2, 50}, {4, 100}};
     SendMessageW(upDown, UDM_SETACCEL, 3, reinterpret_cast<LPARAM>(steps));
 }
 
-void createRamList(HWND window, const ControlEntry& entry) {
-    HWND list = createControl(window, WC_LISTVIEWW, L"",
-                              WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, entry.x,
-                              entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
+void ExperimentsWindow::createRamList(const ControlEntry& entry) {
+    const UiKit& kit = shell_.kit();
+    HWND list = kit.createControl(window_, WC_LISTVIEWW, L"",
+                                  WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                                  entry.x, entry.y, entry.w, entry.h, entry.id, WS_EX_CLIENTEDGE);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     const struct {
         const wchar_t* name;
@@ -162,38 +154,40 @@ void createRamList(HWND window, const ControlEntry& entry) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.pszText = const_cast<wchar_t*>(columns[i].name);
-        column.cx = scaleToDpi(columns[i].width);
+        column.cx = kit.scale(columns[i].width);
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&column));
     }
-    ramCells = buildRamCellList();
-    for (size_t row = 0; row < ramCells.size(); ++row) {
+    ramCells_ = buildRamCellList();
+    for (size_t row = 0; row < ramCells_.size(); ++row) {
         LVITEMW nameCell{};
         nameCell.mask = LVIF_TEXT;
         nameCell.iItem = static_cast<int>(row);
-        nameCell.pszText = const_cast<wchar_t*>(wide(ramCells[row].name));
+        nameCell.pszText = const_cast<wchar_t*>(wide(ramCells_[row].name));
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&nameCell));
         wchar_t address[8];
-        swprintf(address, 8, L"%02X", ramCells[row].address);
+        swprintf(address, 8, L"%02X", ramCells_[row].address);
         LVITEMW addressCell{};
         addressCell.iSubItem = 1;
         addressCell.pszText = address;
         SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&addressCell));
     }
-    shownRamValues.fill(0xFF);
+    shownRamValues_.fill(0xFF);
 }
 
-void createExperimentsControls(HWND window) {
-    const Settings& settings = clockHost.settings;
+void ExperimentsWindow::createControls() {
+    HWND window = window_;
+    ClockHost& host = shell_.host();
+    const Settings& settings = host.settings;
     for (const ControlEntry& entry : kExperimentsControls) {
         if (entry.kind == ControlKind::NumberField) {
-            createSpeechClockField(window, entry);
+            createSpeechClockField(entry);
         } else if (entry.kind == ControlKind::RamList) {
-            createRamList(window, entry);
+            createRamList(entry);
         } else {
-            HWND control = createFromEntry(window, entry);
+            HWND control = createFromEntry(shell_.kit(), window, entry);
             if (entry.id == IDC_EXP_DISPLAY) {
-                setDisplayField(control);
+                setDisplayField(shell_.kit(), control, host.displayText());
             }
         }
     }
@@ -201,50 +195,33 @@ void createExperimentsControls(HWND window) {
                         settings.clock_volume_slider);
     checkIfDifferent(window, IDC_EXP_SHORT_PITCH, settings.short_pitch);
     checkIfDifferent(window, IDC_EXP_SPEAK_SLOW, settings.speak_slow);
-    selectIfDifferent(window, IDC_EXP_ENERGY_OFFSET, settings.energy_offset + 14);
+    selectIfDifferent(window, IDC_EXP_ENERGY_OFFSET, settings.energy_offset + kEnergyOffsetLimit);
     checkIfDifferent(window, IDC_EXP_MAKE_UP, settings.make_up_volume);
     checkIfDifferent(window, IDC_EXP_HISS, settings.amplifier_hiss);
     selectIfDifferent(window, IDC_EXP_BATTERY, settings.backup_battery);
     checkIfDifferent(window, IDC_EXP_GARBAGE, settings.power_up_garbage);
 
-    HWND valueBox = GetDlgItem(window, IDC_EXP_SET_VALUE);
-    WNDPROC previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(valueBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(valueBoxSubclass)));
-    if (!standardComboProc) {
-        standardComboProc = previous;
-    }
+    SetWindowSubclass(GetDlgItem(window, IDC_EXP_SET_VALUE), valueBoxSubclass, 0,
+                      reinterpret_cast<DWORD_PTR>(this));
 }
 
-void writeSelectedCell(HWND window) {
+void ExperimentsWindow::writeSelectedCell() {
     const int row = selectedRow();
-    if (row < 0 || row >= static_cast<int>(ramCells.size())) {
+    if (row < 0 || row >= static_cast<int>(ramCells_.size())) {
         return;
     }
-    const int value = comboSelection(window, IDC_EXP_SET_VALUE);
+    const int value = comboSelection(window_, IDC_EXP_SET_VALUE);
     if (value < 0) {
         return;
     }
-    const int address = ramCells[static_cast<size_t>(row)].address;
-    clockHost.writeRamCell(address, value);
-    shownRamValues[static_cast<size_t>(address)] = static_cast<unsigned char>(value);
+    const int address = ramCells_[static_cast<size_t>(row)].address;
+    shell_.host().writeRamCell(address, value);
+    shownRamValues_[static_cast<size_t>(address)] = static_cast<unsigned char>(value);
     setRowValue(row, static_cast<unsigned>(value));
 }
 
-void powerFailure() {
-    const std::u16string status = clockHost.powerFailure();
-    SetTimer(uiState.mainWindow, TIMER_POWER_BACK, ClockHost::kPowerBackMs, nullptr);
-    setStatus(status);
-}
-
-void resetClock() {
-    const std::u16string status = clockHost.resetClock();
-    shownRamValues.fill(0xFF);
-    SetTimer(uiState.mainWindow, TIMER_PUT_BACK, ClockHost::kPutBackMs, nullptr);
-    setStatus(status);
-}
-
-bool onExperimentsCommand(HWND window, int id, int code) {
-    Settings& settings = clockHost.settings;
+bool ExperimentsWindow::onCommand(int id, int code) {
+    ClockHost& host = shell_.host();
     switch (id) {
     case IDOK:
         if (GetFocus() == item(IDC_EXP_RAM_LIST)) {
@@ -253,11 +230,11 @@ bool onExperimentsCommand(HWND window, int id, int code) {
         return true;
     case IDCANCEL:
     case IDC_EXP_CLOSE:
-        DestroyWindow(window);
+        DestroyWindow(window_);
         return true;
     case IDC_EXP_SPEECH_CLOCK:
         if (code == EN_CHANGE || code == EN_KILLFOCUS || code == EN_SETFOCUS) {
-            speechClockChanged(window, code);
+            speechClockChanged(code);
         }
         return true;
     case IDC_EXP_NORMAL_SPEED:
@@ -265,27 +242,41 @@ bool onExperimentsCommand(HWND window, int id, int code) {
         return true;
     case IDC_EXP_SET_VALUE:
         if (code == CBN_SELCHANGE) {
-            writeSelectedCell(window);
+            writeSelectedCell();
         }
         return true;
     case IDC_EXP_RESET_CLOCK:
-        resetClock();
+        // The host's tick puts the time and settings back a moment later.
+        shell_.setStatus(host.resetClock());
         return true;
     case IDC_EXP_SPEAK_TIME:
-        SendMessageW(uiState.mainWindow, WM_COMMAND, IDC_SPEAK_TIME, 0);
+        shell_.speak(ClockButton::Time);
         return true;
     case IDC_EXP_SPEAK_DATE:
-        SendMessageW(uiState.mainWindow, WM_COMMAND, IDC_SPEAK_DATE, 0);
+        shell_.speak(ClockButton::SnoozeDate);
         return true;
     case IDC_EXP_CLOCK_BUTTONS:
-        openClockButtonsWindow();
+        shell_.openClockButtons();
         return true;
-    case IDC_EXP_PUT_BACK: {
-        const std::u16string status = clockHost.putBack();
-        shownRamValues.fill(0xFF);
-        setStatus(status);
+    case IDC_EXP_PUT_BACK:
+        shell_.setStatus(host.putBack());
         return true;
+    case IDC_EXP_POWER_FAILURE:
+        // The host's tick brings the mains back a moment later.
+        shell_.setStatus(host.powerFailure());
+        return true;
+    default:
+        return soundSettingCommand(id, code);
     }
+}
+
+// The speech and sound settings' controls: each into the settings, the
+// clock and the file.
+bool ExperimentsWindow::soundSettingCommand(int id, int code) {
+    HWND window = window_;
+    ClockHost& host = shell_.host();
+    Settings& settings = host.settings;
+    switch (id) {
     case IDC_EXP_HISS:
     case IDC_EXP_MAKE_UP:
     case IDC_EXP_GARBAGE:
@@ -293,34 +284,32 @@ bool onExperimentsCommand(HWND window, int id, int code) {
             settings.power_up_garbage = isChecked(window, IDC_EXP_GARBAGE);
             settings.make_up_volume = isChecked(window, IDC_EXP_MAKE_UP);
             settings.amplifier_hiss = isChecked(window, IDC_EXP_HISS);
-            clockHost.soundSettingsChanged();
+            host.soundSettingsChanged();
         }
-        return true;
-    case IDC_EXP_POWER_FAILURE:
-        powerFailure();
         return true;
     case IDC_EXP_BATTERY:
         if (code == CBN_SELCHANGE && comboSelection(window, IDC_EXP_BATTERY) >= 0) {
             settings.backup_battery = comboSelection(window, IDC_EXP_BATTERY);
-            clockHost.soundSettingsChanged();
+            host.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_SHORT_PITCH:
         if (code == BN_CLICKED) {
             settings.short_pitch = isChecked(window, IDC_EXP_SHORT_PITCH);
-            clockHost.soundSettingsChanged();
+            host.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_SPEAK_SLOW:
         if (code == BN_CLICKED) {
             settings.speak_slow = isChecked(window, IDC_EXP_SPEAK_SLOW);
-            clockHost.soundSettingsChanged();
+            host.soundSettingsChanged();
         }
         return true;
     case IDC_EXP_ENERGY_OFFSET:
         if (code == CBN_SELCHANGE && comboSelection(window, IDC_EXP_ENERGY_OFFSET) >= 0) {
-            settings.energy_offset = comboSelection(window, IDC_EXP_ENERGY_OFFSET) - 14;
-            clockHost.soundSettingsChanged();
+            settings.energy_offset =
+                comboSelection(window, IDC_EXP_ENERGY_OFFSET) - kEnergyOffsetLimit;
+            host.soundSettingsChanged();
         }
         return true;
     default:
@@ -328,30 +317,26 @@ bool onExperimentsCommand(HWND window, int id, int code) {
     }
 }
 
-void onRamListNotify(const NMHDR* header) {
+void ExperimentsWindow::onRamListNotify(const NMHDR* header) {
     if (header->code != LVN_ITEMCHANGED) {
         return;
     }
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
     if (!(change->uNewState & LVIS_SELECTED) || change->iItem < 0 ||
-        change->iItem >= static_cast<int>(ramCells.size())) {
+        change->iItem >= static_cast<int>(ramCells_.size())) {
         return;
     }
-    selectIfDifferent(uiState.experimentsWindow, IDC_EXP_SET_VALUE,
-                      cellValue(ramCells[static_cast<size_t>(change->iItem)].address) & 15);
+    syncValueBox();
 }
 
-} // namespace
-
-LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.experimentsFocus)) {
+LRESULT ExperimentsWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (shell_.kit().keyboardWindowMessage(window, message, wParam, lParam, focus_)) {
         return 0;
     }
     switch (message) {
     case WM_CREATE: {
-        uiState.experimentsWindow = window;
-        createExperimentsControls(window);
-        refreshRamValues();
+        createControls();
+        showRam(shell_.host().readRam());
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -360,12 +345,12 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
         return 0;
     }
     case WM_COMMAND:
-        if (onExperimentsCommand(window, LOWORD(wParam), HIWORD(wParam))) {
+        if (onCommand(LOWORD(wParam), HIWORD(wParam))) {
             return 0;
         }
         break;
     case WM_CHECK_SPEECH_CLOCK:
-        checkSpeechClockAfterLeaving(window);
+        checkSpeechClockAfterLeaving();
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -376,17 +361,18 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
     }
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_EXP_VOLUME_SLIDER)) {
-            clockHost.settings.clock_volume_slider =
+            ClockHost& host = shell_.host();
+            host.settings.clock_volume_slider =
                 static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0));
-            clockHost.soundSettingsChanged(LOWORD(wParam) == TB_THUMBPOSITION ||
-                                           LOWORD(wParam) == TB_ENDTRACK);
+            host.soundSettingsChanged(LOWORD(wParam) == TB_THUMBPOSITION ||
+                                      LOWORD(wParam) == TB_ENDTRACK);
         }
         return 0;
     case WM_DESTROY:
-        uiState.experimentsWindow = nullptr;
-        uiState.experimentsFocus = nullptr;
-        setStatus(clockHost.resumeTimeSync());
-        foregroundMainWindow();
+        window_ = nullptr;
+        focus_ = nullptr;
+        shell_.setStatus(shell_.host().resumeTimeSync());
+        shell_.secondaryWindowClosed();
         return 0;
     default:
         break;
@@ -394,41 +380,51 @@ LRESULT CALLBACK experimentsWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void openExperimentsWindow() {
-    if (uiState.experimentsWindow) {
-        SetForegroundWindow(uiState.experimentsWindow);
+void ExperimentsWindow::open() {
+    if (window_) {
+        SetForegroundWindow(window_);
         return;
     }
-    setStatus(clockHost.pauseTimeSync());
-    HWND window = createCenteredWindow(L"QuillomatExperiments", L"Experiments - time sync paused",
-                                       kExperimentsClientWidth, kExperimentsClientHeight,
-                                       uiState.mainWindow, WS_CAPTION | WS_SYSMENU);
-    if (!window) {
+    shell_.setStatus(shell_.host().pauseTimeSync());
+    shell_.kit().createCenteredWindow(kClassName, L"Experiments - time sync paused",
+                                      kExperimentsClientWidth, kExperimentsClientHeight,
+                                      shell_.mainWindow(), WS_CAPTION | WS_SYSMENU, this);
+    if (!window_) {
         return;
     }
-    ShowWindow(window, SW_SHOW);
-    HWND field = GetDlgItem(window, IDC_EXP_SPEECH_CLOCK);
+    ShowWindow(window_, SW_SHOW);
+    HWND field = GetDlgItem(window_, IDC_EXP_SPEECH_CLOCK);
     SetFocus(field);
     SendMessageW(field, EM_SETSEL, 0, -1);
 }
 
-void refreshRamValues() {
-    if (!uiState.experimentsWindow) {
+void ExperimentsWindow::apply(const TickOutcome& outcome) {
+    if (!window_) {
         return;
     }
-    const ClockRam ram = clockHost.readRam();
-    for (size_t row = 0; row < ramCells.size(); ++row) {
-        const size_t address = static_cast<size_t>(ramCells[row].address) & 127;
-        if (ram[address] != shownRamValues[address]) {
-            shownRamValues[address] = ram[address];
+    if (outcome.displayChanged) {
+        showDisplayIn(window_, IDC_EXP_DISPLAY, outcome.displayText);
+    }
+    if (outcome.ramRead) {
+        showRam(outcome.ram);
+    }
+}
+
+// Rewrites the rows whose value changed, and the value box unless the user
+// is in it.
+void ExperimentsWindow::showRam(const ClockRam& ram) {
+    for (size_t row = 0; row < ramCells_.size(); ++row) {
+        const size_t address = static_cast<size_t>(ramCells_[row].address) & 127;
+        if (ram[address] != shownRamValues_[address]) {
+            shownRamValues_[address] = ram[address];
             setRowValue(static_cast<int>(row), ram[address] & 15u);
         }
     }
     const int row = selectedRow();
-    if (row >= 0 && row < static_cast<int>(ramCells.size()) &&
+    if (row >= 0 && row < static_cast<int>(ramCells_.size()) &&
         GetFocus() != item(IDC_EXP_SET_VALUE)) {
         selectIfDifferent(
-            uiState.experimentsWindow, IDC_EXP_SET_VALUE,
-            ram[static_cast<size_t>(ramCells[static_cast<size_t>(row)].address) & 127] & 15);
+            window_, IDC_EXP_SET_VALUE,
+            ram[static_cast<size_t>(ramCells_[static_cast<size_t>(row)].address) & 127] & 15);
     }
 }

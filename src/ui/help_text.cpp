@@ -2,7 +2,12 @@
 // an empty line before each section title, lines ended by CR LF.
 #include "ui/help_text.h"
 
-const char16_t* const kHelpText =
+#include "host/rom_loader.h"
+#include "platform/text.h"
+
+namespace {
+
+const char16_t* const kManual =
     u"Quillomat emulates the Micronta VoxClock 3 talking alarm clock (Radio Shack 63-906).\r\n"
     u"\r\n"
     u"MAIN WINDOW\r\n"
@@ -88,6 +93,11 @@ const char16_t* const kHelpText =
     u"copy the folder anywhere you like. It is plain text and can be edited while Quillomat "
     u"is closed.\r\n"
     u"\r\n"
-    u"ROM FILES\r\n"
-    u"The ROM files mp1343.u1, cm72010.u3, tms1100_common1_micro.pla and "
-    u"tms1100_vclock3_output.pla are looked for in a roms folder next to the program.\r\n";
+    u"ROM FILES\r\n";
+
+} // namespace
+
+std::u16string helpText() {
+    return kManual + (u"The ROM files " + utf16FromUtf8(dumpFileList())) +
+           u" are looked for in a roms folder next to the program.\r\n";
+}

@@ -1,4 +1,6 @@
 // The manual shown in the help window.
 #pragma once
 
-extern const char16_t* const kHelpText;
+#include <string>
+
+std::u16string helpText();

@@ -1,7 +1,6 @@
-// The help window: the manual as one read-only multi-line text a screen
-// reader reads line by line, and Close.
+#include "ui/help_window.h"
+
 #include "ui/help_text.h"
-#include "ui/other_windows.h"
 
 namespace {
 
@@ -10,18 +9,19 @@ constexpr int IDC_HELP_CLOSE = 301;
 
 } // namespace
 
-LRESULT CALLBACK helpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.helpFocus)) {
+LRESULT HelpWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    UiKit& kit = shell_.kit();
+    if (kit.keyboardWindowMessage(window, message, wParam, lParam, focus_)) {
         return 0;
     }
     switch (message) {
     case WM_CREATE: {
         HWND text =
-            createControl(window, L"EDIT", wide(kHelpText),
-                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 10,
-                          10, 580, 380, IDC_HELP_TEXT, WS_EX_CLIENTEDGE);
-        createControl(window, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, 500, 400, 90, 28,
-                      IDC_HELP_CLOSE, 0);
+            kit.createControl(window, L"EDIT", wide(helpText()),
+                              WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                              10, 10, 580, 380, IDC_HELP_TEXT, WS_EX_CLIENTEDGE);
+        kit.createControl(window, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, 500, 400, 90, 28,
+                          IDC_HELP_CLOSE, 0);
         SetFocus(text);
         SendMessageW(text, EM_SETSEL, 0, 0);
         return 0;
@@ -33,8 +33,8 @@ LRESULT CALLBACK helpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_DESTROY:
-        uiState.helpWindow = nullptr;
-        foregroundMainWindow();
+        window_ = nullptr;
+        shell_.secondaryWindowClosed();
         return 0;
     default:
         break;
@@ -42,19 +42,19 @@ LRESULT CALLBACK helpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void openHelpWindow() {
-    if (uiState.helpWindow) {
-        SetForegroundWindow(uiState.helpWindow);
+void HelpWindow::open() {
+    if (window_) {
+        SetForegroundWindow(window_);
         return;
     }
-    uiState.helpFocus = nullptr;
-    uiState.helpWindow = createCenteredWindow(L"QuillomatHelp", L"Quillomat help", 600, 440,
-                                              uiState.mainWindow, WS_CAPTION | WS_SYSMENU);
-    if (!uiState.helpWindow) {
+    focus_ = nullptr;
+    shell_.kit().createCenteredWindow(kClassName, L"Quillomat help", 600, 440, shell_.mainWindow(),
+                                      WS_CAPTION | WS_SYSMENU, this);
+    if (!window_) {
         return;
     }
-    ShowWindow(uiState.helpWindow, SW_SHOW);
-    HWND text = GetDlgItem(uiState.helpWindow, IDC_HELP_TEXT);
+    ShowWindow(window_, SW_SHOW);
+    HWND text = GetDlgItem(window_, IDC_HELP_TEXT);
     SetFocus(text);
     SendMessageW(text, EM_SETSEL, 0, 0);
 }

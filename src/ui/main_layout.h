@@ -68,7 +68,7 @@ enum class ListItems {
     Months,
     Days,
     Intervals,
-    EnergyOffsets, // -14 to +14
+    EnergyOffsets, // -kEnergyOffsetLimit to +kEnergyOffsetLimit
     CellValues,    // 0 to 15
     BatteryStates, // Good, Low, Missing
 };

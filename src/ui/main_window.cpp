@@ -1,56 +1,11 @@
 #include "ui/main_window.h"
 
-#include "ui/clock_tick.h"
 #include "ui/controls.h"
 #include "ui/main_layout.h"
-#include "ui/other_windows.h"
-#include "ui/tray.h"
 
 #include <commctrl.h>
 
-std::array<unsigned char, 128> shownRamValues{};
-
 namespace {
-
-void storeInterval(int id) {
-    const int index = comboSelection(uiState.mainWindow, id);
-    if (index < 0) {
-        return;
-    }
-    if (id == IDC_CHIME) {
-        clockHost.setChime(index);
-    } else {
-        clockHost.setAnnounce(index);
-    }
-}
-
-void volumeChanged(HWND slider, int scrollCode) {
-    const int position = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
-    clockHost.setVolume(position, scrollCode == TB_THUMBPOSITION || scrollCode == TB_ENDTRACK);
-}
-
-void closeWithConfirmation(HWND window) {
-    const std::u16string question = clockHost.closeQuestion();
-    if (question.empty() ||
-        MessageBoxW(window, wide(question), L"Quillomat",
-                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SETFOREGROUND) == IDYES) {
-        DestroyWindow(window);
-    }
-}
-
-void powerBack(HWND window) {
-    KillTimer(window, TIMER_POWER_BACK);
-    const std::u16string status = clockHost.powerBack();
-    shownRamValues.fill(0xFF);
-    setStatus(status);
-}
-
-void putBackAfterReset(HWND window) {
-    KillTimer(window, TIMER_PUT_BACK);
-    const std::u16string status = clockHost.putBackAfterReset();
-    shownRamValues.fill(0xFF);
-    setStatus(status);
-}
 
 bool isAlarmField(int id, int& alarm) {
     if (id >= IDC_ALARM1_HOUR && id <= IDC_ALARM1_AMPM) {
@@ -64,8 +19,152 @@ bool isAlarmField(int id, int& alarm) {
     return false;
 }
 
+} // namespace
+
+bool MainWindow::create() {
+    constexpr DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+    shell_.kit().createCenteredWindow(kClassName, L"Quillomat - VoxClock 3", kMainClientWidth,
+                                      kMainClientHeight, nullptr, kMainStyle, this);
+    return window_ != nullptr;
+}
+
+bool MainWindow::editingTimeFields() const {
+    HWND focused = GetFocus();
+    if (!focused || !IsChild(window_, focused)) {
+        return false;
+    }
+    const int id = GetDlgCtrlID(focused);
+    return id >= IDC_HOUR && id <= IDC_DAY;
+}
+
+void MainWindow::apply(const TickOutcome& outcome) {
+    if (outcome.displayChanged) {
+        setControlText(window_, IDC_DISPLAY, outcome.displayText);
+    }
+    if (outcome.adopted) {
+        checkIfDifferent(window_, IDC_FOLLOW_PC, false);
+    }
+    if (outcome.alarm1Changed) {
+        alarmToControls(1, outcome.alarms[0]);
+    }
+    if (outcome.alarm2Changed) {
+        alarmToControls(2, outcome.alarms[1]);
+    }
+    if (outcome.chimesChanged) {
+        selectIfDifferent(window_, IDC_CHIME, outcome.chime);
+        selectIfDifferent(window_, IDC_ANNOUNCE, outcome.announce);
+    }
+    if (outcome.timeFieldsChanged) {
+        showTimeFields(outcome.timeFields);
+    }
+}
+
+void MainWindow::setStatusText(const std::u16string& text, bool announce) {
+    if (HWND field = window_ ? GetDlgItem(window_, IDC_STATUS) : nullptr) {
+        SetWindowTextW(field, wide(text));
+        if (announce) {
+            announceLiveRegion(field);
+        }
+    }
+}
+
+void MainWindow::showTimeFields(const TimeFields& fields) {
+    selectIfDifferent(window_, IDC_HOUR, fields.hourIndex);
+    selectIfDifferent(window_, IDC_MINUTE, fields.minute);
+    selectIfDifferent(window_, IDC_AMPM, fields.pm);
+    selectIfDifferent(window_, IDC_MONTH, fields.monthIndex);
+    selectIfDifferent(window_, IDC_DAY, fields.dayIndex);
+}
+
+void MainWindow::createControls() {
+    const Settings& settings = shell_.host().settings;
+    for (const ControlEntry& entry : kMainControls) {
+        HWND control = createFromEntry(shell_.kit(), window_, entry);
+        if (entry.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
+            CheckDlgButton(window_, IDC_START_IN_TRAY, BST_CHECKED);
+        } else if (entry.id == IDC_STATUS) {
+            shell_.kit().markPoliteLiveRegion(control);
+        }
+    }
+    alarmToControls(1, settings.alarm(1));
+    alarmToControls(2, settings.alarm(2));
+    selectIfDifferent(window_, IDC_CHIME, settings.chime);
+    selectIfDifferent(window_, IDC_ANNOUNCE, settings.announce);
+    checkIfDifferent(window_, IDC_FOLLOW_PC, settings.follow_pc_clock);
+    SendDlgItemMessageW(window_, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
+}
+
+// The alarm's settings into its four controls, each only where it differs.
+void MainWindow::alarmToControls(int alarm, const AlarmSetting& setting) {
+    const int base = alarmBaseId(alarm);
+    selectIfDifferent(window_, base, twelveHourIndex(setting.hour));
+    selectIfDifferent(window_, base + 1, setting.minute);
+    selectIfDifferent(window_, base + 2, setting.hour > 11 ? 1 : 0);
+    checkIfDifferent(window_, base + 3, setting.on);
+}
+
+void MainWindow::alarmControlsToSettings(int alarm) {
+    const int base = alarmBaseId(alarm);
+    const int hourIndex = comboSelection(window_, base);
+    const int minute = comboSelection(window_, base + 1);
+    const int pm = comboSelection(window_, base + 2);
+    const bool on = isChecked(window_, base + 3);
+    shell_.host().setAlarm(
+        alarm, AlarmSetting{hourFromTwelve(hourIndex, pm == 1), minute < 0 ? 0 : minute, on});
+}
+
+void MainWindow::storeInterval(int id) {
+    const int index = comboSelection(window_, id);
+    if (index < 0) {
+        return;
+    }
+    if (id == IDC_CHIME) {
+        shell_.host().setChime(index);
+    } else {
+        shell_.host().setAnnounce(index);
+    }
+}
+
+void MainWindow::setTimeAndDate() {
+    const TimeChoice choice{comboSelection(window_, IDC_HOUR), comboSelection(window_, IDC_MINUTE),
+                            comboSelection(window_, IDC_AMPM), comboSelection(window_, IDC_MONTH),
+                            comboSelection(window_, IDC_DAY)};
+    const SetTimeOutcome result = shell_.host().setTimeAndDate(choice);
+    if (!result.ok) {
+        // Said once: the message box is read out, the status field only
+        // shows it.
+        shell_.setStatusQuietly(result.message);
+        MessageBoxW(window_, wide(result.message), L"Quillomat", MB_OK | MB_ICONERROR);
+        SetFocus(GetDlgItem(window_, IDC_DAY));
+        return;
+    }
+    checkIfDifferent(window_, IDC_FOLLOW_PC, false);
+    shell_.setStatus(result.message);
+}
+
+void MainWindow::setFollowPcClock(bool checked) {
+    ClockHost& host = shell_.host();
+    const std::u16string status = host.setFollowPcClock(checked);
+    TimeFields fields{};
+    if (checked && host.timeFields(true, false, fields)) {
+        showTimeFields(fields);
+    }
+    shell_.setStatus(status);
+}
+
+void MainWindow::closeWithConfirmation() {
+    const std::u16string question = shell_.host().closeQuestion();
+    if (question.empty() ||
+        MessageBoxW(window_, wide(question), L"Quillomat",
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SETFOREGROUND) == IDYES) {
+        DestroyWindow(window_);
+    }
+}
+
 // WM_COMMAND; false sends the message on to the default procedure.
-bool onCommand(HWND window, int id, int code) {
+bool MainWindow::onCommand(int id, int code) {
+    ClockHost& host = shell_.host();
     int alarm = 0;
     if (isAlarmField(id, alarm)) {
         if (code == CBN_SELCHANGE) {
@@ -75,30 +174,34 @@ bool onCommand(HWND window, int id, int code) {
     }
     if (id >= IDC_HOUR && id <= IDC_DAY) {
         if (code == CBN_SELCHANGE) {
-            clockHost.timeSync.fieldsEdited = true;
+            host.timeSync.fieldsEdited = true;
         }
         return true;
     }
     switch (id) {
     case IDCANCEL:
     case IDC_TO_TRAY:
-        hideToTray();
+        shell_.hideToTray();
         return true;
     case IDC_SPEAK_TIME:
-        setStatusIfAny(clockHost.speakButton(ClockButton::Time));
+    case IDM_SPEAK_TIME:
+        shell_.speak(ClockButton::Time);
         return true;
     case IDC_SPEAK_DATE:
-        setStatusIfAny(clockHost.speakButton(ClockButton::SnoozeDate));
+    case IDM_SPEAK_DATE:
+    case IDM_SNOOZE:
+        shell_.speak(ClockButton::SnoozeDate);
         return true;
     case IDC_STOP_ALARM:
-        stopAlarm();
+    case IDM_STOP_ALARM:
+        shell_.stopAlarm();
         return true;
     case IDC_SET_TIME:
         setTimeAndDate();
         return true;
     case IDC_FOLLOW_PC:
         if (code == BN_CLICKED) {
-            setFollowPcClock(isChecked(window, IDC_FOLLOW_PC));
+            setFollowPcClock(isChecked(window_, IDC_FOLLOW_PC));
         }
         return true;
     case IDC_ALARM1_ON:
@@ -106,7 +209,7 @@ bool onCommand(HWND window, int id, int code) {
         if (code == BN_CLICKED) {
             alarm = id == IDC_ALARM1_ON ? 1 : 2;
             alarmControlsToSettings(alarm);
-            setStatus(clockHost.alarmStatus(alarm));
+            shell_.setStatus(host.alarmStatus(alarm));
         }
         return true;
     case IDC_CHIME:
@@ -116,160 +219,92 @@ bool onCommand(HWND window, int id, int code) {
         }
         return true;
     case IDC_CLOCK_BUTTONS:
-        openClockButtonsWindow();
+        shell_.openClockButtons();
         return true;
     case IDC_OPEN_HELP:
-        openHelpWindow();
+        shell_.openHelp();
         return true;
     case IDC_EXPERIMENTS:
-        openExperimentsWindow();
+        shell_.openExperiments();
         return true;
     case IDC_START_IN_TRAY:
         if (code == BN_CLICKED) {
-            clockHost.setStartInTray(isChecked(window, IDC_START_IN_TRAY));
+            host.setStartInTray(isChecked(window_, IDC_START_IN_TRAY));
         }
         return true;
-    case IDM_SPEAK_TIME:
-    case IDM_SPEAK_DATE:
-    case IDM_STOP_ALARM:
-    case IDM_SNOOZE:
-        // The tray's items act exactly as the main window's buttons.
-        SendMessageW(window, WM_COMMAND,
-                     id == IDM_SPEAK_TIME   ? IDC_SPEAK_TIME
-                     : id == IDM_STOP_ALARM ? IDC_STOP_ALARM
-                                            : IDC_SPEAK_DATE,
-                     0);
-        return true;
     case IDM_SHOW_WINDOW:
-        showMainWindow();
+        shell_.showMainWindow();
         return true;
     case IDM_EXIT:
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        PostMessageW(window_, WM_CLOSE, 0, 0);
         return true;
     default:
         return false;
     }
 }
 
-} // namespace
-
-void createMainControls(HWND window) {
-    const Settings& settings = clockHost.settings;
-    for (const ControlEntry& entry : kMainControls) {
-        HWND control = createFromEntry(window, entry);
-        if (entry.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
-            CheckDlgButton(window, IDC_START_IN_TRAY, BST_CHECKED);
-        } else if (entry.id == IDC_STATUS) {
-            markPoliteLiveRegion(control);
-        }
-    }
-    alarmSettingsToControls(1);
-    alarmSettingsToControls(2);
-    selectIfDifferent(window, IDC_CHIME, settings.chime);
-    selectIfDifferent(window, IDC_ANNOUNCE, settings.announce);
-    checkIfDifferent(window, IDC_FOLLOW_PC, settings.follow_pc_clock);
-    SendDlgItemMessageW(window, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
-}
-
-void alarmSettingsToControls(int alarm) {
-    HWND window = uiState.mainWindow;
-    const AlarmSetting setting = clockHost.settings.alarm(alarm);
-    const int base = alarmBaseId(alarm);
-    selectIfDifferent(window, base, twelveHourIndex(setting.hour));
-    selectIfDifferent(window, base + 1, setting.minute);
-    selectIfDifferent(window, base + 2, setting.hour > 11 ? 1 : 0);
-    checkIfDifferent(window, base + 3, setting.on);
-}
-
-void alarmControlsToSettings(int alarm) {
-    HWND window = uiState.mainWindow;
-    const int base = alarmBaseId(alarm);
-    const int hourIndex = comboSelection(window, base);
-    const int minute = comboSelection(window, base + 1);
-    const int pm = comboSelection(window, base + 2);
-    const bool on = isChecked(window, base + 3);
-    clockHost.setAlarm(
-        alarm, AlarmSetting{hourFromTwelve(hourIndex, pm == 1), minute < 0 ? 0 : minute, on});
-}
-
-void hideToTray() {
-    if (uiState.trayIconShown || addTrayIcon()) {
-        // Hiding the active window takes the focus away before it is told
-        // that it is no longer active: remember it now.
-        rememberFocus(uiState.mainWindow, uiState.mainFocus);
-        for (HWND other : {uiState.buttonsWindow, uiState.experimentsWindow, uiState.helpWindow}) {
-            if (other) {
-                ShowWindow(other, SW_HIDE);
-            }
-        }
-        ShowWindow(uiState.mainWindow, SW_HIDE);
-        return;
-    }
-    ShowWindow(uiState.mainWindow, SW_MINIMIZE);
-    setStatus(u"The system tray isn't available, so the window was minimized to the taskbar "
-              u"instead.");
-}
-
-LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keyboardWindowMessage(window, message, wParam, lParam, uiState.mainFocus)) {
+LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (shell_.kit().keyboardWindowMessage(window, message, wParam, lParam, focus_)) {
         return 0;
     }
     switch (message) {
-    case WM_CREATE:
-        uiState.mainWindow = window;
-        createMainControls(window);
-        refreshTimeFields(true);
-        SetTimer(window, TIMER_TICK, ClockHost::kTickMs, nullptr);
+    case WM_CREATE: {
+        createControls();
+        TimeFields fields{};
+        if (shell_.host().timeFields(true, false, fields)) {
+            showTimeFields(fields);
+        }
+        SetTimer(window, kTickTimer, ClockHost::kTickMs, nullptr);
         return 0;
+    }
     case WM_CLOSE:
-        closeWithConfirmation(window);
+        closeWithConfirmation();
         return 0;
     case WM_DESTROY:
-        removeTrayIcon();
-        KillTimer(window, TIMER_TICK);
-        clockHost.saveSettings();
+        KillTimer(window, kTickTimer);
+        shell_.mainWindowClosing();
         PostQuitMessage(0);
         return 0;
     case WM_TIMER:
-        if (wParam == TIMER_TICK) {
-            clockTick();
-        } else if (wParam == TIMER_POWER_BACK) {
-            powerBack(window);
-        } else if (wParam == TIMER_PUT_BACK) {
-            putBackAfterReset(window);
+        if (wParam == kTickTimer) {
+            shell_.tick();
         }
         return 0;
     case WM_POWERBROADCAST:
         // Back from sleep: the clock is put right (and an alarm it slept
         // through rung or told) at once, not at the next tick's leisure.
         if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
-            clockHost.resyncSoon(true);
-            clockTick();
+            shell_.host().resyncSoon(true);
+            shell_.tick();
         }
         return TRUE;
     case WM_TIMECHANGE:
-        clockHost.resyncSoon(false);
-        clockTick();
+        shell_.host().resyncSoon(false);
+        shell_.tick();
         return 0;
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_VOLUME)) {
-            volumeChanged(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+            const int position =
+                static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0));
+            const int scrollCode = LOWORD(wParam);
+            shell_.host().setVolume(position,
+                                    scrollCode == TB_THUMBPOSITION || scrollCode == TB_ENDTRACK);
         }
         return 0;
     case WM_COMMAND:
-        if (onCommand(window, LOWORD(wParam), HIWORD(wParam))) {
+        if (onCommand(LOWORD(wParam), HIWORD(wParam))) {
             return 0;
         }
         break;
     case WM_TRAYICON:
-        onTrayIcon(wParam, lParam);
+        shell_.trayIconMessage(wParam, lParam);
         return 0;
     case WM_SHOW_INSTANCE:
-        showMainWindow();
+        shell_.showMainWindow();
         return 0;
     default:
-        if (message != 0 && message == uiState.taskbarCreatedMessage) {
-            addTrayIcon();
+        if (message != 0 && message == taskbarCreatedMessage_) {
+            shell_.taskbarCreated();
             return 0;
         }
         break;

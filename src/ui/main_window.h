@@ -1,24 +1,44 @@
-// The main window: its controls, commands and timers.
+// The main window: the clock display, the speak buttons, the clock's time
+// and date, the alarms, chime and announce, the volume, the other windows'
+// buttons and the status line. It applies the tick's outcome and hands
+// every action to the clock host.
 #pragma once
 
-#include "ui/ui_state.h"
+#include "ui/shell.h"
 
-#include <array>
+class MainWindow {
+  public:
+    static constexpr const wchar_t* kClassName = L"QuillomatMain";
+    static constexpr UINT_PTR kTickTimer = 1;
 
-inline constexpr UINT_PTR TIMER_TICK = 1;
-inline constexpr UINT_PTR TIMER_POWER_BACK = 2;
-inline constexpr UINT_PTR TIMER_PUT_BACK = 3;
+    explicit MainWindow(Shell& shell) : shell_(shell) {}
+    // Creates the window, hidden.
+    bool create();
+    HWND window() const { return window_; }
+    // The focused control, remembered while the window is inactive or hidden.
+    HWND& focus() { return focus_; }
+    // The focus is in the time fields.
+    bool editingTimeFields() const;
+    // What a tick found: the display, the time fields, the alarms, chime
+    // and announce, and Follow PC clock when the clock was set by hand.
+    void apply(const TickOutcome& outcome);
+    void setStatusText(const std::u16string& text, bool announce);
 
-LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  private:
+    friend LRESULT CALLBACK objectWindowProc<MainWindow>(HWND, UINT, WPARAM, LPARAM);
+    Shell& shell_;
+    HWND window_ = nullptr;
+    HWND focus_ = nullptr;
+    UINT taskbarCreatedMessage_ = 0;
 
-void createMainControls(HWND window);
-// The alarm's settings into its four controls, each only where it differs.
-void alarmSettingsToControls(int alarm);
-void alarmControlsToSettings(int alarm);
-// Hides every window to the notification area, or minimises to the
-// taskbar when there is none.
-void hideToTray();
-
-// The values the Experiments window's RAM list shows; 0xFF makes its next
-// refresh rewrite the row.
-extern std::array<unsigned char, 128> shownRamValues;
+    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void createControls();
+    bool onCommand(int id, int code);
+    void showTimeFields(const TimeFields& fields);
+    void alarmToControls(int alarm, const AlarmSetting& setting);
+    void alarmControlsToSettings(int alarm);
+    void storeInterval(int id);
+    void setTimeAndDate();
+    void setFollowPcClock(bool checked);
+    void closeWithConfirmation();
+};

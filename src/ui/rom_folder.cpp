@@ -1,7 +1,8 @@
 #include "ui/rom_folder.h"
 
+#include "host/clock_host.h"
 #include "platform/folders.h"
-#include "ui/ui_state.h"
+#include "ui/window_kit.h"
 
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -49,10 +50,10 @@ bool pickFolder(const std::u16string& start, std::u16string& folder) {
 
 } // namespace
 
-bool findAndLoadRoms() {
+bool findAndLoadRoms(ClockHost& host) {
     const std::u16string exe = exeFolder();
     std::vector<ClockHost::RomFolderAttempt> attempts;
-    if (clockHost.loadRomsFromCandidates(exe, attempts)) {
+    if (host.loadRomsFromCandidates(exe, attempts)) {
         return true;
     }
     for (;;) {
@@ -65,8 +66,8 @@ bool findAndLoadRoms() {
             continue;
         }
         std::string reason;
-        if (clockHost.loadRoms(folder, reason)) {
-            clockHost.rememberRomFolder(folder);
+        if (host.loadRoms(folder, reason)) {
+            host.rememberRomFolder(folder);
             return true;
         }
         attempts.push_back(ClockHost::RomFolderAttempt{folder, reason});

@@ -2,5 +2,7 @@
 // folder when none of the usual places holds them.
 #pragma once
 
+class ClockHost;
+
 // True when the files are loaded; false when the user chose Cancel.
-bool findAndLoadRoms();
+bool findAndLoadRoms(ClockHost& host);

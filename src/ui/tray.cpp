@@ -4,13 +4,11 @@
 
 #include <shellapi.h>
 
-namespace {
-
-NOTIFYICONDATAW iconData() {
+NOTIFYICONDATAW Tray::iconData() const {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
-    data.hWnd = uiState.mainWindow;
-    data.uID = TRAY_ICON_ID;
+    data.hWnd = owner_;
+    data.uID = kIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = WM_TRAYICON;
     data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
@@ -18,25 +16,30 @@ NOTIFYICONDATAW iconData() {
     return data;
 }
 
-} // namespace
-
-bool addTrayIcon() {
+bool Tray::add() {
     NOTIFYICONDATAW data = iconData();
     Shell_NotifyIconW(NIM_DELETE, &data);
-    uiState.trayIconShown = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
-    if (uiState.trayIconShown) {
+    shown_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    if (shown_) {
         data.uVersion = NOTIFYICON_VERSION_4;
         Shell_NotifyIconW(NIM_SETVERSION, &data);
     }
-    return uiState.trayIconShown;
+    return shown_;
 }
 
-void removeTrayIcon() {
+void Tray::remove() {
     NOTIFYICONDATAW data = iconData();
     Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
-void showTrayBalloon(const std::u16string& text) {
+void Tray::retryIfDue(uint64_t nowMs) {
+    if (!shown_ && nowMs >= nextRetryMs_) {
+        nextRetryMs_ = nowMs + kRetryMs;
+        add();
+    }
+}
+
+void Tray::showBalloon(const std::u16string& text) {
     NOTIFYICONDATAW data = iconData();
     data.uFlags = NIF_INFO;
     lstrcpynW(data.szInfo, wide(text), ARRAYSIZE(data.szInfo));
@@ -45,11 +48,9 @@ void showTrayBalloon(const std::u16string& text) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void showTrayMenu(int x, int y) {
+int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     HMENU menu = CreatePopupMenu();
-    // A ringing or snoozed alarm can be dealt with from here, window or not.
-    const bool ringing = clockHost.alarmRinging();
-    if (ringing || clockHost.alarmSnoozed()) {
+    if (ringing || snoozed) {
         AppendMenuW(menu, MF_STRING, IDM_STOP_ALARM, L"St&op alarm");
         if (ringing) {
             AppendMenuW(menu, MF_STRING, IDM_SNOOZE, L"Snoo&ze");
@@ -64,55 +65,22 @@ void showTrayMenu(int x, int y) {
     SetMenuDefaultItem(menu, IDM_SHOW_WINDOW, FALSE);
 
     HWND previous = GetForegroundWindow();
-    SetForegroundWindow(uiState.mainWindow);
+    SetForegroundWindow(owner_);
     UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON;
     if (GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0) {
         flags |= TPM_RIGHTALIGN;
     }
-    const int choice = TrackPopupMenu(menu, flags, x, y, 0, uiState.mainWindow, nullptr);
-    PostMessageW(uiState.mainWindow, WM_NULL, 0, 0);
+    const int choice = TrackPopupMenu(menu, flags, x, y, 0, owner_, nullptr);
+    PostMessageW(owner_, WM_NULL, 0, 0);
     DestroyMenu(menu);
 
-    if (choice != IDM_SHOW_WINDOW && !IsWindowVisible(uiState.mainWindow)) {
-        if (previous && previous != uiState.mainWindow && IsWindow(previous)) {
+    // The foreground goes back where it was unless the window is to show.
+    if (choice != IDM_SHOW_WINDOW && !IsWindowVisible(owner_)) {
+        if (previous && previous != owner_ && IsWindow(previous)) {
             SetForegroundWindow(previous);
         } else if (HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr)) {
             SetForegroundWindow(taskbar);
         }
     }
-    if (choice != 0) {
-        SendMessageW(uiState.mainWindow, WM_COMMAND, static_cast<WPARAM>(choice), 0);
-    }
-}
-
-void showMainWindow() {
-    HWND main = uiState.mainWindow;
-    if (IsIconic(main)) {
-        ShowWindow(main, SW_RESTORE);
-    }
-    ShowWindow(main, SW_SHOW);
-    for (HWND other : {uiState.buttonsWindow, uiState.experimentsWindow, uiState.helpWindow}) {
-        if (other) {
-            ShowWindow(other, SW_SHOW);
-        }
-    }
-    SetForegroundWindow(main);
-    restoreFocus(uiState.mainFocus);
-}
-
-void onTrayIcon(WPARAM wParam, LPARAM lParam) {
-    const int x = static_cast<short>(LOWORD(wParam));
-    const int y = static_cast<short>(HIWORD(wParam));
-    switch (LOWORD(lParam)) {
-    case WM_LBUTTONDBLCLK:
-    case NIN_KEYSELECT:
-        showMainWindow();
-        break;
-    case WM_CONTEXTMENU:
-    case WM_RBUTTONUP:
-        showTrayMenu(x, y);
-        break;
-    default:
-        break;
-    }
+    return choice;
 }

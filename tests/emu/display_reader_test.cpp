@@ -1,30 +1,9 @@
 #include "emu/display_reader.h"
+#include "support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-// Every allocation of this test program is counted, so that a test can
-// show that the display text is made without one (it is made on the sound
-// thread, under the engine's lock).
-static std::atomic<long> allocations{0};
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* block = std::malloc(size ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -191,9 +170,9 @@ TEST(DisplayReader, TheTextIsMadeWithoutAllocating) {
     DisplayReader reader;
     feed(reader, frame("1205", {true, true, true, true}), 60);
     reader.batteryLamp = true;
-    const long before = allocations.load();
+    AllocationCounter counter;
     reader.rebuildText();
     feed(reader, frame("8888", {true, true, true, true}), 60);
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(counter.count(), 0);
     EXPECT_EQ(text(reader), "88:88 PM, AL1, AL2, BATTERY");
 }

@@ -130,7 +130,7 @@ TEST(WindowLayouts, ClockButtonsTables) {
 // title and nowhere else, a line break at the end, and every Alt shortcut
 // it names for the main window is one of the main window's keys.
 TEST(HelpText, LayoutAndShortcuts) {
-    const std::u16string text = kHelpText;
+    const std::u16string text = helpText();
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), u"\r\n");
     std::vector<std::u16string> lines;

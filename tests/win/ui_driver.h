@@ -56,6 +56,9 @@ class PortableFolder {
         static int serial = 0;
         path = std::wstring(temp) + L"quillomat-ui-" + std::to_wstring(GetCurrentProcessId()) +
                L"-" + std::to_wstring(++serial);
+        // Wine gives the same process ids run after run: a folder a killed
+        // run left behind goes first.
+        removeTree(path);
         CreateDirectoryW(path.c_str(), nullptr);
         CopyFileW(exePath.c_str(), (path + L"\\Quillomat.exe").c_str(), FALSE);
         if (withRoms) {

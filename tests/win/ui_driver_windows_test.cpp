@@ -92,7 +92,8 @@ TEST(HelpWindow, TextCaretCloseAndFocus) {
         waitFor([&] { return (help = program.findWindow(L"QuillomatHelp")) != nullptr; }, 3000));
     EXPECT_EQ(windowText(help), L"Quillomat help");
     HWND text = GetDlgItem(help, 300);
-    EXPECT_EQ(windowText(text), std::wstring(reinterpret_cast<const wchar_t*>(kHelpText)));
+    const std::u16string manual = helpText();
+    EXPECT_EQ(windowText(text), std::wstring(manual.begin(), manual.end()));
     DWORD start = 1, end = 1;
     SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);

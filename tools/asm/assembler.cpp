@@ -216,8 +216,8 @@ std::vector<int> packSections(const std::vector<std::size_t>& sizes,
         }
         std::vector<unsigned> seen;
         for (std::size_t p = 0; p < left.size(); ++p) {
-            if (left[p] < sizes[i] ||
-                std::find(seen.begin(), seen.end(), left[p]) != seen.end() || --effort < 0) {
+            if (left[p] < sizes[i] || std::find(seen.begin(), seen.end(), left[p]) != seen.end() ||
+                --effort < 0) {
                 continue;
             }
             seen.push_back(left[p]);
@@ -381,21 +381,88 @@ bool Assembler::assembleText(const std::string& fileName, const std::string& tex
     return assembleLines(expanded, program, errors);
 }
 
+namespace {
+
 // .macro NAME [PARAM, ...] ... .endm defines a macro; NAME arg, ... expands
 // it, with \PARAM replaced by the argument and \@ by a number unique to
 // the expansion (for labels inside the macro). Expanded lines keep the
 // file and line of the use. Macros may use macros defined before them.
-void Assembler::expandMacros(const std::vector<SourceLine>& lines, std::vector<SourceLine>& out,
-                             std::vector<std::string>& errors) {
+template <typename SourceLine> class MacroExpander {
+  public:
+    MacroExpander(std::vector<SourceLine>& out, std::vector<std::string>& errors)
+        : out_(out), errors_(errors) {}
+
+    void expand(const std::vector<SourceLine>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const SourceLine& line = lines[i];
+            const std::string code = trim(line.text.substr(0, line.text.find(';')));
+            if (upper(code.substr(0, 6)) == ".MACRO") {
+                i = define(lines, i, code);
+            } else if (upper(code) == ".ENDM") {
+                errors_.push_back(line.file + ":" + std::to_string(line.line) +
+                                  ": error: .endm without .macro");
+            } else {
+                emit(line, 0);
+            }
+        }
+    }
+
+  private:
     struct Macro {
         std::vector<std::string> params;
         std::vector<std::string> body;
     };
-    std::map<std::string, Macro> macros;
-    int expansions = 0;
-    std::function<void(const SourceLine&, int)> emit = [&](const SourceLine& line, int depth) {
+    std::vector<SourceLine>& out_;
+    std::vector<std::string>& errors_;
+    std::map<std::string, Macro> macros_;
+    int expansions_ = 0;
+
+    static std::vector<std::string> commaList(const std::string& text) {
+        std::vector<std::string> items;
+        std::stringstream list(text);
+        for (std::string item; std::getline(list, item, ',');) {
+            items.push_back(trim(item));
+        }
+        return items;
+    }
+
+    // The macro whose .macro line is at first; the index of its .endm.
+    std::size_t define(const std::vector<SourceLine>& lines, std::size_t first,
+                       const std::string& code) {
+        const SourceLine& line = lines[first];
+        std::stringstream header(code.substr(6));
+        std::string name;
+        header >> name;
+        name = upper(name);
+        Macro macro;
+        std::string params;
+        std::getline(header, params);
+        for (const std::string& param : commaList(params)) {
+            if (!param.empty()) {
+                macro.params.push_back(param);
+            }
+        }
+        const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        if (name.empty()) {
+            errors_.push_back(where + ".macro needs a name");
+        }
+        std::size_t end = first + 1;
+        while (end < lines.size() &&
+               upper(trim(lines[end].text.substr(0, lines[end].text.find(';')))) != ".ENDM") {
+            macro.body.push_back(lines[end].text);
+            ++end;
+        }
+        if (end == lines.size()) {
+            errors_.push_back(where + ".macro " + name + " has no .endm");
+        }
+        macros_[name] = macro;
+        return end;
+    }
+
+    // A line as it is, or the macro it uses expanded (a label before the
+    // use stays on a line of its own).
+    void emit(const SourceLine& line, int depth) {
         const std::string code = trim(line.text.substr(0, line.text.find(';')));
-        // A label may come first; the rest may be a macro use.
         std::string label, rest = code;
         const std::size_t colon = code.find(':');
         if (colon != std::string::npos && isIdentifier(trim(code.substr(0, colon)))) {
@@ -404,92 +471,56 @@ void Assembler::expandMacros(const std::vector<SourceLine>& lines, std::vector<S
         }
         const std::size_t space = rest.find_first_of(" \t");
         const std::string name = upper(rest.substr(0, space));
-        const auto found = macros.find(name);
-        if (found == macros.end()) {
-            out.push_back(line);
+        const auto found = macros_.find(name);
+        if (found == macros_.end()) {
+            out_.push_back(line);
             return;
         }
         const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
         if (depth > 8) {
-            errors.push_back(where + "macro " + name + " expands into itself");
+            errors_.push_back(where + "macro " + name + " expands into itself");
             return;
         }
-        std::vector<std::string> args;
-        if (space != std::string::npos) {
-            std::stringstream list(rest.substr(space));
-            std::string arg;
-            while (std::getline(list, arg, ',')) {
-                args.push_back(trim(arg));
-            }
-        }
+        const std::vector<std::string> args =
+            space == std::string::npos ? std::vector<std::string>{} : commaList(rest.substr(space));
         const Macro& macro = found->second;
         if (args.size() != macro.params.size()) {
-            errors.push_back(where + "macro " + name + " takes " +
-                             std::to_string(macro.params.size()) + " arguments");
+            errors_.push_back(where + "macro " + name + " takes " +
+                              std::to_string(macro.params.size()) + " arguments");
             return;
         }
-        const std::string unique = std::to_string(++expansions);
+        const std::string unique = std::to_string(++expansions_);
         if (!label.empty()) {
-            out.push_back(SourceLine{line.file, line.line, label});
+            out_.push_back(SourceLine{line.file, line.line, label});
         }
         for (const std::string& bodyLine : macro.body) {
-            std::string text = bodyLine;
-            for (std::size_t i = 0; i < args.size(); ++i) {
-                const std::string key = "\\" + macro.params[i];
-                for (std::size_t at = text.find(key); at != std::string::npos;
-                     at = text.find(key, at + args[i].size())) {
-                    text.replace(at, key.size(), args[i]);
-                }
-            }
-            for (std::size_t at = text.find("\\@"); at != std::string::npos;
-                 at = text.find("\\@", at)) {
-                text.replace(at, 2, unique);
-            }
-            emit(SourceLine{line.file, line.line, text}, depth + 1);
+            emit(SourceLine{line.file, line.line, substitute(bodyLine, macro, args, unique)},
+                 depth + 1);
         }
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const SourceLine& line = lines[i];
-        const std::string code = trim(line.text.substr(0, line.text.find(';')));
-        if (upper(code.substr(0, 6)) != ".MACRO") {
-            if (upper(code) == ".ENDM") {
-                errors.push_back(line.file + ":" + std::to_string(line.line) +
-                                 ": error: .endm without .macro");
-                continue;
-            }
-            emit(line, 0);
-            continue;
-        }
-        std::stringstream header(code.substr(6));
-        std::string name;
-        header >> name;
-        name = upper(name);
-        Macro macro;
-        std::string param;
-        std::string params;
-        std::getline(header, params);
-        std::stringstream paramList(params);
-        while (std::getline(paramList, param, ',')) {
-            if (!trim(param).empty()) {
-                macro.params.push_back(trim(param));
-            }
-        }
-        const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
-        if (name.empty()) {
-            errors.push_back(where + ".macro needs a name");
-        }
-        std::size_t end = i + 1;
-        while (end < lines.size() &&
-               upper(trim(lines[end].text.substr(0, lines[end].text.find(';')))) != ".ENDM") {
-            macro.body.push_back(lines[end].text);
-            ++end;
-        }
-        if (end == lines.size()) {
-            errors.push_back(where + ".macro " + name + " has no .endm");
-        }
-        macros[name] = macro;
-        i = end;
     }
+
+    static std::string substitute(std::string text, const Macro& macro,
+                                  const std::vector<std::string>& args, const std::string& unique) {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string key = "\\" + macro.params[i];
+            for (std::size_t at = text.find(key); at != std::string::npos;
+                 at = text.find(key, at + args[i].size())) {
+                text.replace(at, key.size(), args[i]);
+            }
+        }
+        for (std::size_t at = text.find("\\@"); at != std::string::npos;
+             at = text.find("\\@", at)) {
+            text.replace(at, 2, unique);
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+void Assembler::expandMacros(const std::vector<SourceLine>& lines, std::vector<SourceLine>& out,
+                             std::vector<std::string>& errors) {
+    MacroExpander<SourceLine>(out, errors).expand(lines);
 }
 
 void Assembler::readSource(const std::string& path, const std::string& text,
@@ -543,9 +574,13 @@ void Assembler::readSource(const std::string& path, const std::string& text,
     }
 }
 
-bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
-                              std::vector<std::string>& errors) {
-    std::size_t errorsBefore = errors.size();
+// Pass one: every instruction placed on its page, labels and constants
+// bound, directives obeyed.
+struct Assembler::Layout {
+    const Assembler& assembler;
+    const std::vector<SourceLine>& lines;
+    std::vector<std::string>& errors;
+    SectionPlacement sections;
     std::map<std::string, long> symbols;
     std::map<std::string, unsigned> labels;
     std::vector<Placed> placed;
@@ -554,25 +589,36 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
     bool pageFullReported[kPages] = {};
     int page = -1;
     bool runStarts = true;
-    const SectionPlacement sections = placeSections(lines);
 
-    // Pass one: place every instruction, bind labels and constants.
-    for (const SourceLine& line : lines) {
-        std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
-        std::string code = trim(line.text.substr(0, line.text.find(';')));
-        // Leading labels.
-        for (;;) {
-            std::size_t colon = code.find(':');
-            if (colon == std::string::npos) {
-                break;
-            }
-            std::string name = trim(code.substr(0, colon));
+    Layout(const Assembler& owner, const std::vector<SourceLine>& source,
+           std::vector<std::string>& errorList)
+        : assembler(owner), lines(source), errors(errorList), sections(placeSections(source)) {}
+
+    void placeAll() {
+        for (const SourceLine& line : lines) {
+            placeLine(line);
+        }
+        for (const auto& label : pendingLabels) {
+            errors.push_back(label.second + "label '" + label.first + "' names no instruction");
+        }
+    }
+
+    bool defined(const std::string& name) const {
+        return labels.count(name) || symbols.count(name) ||
+               std::any_of(pendingLabels.begin(), pendingLabels.end(),
+                           [&](const auto& label) { return label.first == name; });
+    }
+
+    // The leading labels, which name the next instruction; the rest of the
+    // statement.
+    std::string takeLabels(std::string code, const std::string& where) {
+        for (std::size_t colon = code.find(':'); colon != std::string::npos;
+             colon = code.find(':')) {
+            const std::string name = trim(code.substr(0, colon));
             if (!isIdentifier(name)) {
                 break;
             }
-            bool pending = std::any_of(pendingLabels.begin(), pendingLabels.end(),
-                                       [&](const auto& label) { return label.first == name; });
-            if (labels.count(name) || symbols.count(name) || pending) {
+            if (defined(name)) {
                 errors.push_back(where + "'" + name + "' is defined twice");
             } else {
                 pendingLabels.emplace_back(name, where);
@@ -580,101 +626,130 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
             runStarts = true;
             code = trim(code.substr(colon + 1));
         }
+        return code;
+    }
+
+    void placeLine(const SourceLine& line) {
+        const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        const std::string code = takeLabels(trim(line.text.substr(0, line.text.find(';'))), where);
         if (code.empty()) {
-            continue;
+            return;
         }
-        std::size_t space = code.find_first_of(" \t");
-        std::string word = code.substr(0, space);
-        std::string operand = space == std::string::npos ? "" : trim(code.substr(space));
-        std::string directive = upper(word);
+        const std::size_t space = code.find_first_of(" \t");
+        const std::string word = code.substr(0, space);
+        const std::string operand = space == std::string::npos ? "" : trim(code.substr(space));
+        const std::string directive = upper(word);
+        if (directive == ".SECTION") {
+            section(line, operand, where);
+        } else if (directive == ".PAGE") {
+            pageDirective(operand, where);
+        } else if (directive == ".EQU") {
+            equ(operand, where);
+        } else {
+            instruction(line, word, operand, where);
+        }
+    }
+
+    // The code up to the next .section or .page goes whole onto the first
+    // page of the chapter with room for it, so that its own branches need
+    // no LDP.
+    void section(const SourceLine& line, const std::string& operand, const std::string& where) {
         std::string message;
         long value = 0;
-        if (directive == ".SECTION") {
-            // The code up to the next .section or .page goes whole onto the
-            // first page of the chapter with room for it, so that its own
-            // branches need no LDP.
+        if (!evaluate(operand, symbols, value, message)) {
+            errors.push_back(where + message);
+        } else if (value != 0 && value != 1) {
+            errors.push_back(where + ".section takes a chapter, 0 or 1");
+        } else {
+            const std::size_t at = static_cast<std::size_t>(&line - lines.data());
+            const auto found = sections.pages.find(at);
+            page = found == sections.pages.end() ? -1 : found->second;
+            if (page < 0) {
+                const std::optional<int>& over = sections.over[static_cast<std::size_t>(value)];
+                errors.push_back(where + "no page of chapter " + std::to_string(value) +
+                                 " has room for the " + std::to_string(sectionSize(lines, at + 1)) +
+                                 " instructions of this section" +
+                                 (over ? " (the chapter's sections need " + std::to_string(*over) +
+                                             " more than its free room)"
+                                       : std::string()));
+            }
+        }
+        runStarts = true;
+    }
+
+    void pageDirective(const std::string& operand, const std::string& where) {
+        std::string message;
+        long value = 0;
+        if (!evaluate(operand, symbols, value, message)) {
+            errors.push_back(where + message);
+        } else if (value < 0 || value >= static_cast<long>(kPages)) {
+            errors.push_back(where + "page " + std::to_string(value) +
+                             " is past the end of the 2048-byte ROM (pages 0 to 31)");
+        } else {
+            page = static_cast<int>(value);
+        }
+        runStarts = true;
+    }
+
+    void equ(const std::string& operand, const std::string& where) {
+        const std::size_t split = operand.find_first_of(" \t,");
+        const std::string name = trim(operand.substr(0, split));
+        std::string expression = split == std::string::npos ? "" : operand.substr(split + 1);
+        if (!expression.empty() && trim(expression).front() == ',') {
+            expression = trim(expression).substr(1);
+        }
+        std::string message;
+        long value = 0;
+        if (!isIdentifier(name)) {
+            errors.push_back(where + ".equ needs a name and a value");
+        } else if (defined(name)) {
+            errors.push_back(where + "'" + name + "' is defined twice");
+        } else if (!evaluate(expression, symbols, value, message)) {
+            errors.push_back(where + message);
+        } else {
+            symbols[name] = value;
+        }
+    }
+
+    // The instruction a mnemonic or .op names, or null with the error told.
+    const InstructionDef* definition(const std::string& word, const std::string& operand,
+                                     const std::string& where) {
+        if (upper(word) == ".OP") {
+            // A raw opcode, for tests of the core and for opcodes the table
+            // gives no mnemonic.
+            std::string message;
+            long value = 0;
             if (!evaluate(operand, symbols, value, message)) {
                 errors.push_back(where + message);
-            } else if (value != 0 && value != 1) {
-                errors.push_back(where + ".section takes a chapter, 0 or 1");
-            } else {
-                const std::size_t at = static_cast<std::size_t>(&line - lines.data());
-                const auto found = sections.pages.find(at);
-                page = found == sections.pages.end() ? -1 : found->second;
-                if (page < 0) {
-                    const std::optional<int>& over = sections.over[static_cast<std::size_t>(value)];
-                    errors.push_back(
-                        where + "no page of chapter " + std::to_string(value) +
-                        " has room for the " + std::to_string(sectionSize(lines, at + 1)) +
-                        " instructions of this section" +
-                        (over ? " (the chapter's sections need " + std::to_string(*over) +
-                                    " more than its free room)"
-                              : std::string()));
-                }
-            }
-            runStarts = true;
-            continue;
-        }
-        if (directive == ".PAGE") {
-            if (!evaluate(operand, symbols, value, message)) {
-                errors.push_back(where + message);
-            } else if (value < 0 || value >= static_cast<long>(kPages)) {
-                errors.push_back(where + "page " + std::to_string(value) +
-                                 " is past the end of the 2048-byte ROM (pages 0 to 31)");
-            } else {
-                page = static_cast<int>(value);
-            }
-            runStarts = true;
-            continue;
-        }
-        if (directive == ".EQU") {
-            std::string rest = operand;
-            std::size_t split = rest.find_first_of(" \t,");
-            std::string name = trim(rest.substr(0, split));
-            std::string expression = split == std::string::npos ? "" : rest.substr(split + 1);
-            if (!expression.empty() && trim(expression).front() == ',') {
-                expression = trim(expression).substr(1);
-            }
-            if (!isIdentifier(name)) {
-                errors.push_back(where + ".equ needs a name and a value");
-            } else if (symbols.count(name) || labels.count(name) ||
-                       std::any_of(pendingLabels.begin(), pendingLabels.end(),
-                                   [&](const auto& label) { return label.first == name; })) {
-                errors.push_back(where + "'" + name + "' is defined twice");
-            } else if (!evaluate(expression, symbols, value, message)) {
-                errors.push_back(where + message);
-            } else {
-                symbols[name] = value;
-            }
-            continue;
-        }
-        const InstructionDef* def = nullptr;
-        if (directive == ".OP") {
-            // A raw opcode, for tests of the core and for opcodes the
-            // table gives no mnemonic.
-            if (!evaluate(operand, symbols, value, message)) {
-                errors.push_back(where + message);
-                continue;
+                return nullptr;
             }
             if (value < 0 || value > 255) {
                 errors.push_back(where + "constant " + std::to_string(value) +
                                  " is out of range for .op (0 to 255)");
-                continue;
+                return nullptr;
             }
-            def = &rawOpcodes_[static_cast<std::size_t>(value)];
-        } else if (word[0] == '.') {
-            errors.push_back(where + "unknown directive '" + word + "'");
-            continue;
-        } else {
-            def = findInstruction(word);
+            return &assembler.rawOpcodes_[static_cast<std::size_t>(value)];
         }
+        if (word[0] == '.') {
+            errors.push_back(where + "unknown directive '" + word + "'");
+            return nullptr;
+        }
+        const InstructionDef* def = assembler.findInstruction(word);
         if (def == nullptr) {
             errors.push_back(where + "unknown mnemonic '" + word + "'");
-            continue;
+        }
+        return def;
+    }
+
+    void instruction(const SourceLine& line, const std::string& word, const std::string& operand,
+                     const std::string& where) {
+        const InstructionDef* def = definition(word, operand, where);
+        if (def == nullptr) {
+            return;
         }
         if (page < 0) {
             errors.push_back(where + "instruction before the first .page");
-            continue;
+            return;
         }
         if (slotsUsed[page] >= kSlotsPerPage) {
             // Said once a page; what follows on it is not placed.
@@ -683,40 +758,47 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
                                  " is full: a page holds 64 instructions");
                 pageFullReported[page] = true;
             }
-            continue;
+            return;
         }
-        unsigned address = slotAddress(static_cast<unsigned>(page), slotsUsed[page]++);
+        const unsigned address = slotAddress(static_cast<unsigned>(page), slotsUsed[page]++);
         for (const auto& label : pendingLabels) {
             labels[label.first] = address;
         }
         pendingLabels.clear();
         placed.push_back(
-            Placed{&line, def, directive == ".OP" ? std::string() : operand, address, runStarts});
+            Placed{&line, def, upper(word) == ".OP" ? std::string() : operand, address, runStarts});
         runStarts = false;
     }
-    for (const auto& label : pendingLabels) {
-        errors.push_back(label.second + "label '" + label.first + "' names no instruction");
-    }
+};
 
-    // Pass two: encode, following the page and chapter buffers along each
-    // straight run of code.
-    std::vector<unsigned char> image(Tms1100Core::kRomBytes, 0);
+// Pass two: every placed instruction encoded, following the page and
+// chapter buffers along each straight run of code.
+struct Assembler::Encoding {
+    const Layout& layout;
+    std::vector<std::string>& errors;
+    std::vector<unsigned char> image = std::vector<unsigned char>(Tms1100Core::kRomBytes, 0);
     std::ostringstream listing;
     unsigned knownPage = 0;
     unsigned knownChapter = 0;
-    for (const Placed& item : placed) {
+
+    Encoding(const Layout& placedLayout, std::vector<std::string>& errorList)
+        : layout(placedLayout), errors(errorList) {}
+
+    void encodeAll() {
+        for (const Placed& item : layout.placed) {
+            encode(item);
+        }
+    }
+
+    void encode(const Placed& item) {
         const SourceLine& line = *item.source;
-        std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
+        const std::string where = line.file + ":" + std::to_string(line.line) + ": error: ";
         const InstructionDef& def = *item.def;
-        unsigned chapter = item.address >> 10;
-        unsigned pageInChapter = (item.address >> 6) & 15;
         if (item.startsRun) {
-            knownPage = pageInChapter;
-            knownChapter = chapter;
+            knownPage = (item.address >> 6) & 15;
+            knownChapter = item.address >> 10;
         }
         unsigned opcode = def.firstOpcode;
-        std::string message;
-        long value = 0;
         switch (def.operand) {
         case OperandKind::None:
             if (!item.operand.empty()) {
@@ -726,97 +808,117 @@ bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledPro
                 knownChapter ^= 1;
             }
             break;
-        case OperandKind::Label: {
-            auto found = labels.find(item.operand);
-            if (item.operand.empty()) {
-                errors.push_back(where + def.mnemonic + " needs a label");
-                break;
-            }
-            if (found == labels.end()) {
-                errors.push_back(where + "unknown label '" + item.operand + "'");
-                break;
-            }
-            unsigned target = found->second;
-            unsigned targetChapter = target >> 10;
-            unsigned targetPage = (target >> 6) & 15;
-            std::string what = def.mnemonic + " to '" + item.operand + "'";
-            if (targetChapter != knownChapter) {
-                errors.push_back(where + what + " in chapter " + std::to_string(targetChapter) +
-                                 " needs COMC before it");
-            } else if (targetPage != knownPage) {
-                if (targetPage == pageInChapter && targetChapter == chapter) {
-                    errors.push_back(where + what + " on this page comes after LDP " +
-                                     std::to_string(knownPage));
-                } else {
-                    errors.push_back(where + what + " on page " +
-                                     std::to_string(targetChapter * kPagesPerChapter + targetPage) +
-                                     " needs LDP " + std::to_string(targetPage) + " before it");
-                }
-            }
-            opcode = def.firstOpcode | (target & 0x3F);
-            if (def.firstOpcode == 0xC0) {
-                // A call comes back with the page buffer on this page.
-                knownPage = pageInChapter;
-            }
+        case OperandKind::Label:
+            opcode = branch(item, where);
             break;
-        }
-        case OperandKind::Page: {
-            auto found = labels.find(item.operand);
-            if (found != labels.end()) {
-                value = (found->second >> 6) & 15;
-            } else if (!evaluate(item.operand, symbols, value, message)) {
-                errors.push_back(where + message);
-                break;
-            }
-            [[fallthrough]];
-        }
+        case OperandKind::Page:
         case OperandKind::Constant:
         case OperandKind::File:
-        case OperandKind::Bit: {
-            if (def.operand != OperandKind::Page &&
-                !evaluate(item.operand, symbols, value, message)) {
-                errors.push_back(where + message);
-                break;
-            }
-            bool encoded = false;
-            unsigned lowest = 0xFFFF;
-            unsigned highest = 0;
-            for (unsigned candidate = def.firstOpcode; candidate <= def.lastOpcode; ++candidate) {
-                unsigned encodedValue = operandValueOf(def.operand, candidate);
-                lowest = std::min(lowest, encodedValue);
-                highest = std::max(highest, encodedValue);
-                if (static_cast<long>(encodedValue) == value) {
-                    opcode = candidate;
-                    encoded = true;
-                }
-            }
-            if (!encoded) {
-                errors.push_back(where + "constant " + std::to_string(value) +
-                                 " is out of range for " + def.mnemonic + " (" +
-                                 std::to_string(lowest) + " to " + std::to_string(highest) + ")");
-            } else if (def.operand == OperandKind::Page) {
-                knownPage = static_cast<unsigned>(value);
-            }
+        case OperandKind::Bit:
+            opcode = withValue(item, where);
             break;
-        }
         }
         image[item.address] = static_cast<unsigned char>(opcode);
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "%03X  %02X  ", item.address, opcode);
         listing << prefix << line.file << ":" << line.line << "  " << trim(line.text) << "\n";
     }
+
+    // BR and CALL: the target's raw PC, reachable with the buffers as they
+    // are known here.
+    unsigned branch(const Placed& item, const std::string& where) {
+        const InstructionDef& def = *item.def;
+        const auto found = layout.labels.find(item.operand);
+        if (item.operand.empty()) {
+            errors.push_back(where + def.mnemonic + " needs a label");
+            return def.firstOpcode;
+        }
+        if (found == layout.labels.end()) {
+            errors.push_back(where + "unknown label '" + item.operand + "'");
+            return def.firstOpcode;
+        }
+        const unsigned target = found->second;
+        const unsigned targetChapter = target >> 10;
+        const unsigned targetPage = (target >> 6) & 15;
+        const unsigned chapter = item.address >> 10;
+        const unsigned pageInChapter = (item.address >> 6) & 15;
+        const std::string what = def.mnemonic + " to '" + item.operand + "'";
+        if (targetChapter != knownChapter) {
+            errors.push_back(where + what + " in chapter " + std::to_string(targetChapter) +
+                             " needs COMC before it");
+        } else if (targetPage != knownPage) {
+            if (targetPage == pageInChapter && targetChapter == chapter) {
+                errors.push_back(where + what + " on this page comes after LDP " +
+                                 std::to_string(knownPage));
+            } else {
+                errors.push_back(where + what + " on page " +
+                                 std::to_string(targetChapter * kPagesPerChapter + targetPage) +
+                                 " needs LDP " + std::to_string(targetPage) + " before it");
+            }
+        }
+        if (def.firstOpcode == 0xC0) {
+            // A call comes back with the page buffer on this page.
+            knownPage = pageInChapter;
+        }
+        return def.firstOpcode | (target & 0x3F);
+    }
+
+    // An operand that picks one of the instruction's opcodes: a constant,
+    // a file, a bit, or a page (a number or a label on it).
+    unsigned withValue(const Placed& item, const std::string& where) {
+        const InstructionDef& def = *item.def;
+        std::string message;
+        long value = 0;
+        const auto label = layout.labels.find(item.operand);
+        if (def.operand == OperandKind::Page && label != layout.labels.end()) {
+            value = (label->second >> 6) & 15;
+        } else if (!evaluate(item.operand, layout.symbols, value, message)) {
+            errors.push_back(where + message);
+            return def.firstOpcode;
+        }
+        unsigned lowest = 0xFFFF;
+        unsigned highest = 0;
+        std::optional<unsigned> opcode;
+        for (unsigned candidate = def.firstOpcode; candidate <= def.lastOpcode; ++candidate) {
+            const unsigned encodedValue = operandValueOf(def.operand, candidate);
+            lowest = std::min(lowest, encodedValue);
+            highest = std::max(highest, encodedValue);
+            if (static_cast<long>(encodedValue) == value) {
+                opcode = candidate;
+            }
+        }
+        if (!opcode) {
+            errors.push_back(where + "constant " + std::to_string(value) + " is out of range for " +
+                             def.mnemonic + " (" + std::to_string(lowest) + " to " +
+                             std::to_string(highest) + ")");
+            return def.firstOpcode;
+        }
+        if (def.operand == OperandKind::Page) {
+            knownPage = static_cast<unsigned>(value);
+        }
+        return *opcode;
+    }
+};
+
+bool Assembler::assembleLines(const std::vector<SourceLine>& lines, AssembledProgram& program,
+                              std::vector<std::string>& errors) {
+    const std::size_t errorsBefore = errors.size();
+    Layout layout(*this, lines, errors);
+    layout.placeAll();
+    Encoding encoding(layout, errors);
+    encoding.encodeAll();
     if (errors.size() != errorsBefore) {
         return false;
     }
-    listing << "\nLabels:\n";
-    for (const auto& [name, address] : labels) {
+    encoding.listing << "\nLabels:\n";
+    for (const auto& [name, address] : layout.labels) {
         char text[64];
         std::snprintf(text, sizeof text, "%03X  page %2u  ", address, address >> 6);
-        listing << text << name << "\n";
+        encoding.listing << text << name << "\n";
     }
-    program.image = std::move(image);
-    program.listing = listing.str();
-    program.labels = std::move(labels);
+    program.image = std::move(encoding.image);
+    program.listing = encoding.listing.str();
+    program.labels = std::move(layout.labels);
     return true;
 }
 

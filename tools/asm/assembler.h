@@ -65,6 +65,8 @@ class Assembler {
         std::string text;
     };
     struct Placed;
+    struct Layout;   // pass one: placing
+    struct Encoding; // pass two: encoding
 
     std::vector<InstructionDef> instructionSet_;
     std::array<InstructionDef, 256> rawOpcodes_;

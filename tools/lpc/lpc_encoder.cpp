@@ -28,8 +28,8 @@ struct Analysis {
     bool voiced = false;
     bool voiceLike = false; // low band strong and few zero crossings, periodic or not
     double crossingRate = 0;
-    double period = 0;      // samples
-    double rms = 0;         // of the frame's samples
+    double period = 0; // samples
+    double rms = 0;    // of the frame's samples
     std::array<double, 10> k{};
 };
 
@@ -315,39 +315,35 @@ void SpeechBitWriter::alignToByte() {
     bytes_.resize(bits_ / 8, 0);
 }
 
-std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
-                                const LpcEncoderOptions& options) {
-    const std::size_t count = (samples.size() + kLpcFrameSamples - 1) / kLpcFrameSamples;
-    std::vector<Analysis> analyses(count);
+namespace {
+
+// The analysis of a whole sound: each frame's level, voicing and filter, the
+// loudest frame's level and the level under which a frame is silence.
+struct SoundAnalysis {
+    std::vector<Analysis> frames;
     double loudest = 0;
-    for (std::size_t f = 0; f < count; ++f) {
-        Analysis& a = analyses[f];
-        const long first = static_cast<long>(f * kLpcFrameSamples);
-        const long centre = first + kLpcFrameSamples / 2;
-        double sum = 0;
-        for (int i = 0; i < kLpcFrameSamples; ++i) {
-            const double x = sampleAt(samples, first + i);
-            sum += x * x;
-        }
-        a.rms = std::sqrt(sum / kLpcFrameSamples);
-        loudest = std::max(loudest, a.rms);
-        voicingOf(samples, centre, a);
-    }
-    // A voiced onset: the pitch window of the frames where the voice starts
-    // still holds the silence before it, so their periodicity scores low,
-    // though the sound is voice-like. Noise there makes a voiced start (the
-    // D of December) a hiss; they take the period of the voiced frame after.
-    for (std::size_t f = count; f-- > 1;) {
+    double silence = 0;
+};
+
+// A voiced onset: the pitch window of the frames where the voice starts
+// still holds the silence before it, so their periodicity scores low,
+// though the sound is voice-like. Noise there makes a voiced start (the D
+// of December) a hiss; they take the period of the voiced frame after.
+void voiceOnsets(std::vector<Analysis>& analyses) {
+    for (std::size_t f = analyses.size(); f-- > 1;) {
         Analysis& before = analyses[f - 1];
         if (analyses[f].voiced && !before.voiced && before.voiceLike) {
             before.voiced = true;
             before.period = analyses[f].period;
         }
     }
-    // An S whose low rumble fooled the pitch detector: a word that starts
-    // with a frame or two of "voice" with many zero crossings and then
-    // noise starts with noise. Played voiced, the S is a buzz, heard as F.
-    const double silence = loudest * std::pow(10.0, options.silenceDb / 20.0);
+}
+
+// An S whose low rumble fooled the pitch detector: a word that starts with
+// a frame or two of "voice" with many zero crossings and then noise starts
+// with noise. Played voiced, the S is a buzz, heard as F.
+void hissAtStart(std::vector<Analysis>& analyses, double silence) {
+    const std::size_t count = analyses.size();
     std::size_t first = 0;
     while (first < count && analyses[first].rms <= silence) {
         ++first;
@@ -356,25 +352,52 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     while (run < count && analyses[run].voiced && analyses[run].crossingRate >= kHissCrossings) {
         ++run;
     }
-    if (options.hissStart && run > first && run - first <= 2 && run < count &&
-        !analyses[run].voiced && analyses[run].rms > silence) {
+    if (run > first && run - first <= 2 && run < count && !analyses[run].voiced &&
+        analyses[run].rms > silence) {
         for (std::size_t f = first; f < run; ++f) {
             analyses[f].voiced = false;
         }
     }
+}
+
+SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions& options) {
+    SoundAnalysis sound;
+    const std::size_t count = (samples.size() + kLpcFrameSamples - 1) / kLpcFrameSamples;
+    sound.frames.resize(count);
     for (std::size_t f = 0; f < count; ++f) {
-        Analysis& a = analyses[f];
+        Analysis& a = sound.frames[f];
+        const long first = static_cast<long>(f * kLpcFrameSamples);
+        const long centre = first + kLpcFrameSamples / 2;
+        double sum = 0;
+        for (int i = 0; i < kLpcFrameSamples; ++i) {
+            const double x = sampleAt(samples, first + i);
+            sum += x * x;
+        }
+        a.rms = std::sqrt(sum / kLpcFrameSamples);
+        sound.loudest = std::max(sound.loudest, a.rms);
+        voicingOf(samples, centre, a);
+    }
+    voiceOnsets(sound.frames);
+    sound.silence = sound.loudest * std::pow(10.0, options.silenceDb / 20.0);
+    if (options.hissStart) {
+        hissAtStart(sound.frames, sound.silence);
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+        Analysis& a = sound.frames[f];
         const long centre = static_cast<long>(f * kLpcFrameSamples) + kLpcFrameSamples / 2;
         a.k = a.voiced ? lpcOf(samples, centre, kOrderVoiced, kPreEmphasis)
                        : lpcOf(samples, centre, kOrderUnvoiced, options.unvoicedEmphasis);
     }
+    return sound;
+}
 
-    const double fullScale = 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
+// Each frame's pitch and reflection coefficients as the chip's codes; the
+// energy is decided later (1 for now, 0 for silence).
+std::vector<LpcFrame> quantise(const SoundAnalysis& sound) {
     std::vector<LpcFrame> frames;
-    for (std::size_t f = 0; f < count; ++f) {
-        const Analysis& a = analyses[f];
+    for (const Analysis& a : sound.frames) {
         LpcFrame frame;
-        if (loudest <= 0 || a.rms <= silence) {
+        if (sound.loudest <= 0 || a.rms <= sound.silence) {
             frames.push_back(frame);
             continue;
         }
@@ -385,12 +408,15 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
                             1 << SpeechChip::kCoefficientBits[static_cast<std::size_t>(i)],
                             512.0 * a.k[static_cast<std::size_t>(i)]);
         }
-        frame.energy = 1; // decided below, once the neighbours are known
+        frame.energy = 1;
         frames.push_back(frame);
     }
+    return frames;
+}
 
-    // Repeat frames where the filter barely moved since the last full frame
-    // of the same voicing.
+// Repeat frames where the filter barely moved since the last full frame of
+// the same voicing.
+void markRepeats(std::vector<LpcFrame>& frames, double repeatDb) {
     const LpcFrame* lastFull = nullptr;
     for (LpcFrame& frame : frames) {
         if (frame.energy == 0) {
@@ -400,19 +426,31 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         const int used = frame.pitch ? 10 : 4;
         if (lastFull && (lastFull->pitch == 0) == (frame.pitch == 0) &&
             spectralDistanceDb(coefficientsOf(frame.k, used), coefficientsOf(lastFull->k, used)) <
-                options.repeatDb) {
+                repeatDb) {
             frame.repeat = true;
             frame.k = lastFull->k;
         } else {
             lastFull = &frame;
         }
     }
+}
 
-    // Energy codes from what the chip's filter makes of each frame. A frame
-    // before an unvoiced one plays without K5-K10.
-    std::vector<double> targets(frames.size(), 0.0);
-    std::vector<double> boostedTargets(frames.size(), 0.0);
-    std::vector<double> levels(frames.size(), 0.0);
+// What each frame's level was to be (as recorded, and with the noise
+// boost) and what the chip makes of it.
+struct FrameLevels {
+    std::vector<double> targets;
+    std::vector<double> boostedTargets;
+    std::vector<double> levels;
+};
+
+// Energy codes from what the chip's filter makes of each frame. A frame
+// before an unvoiced one plays without K5-K10.
+FrameLevels chooseEnergies(std::vector<LpcFrame>& frames, const SoundAnalysis& sound,
+                           const LpcEncoderOptions& options) {
+    const double fullScale = 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
+    FrameLevels out{std::vector<double>(frames.size(), 0.0),
+                    std::vector<double>(frames.size(), 0.0),
+                    std::vector<double>(frames.size(), 0.0)};
     for (std::size_t f = 0; f < frames.size(); ++f) {
         LpcFrame& frame = frames[f];
         if (frame.energy == 0) {
@@ -424,8 +462,8 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         const int used = voiced && !beforeUnvoiced ? 10 : 4;
         const double unit = unitOutputRms(coefficientsOf(frame.k, used), voiced,
                                           SpeechChip::kPitchTable[frame.pitch] + 1);
-        double target = fullScale * analyses[f].rms / loudest;
-        targets[f] = target;
+        double target = fullScale * sound.frames[f].rms / sound.loudest;
+        out.targets[f] = target;
         if (!voiced) {
             // The chip's 8 kHz noise through four coefficients carries only
             // the lower half of an S or an F; louder, it stays an S and not
@@ -435,7 +473,7 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
             const double ceiling = fullScale * std::pow(10.0, options.unvoicedCeilingDb / 20.0);
             target = std::max(target, std::min(boosted, ceiling));
         }
-        boostedTargets[f] = target;
+        out.boostedTargets[f] = target;
         int best = 1;
         for (int e = 1; e <= 14; ++e) {
             const auto error = [&](int code) {
@@ -447,53 +485,71 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
             }
         }
         frame.energy = static_cast<uint8_t>(best);
-        levels[f] = SpeechChip::kEnergyTable[static_cast<std::size_t>(best)] * unit;
+        out.levels[f] = SpeechChip::kEnergyTable[static_cast<std::size_t>(best)] * unit;
     }
+    return out;
+}
 
-    if (options.trimSilence) {
-        // At a word's edges, frames too quiet to move the chip's 8-bit output
-        // (under its step) go with the silence: they only lengthen the gap
-        // between words. At the start judged as played, so the S that the
-        // noise boost makes audible stays; at the end judged as recorded,
-        // since a breath after the word is not worth a frame.
-        std::size_t end = frames.size();
-        while (end > 0 && targets[end - 1] < kOutputStep) {
-            --end;
-        }
-        std::size_t start = 0;
-        while (start < end && boostedTargets[start] < kOutputStep) {
-            ++start;
-        }
-        frames.assign(frames.begin() + static_cast<long>(start),
-                      frames.begin() + static_cast<long>(end));
-        levels.assign(levels.begin() + static_cast<long>(start),
-                      levels.begin() + static_cast<long>(end));
-        if (!frames.empty()) {
-            frames.front().repeat = false; // it may have repeated a frame now gone
-        }
+// At a word's edges, frames too quiet to move the chip's 8-bit output
+// (under its step) go with the silence: they only lengthen the gap between
+// words. At the start judged as played, so the S that the noise boost makes
+// audible stays; at the end judged as recorded, since a breath after the
+// word is not worth a frame.
+void trimEdges(std::vector<LpcFrame>& frames, FrameLevels& levels) {
+    std::size_t end = frames.size();
+    while (end > 0 && levels.targets[end - 1] < kOutputStep) {
+        --end;
     }
-    // The chip starts the first frame after silence at its full energy, a
-    // step heard as a click. A quieter copy of it goes first, about 12 dB
-    // down, and the frame itself repeats it, so the chip's interpolation
-    // rises to the full level over the second frame; 10 bits more a word.
-    // A word that starts with noise starts softly already, and a quieter
-    // fricative would fall under the first step of the chip's 8-bit output.
-    // Nor does a frame 12 dB or more under the word's loudest: it is soft
-    // already, and its quieter copy would be a near silence that only
-    // lengthens the gap between words.
+    std::size_t start = 0;
+    while (start < end && levels.boostedTargets[start] < kOutputStep) {
+        ++start;
+    }
+    frames.assign(frames.begin() + static_cast<long>(start),
+                  frames.begin() + static_cast<long>(end));
+    levels.levels.assign(levels.levels.begin() + static_cast<long>(start),
+                         levels.levels.begin() + static_cast<long>(end));
+    if (!frames.empty()) {
+        frames.front().repeat = false; // it may have repeated a frame now gone
+    }
+}
+
+// The chip starts the first frame after silence at its full energy, a step
+// heard as a click. A quieter copy of it goes first, about 12 dB down, and
+// the frame itself repeats it, so the chip's interpolation rises to the full
+// level over the second frame; 10 bits more a word. A word that starts with
+// noise starts softly already, and a quieter fricative would fall under the
+// first step of the chip's 8-bit output. Nor does a frame 12 dB or more
+// under the word's loudest: it is soft already, and its quieter copy would
+// be a near silence that only lengthens the gap between words.
+void addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
+    const auto first = std::find_if(frames.begin(), frames.end(),
+                                    [](const LpcFrame& frame) { return frame.energy != 0; });
+    if (first != frames.end() && !first->repeat && first->pitch != 0 &&
+        levels[static_cast<std::size_t>(first - frames.begin())] >
+            *std::max_element(levels.begin(), levels.end()) / 4) {
+        LpcFrame quiet = *first;
+        quiet.energy = nearestCode(SpeechChip::kEnergyTable.data(), 15,
+                                   SpeechChip::kEnergyTable[first->energy] / 4.0);
+        quiet.energy = std::max<uint8_t>(quiet.energy, 1);
+        first->repeat = true;
+        frames.insert(first, quiet);
+    }
+}
+
+} // namespace
+
+// Analysis, quantisation, repeats, energies, then the word's edges.
+std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
+                                const LpcEncoderOptions& options) {
+    const SoundAnalysis sound = analyse(samples, options);
+    std::vector<LpcFrame> frames = quantise(sound);
+    markRepeats(frames, options.repeatDb);
+    FrameLevels levels = chooseEnergies(frames, sound, options);
+    if (options.trimSilence) {
+        trimEdges(frames, levels);
+    }
     if (options.rise) {
-        const auto first = std::find_if(frames.begin(), frames.end(),
-                                        [](const LpcFrame& frame) { return frame.energy != 0; });
-        if (first != frames.end() && !first->repeat && first->pitch != 0 &&
-            levels[static_cast<std::size_t>(first - frames.begin())] >
-                *std::max_element(levels.begin(), levels.end()) / 4) {
-            LpcFrame quiet = *first;
-            quiet.energy = nearestCode(SpeechChip::kEnergyTable.data(), 15,
-                                       SpeechChip::kEnergyTable[first->energy] / 4.0);
-            quiet.energy = std::max<uint8_t>(quiet.energy, 1);
-            first->repeat = true;
-            frames.insert(first, quiet);
-        }
+        addRise(frames, levels.levels);
     }
     LpcFrame stop;
     stop.energy = 15;

@@ -18,7 +18,65 @@ uint16_t le16(const std::string& bytes, std::size_t at) {
                                  static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
+void put32(std::ofstream& out, uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    out.write(bytes, 4);
+}
+
+void put16(std::ofstream& out, uint16_t value) {
+    const char bytes[2] = {static_cast<char>(value), static_cast<char>(value >> 8)};
+    out.write(bytes, 2);
+}
+
 } // namespace
+
+bool WavWriter::open(const std::string& path, int sampleRate) {
+    sampleRate_ = sampleRate;
+    dataBytes_ = 0;
+    file_.open(path, std::ios::binary | std::ios::trunc);
+    writeHeader();
+    return static_cast<bool>(file_);
+}
+
+void WavWriter::write(const int16_t* samples, int count) {
+    for (int i = 0; i < count; ++i) {
+        put16(file_, static_cast<uint16_t>(samples[i]));
+    }
+    dataBytes_ += 2u * static_cast<uint32_t>(count);
+}
+
+bool WavWriter::close() {
+    file_.seekp(0);
+    writeHeader();
+    file_.close();
+    return !file_.fail();
+}
+
+void WavWriter::writeHeader() {
+    const auto rate = static_cast<uint32_t>(sampleRate_);
+    file_.write("RIFF", 4);
+    put32(file_, 36 + dataBytes_);
+    file_.write("WAVEfmt ", 8);
+    put32(file_, 16);
+    put16(file_, 1);        // PCM
+    put16(file_, 1);        // mono
+    put32(file_, rate);     // samples a second
+    put32(file_, rate * 2); // bytes a second
+    put16(file_, 2);        // block align
+    put16(file_, 16);       // bits
+    file_.write("data", 4);
+    put32(file_, dataBytes_);
+}
+
+bool writeWav(const std::string& path, int sampleRate, const std::vector<int16_t>& samples) {
+    WavWriter wav;
+    if (!wav.open(path, sampleRate)) {
+        return false;
+    }
+    wav.write(samples.data(), static_cast<int>(samples.size()));
+    return wav.close();
+}
 
 bool parseWav(const std::string& bytes, WavSound& sound, std::string& error) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {

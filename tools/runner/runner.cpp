@@ -1,5 +1,7 @@
 #include "runner/runner.h"
 
+#include "lpc/wav_file.h"
+
 #include "host/clock_host.h"
 #include "host/host_driver.h"
 #include "platform/text.h"
@@ -189,150 +191,199 @@ bool parseClockTime(const std::string& text, int64_t& ms) {
     return msFromCalendar(time, ms);
 }
 
-// The options that take a value.
-constexpr const char* kValueOptions[] = {
-    "--roms",     "--seconds",      "--press",   "--hold",         "--poke",
-    "--wav",      "--speech-clock", "--volume",  "--clock-volume", "--mains-off",
-    "--mains-on", "--time",         "--alarm",   "--watch",        "--garbage-seed",
-    "--trace",    "--words",        "--pc-jump", "--device-off",   "--device-on"};
+// A failed option: the problem is set, and false.
+bool refuse(std::string& problem, const std::string& text) {
+    problem = text;
+    return false;
+}
+
+// --press, --hold and --poke; a hold is a press event and its release.
+bool addButtonEvent(const std::string& arg, const std::string& value, Options& options,
+                    std::string& problem) {
+    const EventKind kind = arg == "--press"  ? EventKind::Press
+                           : arg == "--hold" ? EventKind::Hold
+                                             : EventKind::Poke;
+    Event event;
+    if (!parseEvent(kind, value, event, problem)) {
+        return false;
+    }
+    options.events.push_back(event);
+    if (kind == EventKind::Hold) {
+        Event release = event;
+        release.kind = EventKind::Release;
+        release.atStep = event.untilStep;
+        options.events.push_back(release);
+    }
+    return true;
+}
+
+// --mains-off, --mains-on, --device-off and --device-on at a time.
+bool addTimedEvent(const std::string& arg, const std::string& value, Options& options,
+                   std::string& problem) {
+    Event event;
+    event.kind = arg == "--mains-off"    ? EventKind::MainsOff
+                 : arg == "--mains-on"   ? EventKind::MainsOn
+                 : arg == "--device-off" ? EventKind::DeviceOff
+                                         : EventKind::DeviceOn;
+    double at = 0;
+    if (!parseSeconds(value, at)) {
+        return refuse(problem, arg + " takes a time in seconds");
+    }
+    event.atStep = stepsOf(at);
+    options.events.push_back(event);
+    return true;
+}
+
+bool addPcJump(const std::string&, const std::string& value, Options& options,
+               std::string& problem) {
+    Event event;
+    const std::size_t at = value.find('@');
+    double when = 0;
+    if (at == std::string::npos || !parseSeconds(value.substr(0, at), event.seconds) ||
+        !parseSeconds(value.substr(at + 1), when)) {
+        return refuse(problem, "--pc-jump takes SECONDS@T: the PC sleeps SECONDS at T");
+    }
+    event.kind = EventKind::PcJump;
+    event.atStep = stepsOf(when);
+    options.events.push_back(event);
+    return true;
+}
+
+bool addAlarm(const std::string&, const std::string& value, Options& options,
+              std::string& problem) {
+    int number = 0, hour = 0, minute = 0;
+    char end = 0;
+    if (std::sscanf(value.c_str(), "%d@%d:%d%c", &number, &hour, &minute, &end) != 3 ||
+        number < 1 || number > 2 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        return refuse(problem, "--alarm takes the alarm and its time: 1@07:30");
+    }
+    options.alarms.emplace_back(number, AlarmSetting{hour, minute, true});
+    return true;
+}
+
+// --volume and --clock-volume.
+bool setPercent(const std::string& arg, const std::string& value, Options& options,
+                std::string& problem) {
+    unsigned percent = 0;
+    if (!parseUnsigned(value, 100, percent)) {
+        return refuse(problem, arg + " takes a percentage, 0 to 100");
+    }
+    (arg == "--volume" ? options.volumePercent : options.clockVolumePercent) =
+        static_cast<int>(percent);
+    return true;
+}
+
+// One option: its name, whether a value follows it, and what it does.
+struct OptionRule {
+    const char* name;
+    bool takesValue;
+    bool (*apply)(const std::string& arg, const std::string& value, Options& options,
+                  std::string& problem);
+};
+
+using S = const std::string&;
+constexpr OptionRule kOptionRules[] = {
+    {"--help", false, [](S, S, Options& o, std::string&) { return o.help = true; }},
+    {"-h", false, [](S, S, Options& o, std::string&) { return o.help = true; }},
+    {"--roms", true,
+     [](S, S v, Options& o, std::string&) {
+         o.romFolder = v;
+         return true;
+     }},
+    {"--seconds", true,
+     [](S, S v, Options& o, std::string& p) {
+         return parseSeconds(v, o.seconds) ||
+                refuse(p, "--seconds takes a number of emulated seconds");
+     }},
+    {"--press", true, addButtonEvent},
+    {"--hold", true, addButtonEvent},
+    {"--poke", true, addButtonEvent},
+    {"--wav", true,
+     [](S, S v, Options& o, std::string&) {
+         o.wavPath = v;
+         return true;
+     }},
+    {"--speech-clock", true,
+     [](S, S v, Options& o, std::string& p) {
+         unsigned hz = 0;
+         if (!parseUnsigned(v, 100000000, hz)) {
+             return refuse(p, "--speech-clock takes a frequency in Hz");
+         }
+         o.speechClockHz = hz;
+         return true;
+     }},
+    {"--volume", true, setPercent},
+    {"--clock-volume", true, setPercent},
+    {"--hiss", false, [](S, S, Options& o, std::string&) { return o.hiss = true; }},
+    {"--no-make-up", false,
+     [](S, S, Options& o, std::string&) {
+         o.makeUpVolume = false;
+         return true;
+     }},
+    {"--trace", true,
+     [](S, S v, Options& o, std::string&) {
+         o.tracePath = v;
+         return true;
+     }},
+    {"--trace-hash", false, [](S, S, Options& o, std::string&) { return o.traceHash = true; }},
+    {"--utterances", false, [](S, S, Options& o, std::string&) { return o.utterances = true; }},
+    {"--words", true,
+     [](S, S v, Options& o, std::string& p) { return readWordNames(v, o.wordNames, p); }},
+    {"--ram-dump", false, [](S, S, Options& o, std::string&) { return o.ramDump = true; }},
+    {"--cold-start", false, [](S, S, Options& o, std::string&) { return o.coldStart = true; }},
+    {"--pc-jump", true, addPcJump},
+    {"--mains-off", true, addTimedEvent},
+    {"--mains-on", true, addTimedEvent},
+    {"--device-off", true, addTimedEvent},
+    {"--device-on", true, addTimedEvent},
+    {"--time", true,
+     [](S, S v, Options& o, std::string& p) {
+         if (!parseClockTime(v, o.timeMs)) {
+             return refuse(p, "--time takes a date and time: 2026-12-31T23:59:50");
+         }
+         return o.haveTime = true;
+     }},
+    {"--alarm", true, addAlarm},
+    {"--watch", true,
+     [](S, S v, Options& o, std::string& p) {
+         unsigned address = 0;
+         if (!parseUnsigned(v, 127, address)) {
+             return refuse(p, "--watch takes a RAM address, 0-127");
+         }
+         o.watched.push_back(address);
+         return true;
+     }},
+    {"--pc-time", false, [](S, S, Options& o, std::string&) { return o.pcTime = true; }},
+    {"--no-garbage", false,
+     [](S, S, Options& o, std::string&) {
+         o.garbage = false;
+         return true;
+     }},
+    {"--garbage-seed", true,
+     [](S, S v, Options& o, std::string& p) {
+         return (parseUnsigned(v, 0xFFFFFFFFul, o.garbageSeed) && o.garbageSeed != 0) ||
+                refuse(p, "--garbage-seed takes a number, 1-4294967295");
+     }},
+};
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = std::find(std::begin(kValueOptions), std::end(kValueOptions),
-                                          arg) != std::end(kValueOptions);
-        if (takesValue && i + 1 >= args.size()) {
-            problem = arg + " needs a value";
-            return false;
+        const auto rule = std::find_if(std::begin(kOptionRules), std::end(kOptionRules),
+                                       [&arg](const OptionRule& r) { return arg == r.name; });
+        if (rule == std::end(kOptionRules)) {
+            return refuse(problem, "unknown argument '" + arg + "'");
         }
-        const bool hasValue = takesValue;
-        auto value = [&]() -> const std::string& { return args[++i]; };
-        Event event;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--roms" && hasValue) {
-            options.romFolder = value();
-        } else if (arg == "--seconds" && hasValue) {
-            if (!parseSeconds(value(), options.seconds)) {
-                problem = "--seconds takes a number of emulated seconds";
-                return false;
-            }
-        } else if ((arg == "--press" || arg == "--hold" || arg == "--poke") && hasValue) {
-            const EventKind kind = arg == "--press"  ? EventKind::Press
-                                   : arg == "--hold" ? EventKind::Hold
-                                                     : EventKind::Poke;
-            if (!parseEvent(kind, value(), event, problem)) {
-                return false;
-            }
-            options.events.push_back(event);
-            if (kind == EventKind::Hold) {
-                Event release = event;
-                release.kind = EventKind::Release;
-                release.atStep = event.untilStep;
-                options.events.push_back(release);
-            }
-        } else if (arg == "--wav" && hasValue) {
-            options.wavPath = value();
-        } else if (arg == "--speech-clock" && hasValue) {
-            unsigned hz = 0;
-            if (!parseUnsigned(value(), 100000000, hz)) {
-                problem = "--speech-clock takes a frequency in Hz";
-                return false;
-            }
-            options.speechClockHz = hz;
-        } else if ((arg == "--volume" || arg == "--clock-volume") && hasValue) {
-            unsigned percent = 0;
-            if (!parseUnsigned(value(), 100, percent)) {
-                problem = arg + " takes a percentage, 0 to 100";
-                return false;
-            }
-            (arg == "--volume" ? options.volumePercent : options.clockVolumePercent) =
-                static_cast<int>(percent);
-        } else if (arg == "--hiss") {
-            options.hiss = true;
-        } else if (arg == "--no-make-up") {
-            options.makeUpVolume = false;
-        } else if (arg == "--trace" && hasValue) {
-            options.tracePath = value();
-        } else if (arg == "--trace-hash") {
-            options.traceHash = true;
-        } else if (arg == "--utterances") {
-            options.utterances = true;
-        } else if (arg == "--words" && hasValue) {
-            if (!readWordNames(value(), options.wordNames, problem)) {
-                return false;
-            }
-        } else if (arg == "--ram-dump") {
-            options.ramDump = true;
-        } else if (arg == "--cold-start") {
-            options.coldStart = true;
-        } else if (arg == "--pc-jump" && hasValue) {
-            const std::string& text = value();
-            const std::size_t at = text.find('@');
-            double when = 0;
-            if (at == std::string::npos || !parseSeconds(text.substr(0, at), event.seconds) ||
-                !parseSeconds(text.substr(at + 1), when)) {
-                problem = "--pc-jump takes SECONDS@T: the PC sleeps SECONDS at T";
-                return false;
-            }
-            event.kind = EventKind::PcJump;
-            event.atStep = stepsOf(when);
-            options.events.push_back(event);
-        } else if ((arg == "--mains-off" || arg == "--mains-on" || arg == "--device-off" ||
-                    arg == "--device-on") &&
-                   hasValue) {
-            event.kind = arg == "--mains-off"    ? EventKind::MainsOff
-                         : arg == "--mains-on"   ? EventKind::MainsOn
-                         : arg == "--device-off" ? EventKind::DeviceOff
-                                                 : EventKind::DeviceOn;
-            double at = 0;
-            if (!parseSeconds(value(), at)) {
-                problem = arg + " takes a time in seconds";
-                return false;
-            }
-            event.atStep = stepsOf(at);
-            options.events.push_back(event);
-        } else if (arg == "--time" && hasValue) {
-            if (!parseClockTime(value(), options.timeMs)) {
-                problem = "--time takes a date and time: 2026-12-31T23:59:50";
-                return false;
-            }
-            options.haveTime = true;
-        } else if (arg == "--alarm" && hasValue) {
-            const std::string& text = value();
-            int number = 0, hour = 0, minute = 0;
-            char end = 0;
-            if (std::sscanf(text.c_str(), "%d@%d:%d%c", &number, &hour, &minute, &end) != 3 ||
-                number < 1 || number > 2 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-                problem = "--alarm takes the alarm and its time: 1@07:30";
-                return false;
-            }
-            options.alarms.emplace_back(number, AlarmSetting{hour, minute, true});
-        } else if (arg == "--watch" && hasValue) {
-            unsigned address = 0;
-            if (!parseUnsigned(value(), 127, address)) {
-                problem = "--watch takes a RAM address, 0-127";
-                return false;
-            }
-            options.watched.push_back(address);
-        } else if (arg == "--pc-time") {
-            options.pcTime = true;
-        } else if (arg == "--no-garbage") {
-            options.garbage = false;
-        } else if (arg == "--garbage-seed") {
-            if (!parseUnsigned(value(), 0xFFFFFFFFul, options.garbageSeed) ||
-                options.garbageSeed == 0) {
-                problem = "--garbage-seed takes a number, 1-4294967295";
-                return false;
-            }
-        } else {
-            problem = "unknown argument '" + arg + "'";
+        if (rule->takesValue && i + 1 >= args.size()) {
+            return refuse(problem, arg + " needs a value");
+        }
+        const std::string& value = rule->takesValue ? args[++i] : arg;
+        if (!rule->apply(arg, value, options, problem)) {
             return false;
         }
     }
     if (!options.help && options.romFolder.empty()) {
-        problem = "--roms FOLDER is required";
-        return false;
+        return refuse(problem, "--roms FOLDER is required");
     }
     return true;
 }
@@ -396,60 +447,6 @@ class TraceWriter {
     }
 };
 
-// 48000 Hz, 16-bit, mono; the sizes are filled in when it is closed.
-class WavWriter {
-  public:
-    bool open(const std::string& path) {
-        file_.open(path, std::ios::binary | std::ios::trunc);
-        writeHeader(0);
-        return static_cast<bool>(file_);
-    }
-    void write(const float* samples, int count) {
-        char bytes[2 * kBlockSamples];
-        for (int i = 0; i < count; ++i) {
-            const int16_t value = toPcm16(samples[i]);
-            bytes[2 * i] = static_cast<char>(value & 0xFF);
-            bytes[2 * i + 1] = static_cast<char>((value >> 8) & 0xFF);
-        }
-        file_.write(bytes, 2 * count);
-        dataBytes_ += 2u * static_cast<uint32_t>(count);
-    }
-    bool close() {
-        file_.seekp(0);
-        writeHeader(dataBytes_);
-        file_.close();
-        return !file_.fail();
-    }
-
-  private:
-    std::ofstream file_;
-    uint32_t dataBytes_ = 0;
-
-    void put32(uint32_t value) {
-        const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                               static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-        file_.write(bytes, 4);
-    }
-    void put16(uint16_t value) {
-        const char bytes[2] = {static_cast<char>(value), static_cast<char>(value >> 8)};
-        file_.write(bytes, 2);
-    }
-    void writeHeader(uint32_t dataBytes) {
-        file_.write("RIFF", 4);
-        put32(36 + dataBytes);
-        file_.write("WAVEfmt ", 8);
-        put32(16);
-        put16(1);               // PCM
-        put16(1);               // mono
-        put32(kOutputRate);     // samples a second
-        put32(kOutputRate * 2); // bytes a second
-        put16(2);               // block align
-        put16(16);              // bits
-        file_.write("data", 4);
-        put32(dataBytes);
-    }
-};
-
 } // namespace
 
 std::string headlessUsage() {
@@ -510,6 +507,271 @@ std::string headlessUsage() {
            "emulated seconds.\n";
 }
 
+namespace {
+
+// One run of the clock in emulated time. The host runs the clock as the
+// program does: the runner's loop takes the audio thread's place, and the
+// run's own PC clock (the --time given, or the PC's) advances with the
+// emulation.
+class HeadlessRun {
+  public:
+    HeadlessRun(Options& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
+
+    int run() {
+        if (!setUpClock() || !openOutputs()) {
+            return 1;
+        }
+        startRun();
+        float block[kBlockSamples];
+        const uint64_t end = start_ + stepsOf(options_.seconds);
+        for (uint64_t at = steps(); at < end; at = steps()) {
+            eventsDue(at);
+            driver_->runBlock(block);
+            report(block, steps() - start_);
+        }
+        return finish();
+    }
+
+  private:
+    Options& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<ClockHost> host_ = std::make_unique<ClockHost>();
+    std::unique_ptr<HostDriver> driver_;
+    uint64_t start_ = 0;
+    bool mainsPending_ = false;
+    WavWriter wav_;
+    TraceWriter trace_;
+    bool tracing_ = false;
+    int32_t textChangesSeen_ = 0;
+    std::vector<unsigned char> watchedValues_;
+
+    // The emulated time: the board's step count, read under the lock.
+    uint64_t steps() { return host_->engine.lockClock()->machine.cycleCount; }
+
+    bool fail(const std::string& message) {
+        err_ << "quillrun: " << message << "\n";
+        return false;
+    }
+
+    // The settings, the dump files, the run's PC and the board's hooks.
+    bool setUpClock() {
+        Settings& settings = host_->settings;
+        settings.power_up_garbage = options_.garbage;
+        settings.volume = options_.volumePercent;
+        settings.clock_volume_slider = options_.clockVolumePercent;
+        settings.amplifier_hiss = options_.hiss;
+        settings.make_up_volume = options_.makeUpVolume;
+        if (options_.garbageSeed != 0) {
+            host_->engine.lockClock()->machine.garbageGenerator = options_.garbageSeed;
+        }
+        std::string error;
+        if (!host_->loadRoms(utf16FromWide(wideFromCommandLine(options_.romFolder)), error)) {
+            return fail(error);
+        }
+        host_->soundSettingsChanged(false);
+        start_ = steps();
+        // The run's PC: its clock starts at the --time given (or the PC's own
+        // time) and runs with the emulation; with neither, nothing keeps the
+        // clock's time and the program's tick does not run.
+        driver_ =
+            std::make_unique<HostDriver>(*host_, options_.pcTime ? clockNowMs() : options_.timeMs);
+        driver_->ticking = options_.haveTime || options_.pcTime;
+        driver_->setSoundDevice(true); // the run's output stands for a device
+        driver_->onStatus = [this](int64_t, const std::u16string& status) {
+            out_ << timeOf(steps() - start_) << " status: " << utf8FromUtf16(status) << "\n";
+        };
+        auto clock = host_->engine.lockClock();
+        clock->machine.setSpeechClock(options_.speechClockHz);
+        clock->machine.setOutputRate(kOutputRate);
+        if (options_.utterances) {
+            clock->machine.onSpeak = [this](uint64_t cycle, uint32_t address) {
+                char text[32];
+                std::snprintf(text, sizeof text, "0x%03X", address);
+                out_ << timeOf(cycle) << " speech: " << text;
+                const auto word = options_.wordNames.find(address);
+                if (word != options_.wordNames.end()) {
+                    out_ << " " << word->second;
+                }
+                out_ << "\n";
+            };
+        }
+        return true;
+    }
+
+    // The WAV file and the golden trace, which hooks the board's writes and
+    // display frames.
+    bool openOutputs() {
+        if (!options_.wavPath.empty() &&
+            !wav_.open(options_.wavPath, static_cast<int>(kOutputRate))) {
+            return fail("cannot write " + options_.wavPath);
+        }
+        tracing_ = !options_.tracePath.empty() || options_.traceHash;
+        if (!options_.tracePath.empty() && !trace_.open(options_.tracePath)) {
+            return fail("cannot write " + options_.tracePath);
+        }
+        if (!tracing_) {
+            return true;
+        }
+        auto clock = host_->engine.lockClock();
+        TraceWriter& trace = trace_;
+        clock->machine.onTrace = [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
+            trace.record(static_cast<char>(kind), cycle, &value, 1,
+                         kind == Machine::TraceKind::RWrite ? 4 : 2);
+        };
+        // Display frames come while the board runs, under the lock.
+        ClockParts& parts = *clock;
+        parts.machine.onDisplay = [&trace, &parts](const VClock3::Display& frame) {
+            parts.displayReader.onFrame(frame);
+            const uint32_t digits[4] = {frame.digits[0], frame.digits[1], frame.digits[2],
+                                        frame.digits[3]};
+            trace.record('D', parts.machine.cycleCount, digits, 4, 2);
+        };
+        return true;
+    }
+
+    // The clock at its start: a cold start's second without the mains, or
+    // the start time and alarms at once.
+    void startRun() {
+        watchedValues_.assign(options_.watched.size(), 0xFF);
+        mainsPending_ = options_.coldStart;
+        if (options_.coldStart) {
+            auto clock = host_->engine.lockClock();
+            clock->machine.setMainsPower(false);
+            clock->machine.reset();
+        } else {
+            writeStartTime();
+        }
+    }
+
+    void writeStartTime() {
+        if (options_.haveTime || options_.pcTime) {
+            host_->setFollowPcClock(true); // the clock at the run's PC time, now
+        }
+        for (const auto& [number, alarm] : options_.alarms) {
+            host_->setAlarm(number, alarm);
+        }
+        if (driver_->ticking) {
+            driver_->say(host_->firstStatus(true, false));
+        }
+    }
+
+    // The mains after a cold start, and every event whose time has come.
+    void eventsDue(uint64_t at) {
+        const uint64_t now = at - start_;
+        if (mainsPending_ && now >= Machine::kStepsPerSecond) {
+            writeStartTime(); // as the program puts the time back after its cold start
+            host_->powerBack();
+            mainsPending_ = false;
+        }
+        for (Event& event : options_.events) {
+            if (!event.done && now >= event.atStep) {
+                event.done = true;
+                apply(event);
+            }
+        }
+    }
+
+    void apply(const Event& event) {
+        const auto button = static_cast<ClockButton>(event.button);
+        switch (event.kind) {
+        case EventKind::MainsOff:
+            host_->powerFailure(false);
+            break;
+        case EventKind::MainsOn:
+            host_->powerBack();
+            break;
+        case EventKind::Poke:
+            host_->writeRamCell(static_cast<int>(event.address), static_cast<int>(event.value));
+            break;
+        case EventKind::Press:
+            host_->pressButton(button);
+            break;
+        case EventKind::Hold:
+            host_->holdButton(button, true);
+            break;
+        case EventKind::Release:
+            host_->holdButton(button, false);
+            break;
+        case EventKind::PcJump:
+            driver_->sleep(std::llround(event.seconds * 1000));
+            break;
+        case EventKind::DeviceOff:
+        case EventKind::DeviceOn:
+            driver_->setSoundDevice(event.kind == EventKind::DeviceOn);
+            break;
+        }
+    }
+
+    // What a block changed: watched cells, the display text, the WAV and
+    // the trace.
+    void report(const float* block, uint64_t now) {
+        const ClockRam ram = host_->readRam();
+        for (std::size_t w = 0; w < options_.watched.size(); ++w) {
+            const unsigned char cell = ram[options_.watched[w]];
+            if (cell != watchedValues_[w]) {
+                watchedValues_[w] = cell;
+                char text[32];
+                std::snprintf(text, sizeof text, " ram %02X: %X", options_.watched[w], cell);
+                out_ << timeOf(now) << text << "\n";
+            }
+        }
+        {
+            auto clock = host_->engine.lockClock();
+            const DisplayReader& reader = clock->displayReader;
+            if (reader.textChanges != textChangesSeen_) {
+                textChangesSeen_ = reader.textChanges;
+                out_ << timeOf(now) << " display: " << utf8FromUtf16(reader.displayText) << "\n";
+            }
+        }
+        if (!options_.wavPath.empty()) {
+            int16_t pcm[kBlockSamples];
+            std::transform(block, block + kBlockSamples, pcm, toPcm16);
+            wav_.write(pcm, kBlockSamples);
+        }
+        if (tracing_) {
+            uint32_t bits[kBlockSamples];
+            std::memcpy(bits, block, sizeof bits);
+            trace_.record('A', now + start_, bits, kBlockSamples, 4);
+        }
+    }
+
+    // The trace's hash, the files closed, and the RAM when asked for.
+    int finish() {
+        if (!trace_.close()) {
+            fail("cannot write " + options_.tracePath);
+            return 1;
+        }
+        if (options_.traceHash) {
+            char text[40];
+            std::snprintf(text, sizeof text, "trace hash: %016llx",
+                          static_cast<unsigned long long>(trace_.hash()));
+            out_ << text << "\n";
+        }
+        if (!options_.wavPath.empty() && !wav_.close()) {
+            fail("cannot write " + options_.wavPath);
+            return 1;
+        }
+        if (options_.ramDump) {
+            const ClockRam ram = host_->readRam();
+            out_ << "ram:\n";
+            for (unsigned file = 0; file < 8; ++file) {
+                char line[64];
+                int used = std::snprintf(line, sizeof line, "X%u:", file);
+                for (unsigned cell = 0; cell < 16; ++cell) {
+                    used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
+                                          " %X", ram[file * 16 + cell]);
+                }
+                out_ << line << "\n";
+            }
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
 int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
     std::string problem;
@@ -521,207 +783,5 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         out << headlessUsage();
         return 0;
     }
-
-    // The host runs the clock as the program does, in emulated time: the
-    // runner's loop takes the audio thread's place, and the run's own PC
-    // clock (the --time given, or the PC's) advances with the emulation.
-    auto host = std::make_unique<ClockHost>();
-    AudioEngine& engine = host->engine;
-    // The emulated time: the board's step count, read under the lock.
-    auto steps = [&engine] { return engine.lockClock()->machine.cycleCount; };
-    host->settings.power_up_garbage = options.garbage;
-    host->settings.volume = options.volumePercent;
-    host->settings.clock_volume_slider = options.clockVolumePercent;
-    host->settings.amplifier_hiss = options.hiss;
-    host->settings.make_up_volume = options.makeUpVolume;
-    if (options.garbageSeed != 0) {
-        engine.lockClock()->machine.garbageGenerator = options.garbageSeed;
-    }
-    std::string error;
-    if (!host->loadRoms(utf16FromWide(wideFromCommandLine(options.romFolder)), error)) {
-        err << "quillrun: " << error << "\n";
-        return 1;
-    }
-    host->soundSettingsChanged(false);
-    const uint64_t start = steps();
-    // The run's PC: its clock starts at the --time given (or the PC's own
-    // time) and runs with the emulation; with neither, nothing keeps the
-    // clock's time and the program's tick does not run.
-    HostDriver driver(*host, options.pcTime ? clockNowMs() : options.timeMs);
-    driver.ticking = options.haveTime || options.pcTime;
-    driver.setSoundDevice(true); // the run's output stands for a device
-    driver.onStatus = [&out, &steps, start](int64_t, const std::u16string& status) {
-        out << timeOf(steps() - start) << " status: " << utf8FromUtf16(status) << "\n";
-    };
-    {
-        auto clock = engine.lockClock();
-        clock->machine.setSpeechClock(options.speechClockHz);
-        clock->machine.setOutputRate(kOutputRate);
-        if (options.utterances) {
-            clock->machine.onSpeak = [&out, &options](uint64_t cycle, uint32_t address) {
-                char text[32];
-                std::snprintf(text, sizeof text, "0x%03X", address);
-                out << timeOf(cycle) << " speech: " << text;
-                const auto word = options.wordNames.find(address);
-                if (word != options.wordNames.end()) {
-                    out << " " << word->second;
-                }
-                out << "\n";
-            };
-        }
-    }
-
-    WavWriter wav;
-    if (!options.wavPath.empty() && !wav.open(options.wavPath)) {
-        err << "quillrun: cannot write " << options.wavPath << "\n";
-        return 1;
-    }
-    TraceWriter trace;
-    const bool tracing = !options.tracePath.empty() || options.traceHash;
-    if (!options.tracePath.empty() && !trace.open(options.tracePath)) {
-        err << "quillrun: cannot write " << options.tracePath << "\n";
-        return 1;
-    }
-    if (tracing) {
-        auto clock = engine.lockClock();
-        clock->machine.onTrace = [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
-            trace.record(static_cast<char>(kind), cycle, &value, 1,
-                         kind == Machine::TraceKind::RWrite ? 4 : 2);
-        };
-        // Display frames come while the board runs, under the lock.
-        ClockParts& parts = *clock;
-        const VClock3::Machine& machine = parts.machine;
-        parts.machine.onDisplay = [&trace, &parts, &machine](const VClock3::Display& frame) {
-            parts.displayReader.onFrame(frame);
-            const uint32_t digits[4] = {frame.digits[0], frame.digits[1], frame.digits[2],
-                                        frame.digits[3]};
-            trace.record('D', machine.cycleCount, digits, 4, 2);
-        };
-    }
-
-    const uint64_t end = start + stepsOf(options.seconds);
-    const uint64_t mainsOnAt = start + Machine::kStepsPerSecond;
-    if (options.coldStart) {
-        auto clock = engine.lockClock();
-        clock->machine.setMainsPower(false);
-        clock->machine.reset();
-    }
-    bool mainsPending = options.coldStart;
-    auto writeStartTime = [&] {
-        if (options.haveTime || options.pcTime) {
-            host->setFollowPcClock(true); // the clock at the run's PC time, now
-        }
-        for (const auto& [number, alarm] : options.alarms) {
-            host->setAlarm(number, alarm);
-        }
-        if (driver.ticking) {
-            driver.say(host->firstStatus(true, false));
-        }
-    };
-    if (!options.coldStart) {
-        writeStartTime();
-    }
-    int32_t textChangesSeen = 0;
-    std::vector<unsigned char> watchedValues(options.watched.size(), 0xFF);
-    float block[kBlockSamples];
-
-    for (uint64_t at = steps(); at < end; at = steps()) {
-        const uint64_t now = at - start;
-        if (mainsPending && at >= mainsOnAt) {
-            writeStartTime(); // as the program puts the time back after its cold start
-            host->powerBack();
-            mainsPending = false;
-        }
-        for (Event& event : options.events) {
-            if (event.done || now < event.atStep) {
-                continue;
-            }
-            event.done = true;
-            const auto button = static_cast<ClockButton>(event.button);
-            switch (event.kind) {
-            case EventKind::MainsOff:
-                host->powerFailure(false);
-                break;
-            case EventKind::MainsOn:
-                host->powerBack();
-                break;
-            case EventKind::Poke:
-                host->writeRamCell(static_cast<int>(event.address), static_cast<int>(event.value));
-                break;
-            case EventKind::Press:
-                host->pressButton(button);
-                break;
-            case EventKind::Hold:
-                host->holdButton(button, true);
-                break;
-            case EventKind::Release:
-                host->holdButton(button, false);
-                break;
-            case EventKind::PcJump:
-                driver.sleep(std::llround(event.seconds * 1000));
-                break;
-            case EventKind::DeviceOff:
-            case EventKind::DeviceOn:
-                driver.setSoundDevice(event.kind == EventKind::DeviceOn);
-                break;
-            }
-        }
-        driver.runBlock(block);
-        const uint64_t after = steps() - start;
-        const ClockRam ram = host->readRam();
-        for (std::size_t w = 0; w < options.watched.size(); ++w) {
-            const unsigned char cell = ram[options.watched[w]];
-            if (cell != watchedValues[w]) {
-                watchedValues[w] = cell;
-                char text[32];
-                std::snprintf(text, sizeof text, " ram %02X: %X", options.watched[w], cell);
-                out << timeOf(after) << text << "\n";
-            }
-        }
-        {
-            auto clock = engine.lockClock();
-            const DisplayReader& reader = clock->displayReader;
-            if (reader.textChanges != textChangesSeen) {
-                textChangesSeen = reader.textChanges;
-                out << timeOf(after) << " display: " << utf8FromUtf16(reader.displayText) << "\n";
-            }
-        }
-        if (!options.wavPath.empty()) {
-            wav.write(block, kBlockSamples);
-        }
-        if (tracing) {
-            uint32_t bits[kBlockSamples];
-            std::memcpy(bits, block, sizeof bits);
-            trace.record('A', after + start, bits, kBlockSamples, 4);
-        }
-    }
-    if (!trace.close()) {
-        err << "quillrun: cannot write " << options.tracePath << "\n";
-        return 1;
-    }
-    if (options.traceHash) {
-        char text[40];
-        std::snprintf(text, sizeof text, "trace hash: %016llx",
-                      static_cast<unsigned long long>(trace.hash()));
-        out << text << "\n";
-    }
-
-    if (!options.wavPath.empty() && !wav.close()) {
-        err << "quillrun: cannot write " << options.wavPath << "\n";
-        return 1;
-    }
-    if (options.ramDump) {
-        const ClockRam ram = host->readRam();
-        out << "ram:\n";
-        for (unsigned file = 0; file < 8; ++file) {
-            char line[64];
-            int used = std::snprintf(line, sizeof line, "X%u:", file);
-            for (unsigned cell = 0; cell < 16; ++cell) {
-                used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
-                                      " %X", ram[file * 16 + cell]);
-            }
-            out << line << "\n";
-        }
-    }
-    return 0;
+    return HeadlessRun(options, out, err).run();
 }

@@ -1,15 +1,9 @@
-#include "ui/ui_state.h"
-
-#include "ui/main_layout.h"
+#include "ui/window_kit.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
-
-UiState uiState;
-ClockHost clockHost;
-std::u16string statusText;
 
 namespace {
 
@@ -24,58 +18,31 @@ void announceLiveRegion(HWND control) {
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, control, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void setStatus(const std::u16string& text) {
-    statusText = text;
-    HWND field = uiState.mainWindow ? GetDlgItem(uiState.mainWindow, IDC_STATUS) : nullptr;
-    if (field) {
-        SetWindowTextW(field, wide(text));
-        announceLiveRegion(field);
-    }
-}
-
-void setStatusQuietly(const std::u16string& text) {
-    statusText = text;
-    if (HWND field = uiState.mainWindow ? GetDlgItem(uiState.mainWindow, IDC_STATUS) : nullptr) {
-        SetWindowTextW(field, wide(text));
-    }
-}
-
-void setStatusIfAny(const std::u16string& text) {
-    if (!text.empty()) {
-        setStatus(text);
-    }
-}
-
-void markPoliteLiveRegion(HWND control) {
-    if (!uiState.accProps) {
+void UiKit::markPoliteLiveRegion(HWND control) const {
+    if (!accProps) {
         return;
     }
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_I4;
     value.lVal = kPolite;
-    uiState.accProps->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                  kLiveSettingProperty, value);
+    accProps->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                          kLiveSettingProperty, value);
 }
 
-int scaleToDpi(int value) {
-    return MulDiv(value, uiState.screenDpi, 96);
-}
-
-HWND createControl(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x,
-                   int y, int w, int h, int id, DWORD exStyle) {
-    HWND control = CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_VISIBLE,
-                                   scaleToDpi(x), scaleToDpi(y), scaleToDpi(w), scaleToDpi(h),
-                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   uiState.instance, nullptr);
+HWND UiKit::createControl(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style,
+                          int x, int y, int w, int h, int id, DWORD exStyle) const {
+    HWND control = CreateWindowExW(
+        exStyle, className, text, style | WS_CHILD | WS_VISIBLE, scale(x), scale(y), scale(w),
+        scale(h), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (control) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiState.uiFont), TRUE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
     }
     return control;
 }
 
-HWND createComboBox(HWND parent, int id, int x, int y, int w,
-                    const std::vector<std::u16string>& items) {
+HWND UiKit::createComboBox(HWND parent, int id, int x, int y, int w,
+                           const std::vector<std::u16string>& items) const {
     HWND box = createControl(parent, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                              x, y, w, 300, id, 0);
     for (const std::u16string& item : items) {
@@ -96,17 +63,15 @@ std::vector<std::u16string> numberStrings(int first, int last, bool twoDigits) {
 
 namespace {
 
-// A window whose layout is taller than the screen's work area: it is made
-// as tall as the work area, with a vertical scroll bar, and scrolls its
-// controls so that the focused one is always in view.
-struct ScrolledWindow {
-    HWND window;
-    int contentHeight; // pixels
-    int position;      // pixels scrolled
-};
-std::vector<ScrolledWindow> scrolledWindows;
+int clientHeightOf(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.bottom;
+}
 
-ScrolledWindow* scrolledWindow(HWND window) {
+} // namespace
+
+ScrolledWindow* UiKit::scrolledWindow(HWND window) {
     for (ScrolledWindow& scrolled : scrolledWindows) {
         if (scrolled.window == window) {
             return &scrolled;
@@ -115,13 +80,7 @@ ScrolledWindow* scrolledWindow(HWND window) {
     return nullptr;
 }
 
-int clientHeightOf(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    return client.bottom;
-}
-
-void scrollTo(ScrolledWindow& scrolled, int position) {
+void UiKit::scrollTo(ScrolledWindow& scrolled, int position) const {
     const int limit = std::max(0, scrolled.contentHeight - clientHeightOf(scrolled.window));
     position = std::clamp(position, 0, limit);
     if (position != scrolled.position) {
@@ -140,12 +99,12 @@ void scrollTo(ScrolledWindow& scrolled, int position) {
 
 // The scroll bar, the mouse wheel and the end of a window; false for
 // everything else.
-bool scrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+bool UiKit::scrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ScrolledWindow* scrolled = scrolledWindow(window);
     if (!scrolled) {
         return false;
     }
-    const int line = scaleToDpi(20);
+    const int line = scale(20);
     const int page = clientHeightOf(window) - line;
     switch (message) {
     case WM_VSCROLL: {
@@ -199,9 +158,7 @@ bool scrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-} // namespace
-
-void keepFocusInView() {
+void UiKit::keepFocusInView() {
     HWND focus = GetFocus();
     HWND top = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
     ScrolledWindow* scrolled = top ? scrolledWindow(top) : nullptr;
@@ -217,7 +174,7 @@ void keepFocusInView() {
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
-    const int margin = scaleToDpi(8);
+    const int margin = scale(8);
     const int height = clientHeightOf(top);
     if (r.top < margin) {
         scrollTo(*scrolled, scrolled->position + r.top - margin);
@@ -226,15 +183,15 @@ void keepFocusInView() {
     }
 }
 
-HWND createCenteredWindow(const wchar_t* className, const wchar_t* title, int clientWidth,
-                          int clientHeight, HWND owner, DWORD style) {
+HWND UiKit::createCenteredWindow(const wchar_t* className, const wchar_t* title, int clientWidth,
+                                 int clientHeight, HWND owner, DWORD style, void* object) {
     RECT workArea{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-    RECT size{0, 0, scaleToDpi(clientWidth), scaleToDpi(clientHeight)};
+    RECT size{0, 0, scale(clientWidth), scale(clientHeight)};
     AdjustWindowRectEx(&size, style, FALSE, WS_EX_CONTROLPARENT);
     int width = size.right - size.left;
     int height = size.bottom - size.top;
-    const int content = scaleToDpi(clientHeight);
+    const int content = scale(clientHeight);
     const bool scrolls = height > workArea.bottom - workArea.top;
     if (scrolls) {
         // As tall as the work area, and a scroll bar's width wider.
@@ -243,8 +200,7 @@ HWND createCenteredWindow(const wchar_t* className, const wchar_t* title, int cl
         height = workArea.bottom - workArea.top;
     }
     HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, className, title, style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, width, height, owner, nullptr, uiState.instance,
-                                  nullptr);
+                                  CW_USEDEFAULT, width, height, owner, nullptr, instance, object);
     if (!window) {
         return nullptr;
     }
@@ -316,7 +272,8 @@ void restoreFocus(HWND focus) {
     }
 }
 
-bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND& focus) {
+bool UiKit::keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  HWND& focus) {
     if (scrollMessage(window, message, wParam, lParam)) {
         return true;
     }
@@ -342,11 +299,3 @@ bool keyboardWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     return true;
 }
-
-void foregroundMainWindow() {
-    if (uiState.mainWindow) {
-        SetForegroundWindow(uiState.mainWindow);
-    }
-}
-
-

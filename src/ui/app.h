@@ -1,0 +1,65 @@
+// The Windows program as one object: the clock host, the kit every window
+// is made with, the four windows with their state, the tray and the status
+// line. The entry point makes one App and runs it; window procedures reach
+// it through their window's object.
+#pragma once
+
+#include "ui/buttons_window.h"
+#include "ui/experiments_window.h"
+#include "ui/help_window.h"
+#include "ui/main_window.h"
+#include "ui/shell.h"
+#include "ui/tray.h"
+
+class App final : public Shell {
+  public:
+    explicit App(HINSTANCE instance);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Single instance, the clock in its fixed order, the windows, the
+    // message loop; the process's exit code.
+    int run(int showCommand);
+
+    ClockHost& host() override { return host_; }
+    UiKit& kit() override { return kit_; }
+    HWND mainWindow() const override { return main_.window(); }
+    void setStatus(const std::u16string& text) override;
+    void setStatusQuietly(const std::u16string& text) override;
+    void tellAboutAlarm(const std::u16string& text) override;
+    void speak(ClockButton button) override;
+    void stopAlarm() override;
+    void tick() override;
+    void openClockButtons() override { buttons_.open(); }
+    void openExperiments() override { experiments_.open(); }
+    void openHelp() override { help_.open(); }
+    void hideToTray() override;
+    void showMainWindow() override;
+    void secondaryWindowClosed() override;
+    void trayIconMessage(WPARAM wParam, LPARAM lParam) override;
+    void taskbarCreated() override { tray_.add(); }
+    void mainWindowClosing() override;
+
+  private:
+    ClockHost host_;
+    UiKit kit_;
+    MainWindow main_{*this};
+    ButtonsWindow buttons_{*this};
+    ExperimentsWindow experiments_{*this};
+    HelpWindow help_{*this};
+    Tray tray_;
+    // The last status message, and whether it is the talking warning,
+    // which the tick takes back once the clock is quiet.
+    std::u16string statusText_;
+    bool statusIsTalkingWarning_ = false;
+
+    void prepareProcess();
+    // The accessibility service and COM let go, and the instance mutex.
+    void finishProcess(HANDLE singleInstance);
+    void registerWindowClasses();
+    std::u16string firstStatus(bool trayFallback);
+    void showAtStart(int showCommand, bool trayStart);
+    void cycleWindows();
+    void runMessageLoop(HACCEL accelerators);
+};
