@@ -105,6 +105,29 @@ class SoundLoopTest : public ::testing::Test {
                    VClock3::Machine::kStepsPerSecond -
                static_cast<double>(world.nowUs) / 1000.0;
     }
+    // The rest-and-wake scenario, at each move of the clock: a tenth of a
+    // second of sound, silence until the device has rested restUs, then
+    // wake() (false ends the scenario's waking) and sound again.
+    struct RestAndWake {
+        int64_t soundUntilUs = 0;
+        int64_t restSinceUs = -1;
+    };
+    template <class Wake> void restAndWake(RestAndWake& state, int64_t restUs, Wake wake) {
+        if (state.soundUntilUs != 0 && world.nowUs >= state.soundUntilUs) {
+            sound(false);
+            state.soundUntilUs = 0;
+        }
+        if (device.isOpen) {
+            state.restSinceUs = -1;
+            return;
+        }
+        if (state.restSinceUs < 0) {
+            state.restSinceUs = world.nowUs;
+        } else if (world.nowUs - state.restSinceUs >= restUs && state.soundUntilUs == 0 && wake()) {
+            sound(true);
+            state.soundUntilUs = world.nowUs + 100000;
+        }
+    }
     void run() {
         engine->running = true;
         SoundLoop loop(*engine, device, world.clock());
@@ -116,31 +139,19 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
     // Each round: a tenth of a second of sound, two seconds of silence, the
     // device closes, and after a while at rest the next sound wakes it.
     int wakes = 0;
-    int64_t soundUntilUs = 0;
-    int64_t restSinceUs = -1;
     double worstAtRest = 0.0;
+    RestAndWake scenario;
     world.onTime = [&] {
-        if (soundUntilUs != 0 && world.nowUs >= soundUntilUs) {
-            sound(false);
-            soundUntilUs = 0;
-        }
-        if (device.isOpen) {
-            restSinceUs = -1;
-            return;
-        }
-        if (restSinceUs < 0) {
-            restSinceUs = world.nowUs;
-        } else if (world.nowUs - restSinceUs >= 350000 && soundUntilUs == 0) {
+        restAndWake(scenario, 350000, [&] {
             // At rest the stream is within a block of the wall clock, apart
             // from the rest step it is about to render.
             worstAtRest = std::max(worstAtRest, std::fabs(driftMs() + RestingStream::kRestStepMs));
             if (++wakes > 1000) {
                 engine->running = false;
-                return;
+                return false;
             }
-            sound(true);
-            soundUntilUs = world.nowUs + 100000;
-        }
+            return true;
+        });
     };
     run();
     std::printf("after %d rests and wakes: at most %.2f ms from the wall clock at rest\n",
@@ -155,35 +166,22 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
 TEST_F(SoundLoopTest, AMinuteOfRestsAndWakesAllocatesNothing) {
     device.opens = {true, true, true, false, true};
     int wakes = 0;
-    int64_t soundUntilUs = 0;
-    int64_t restSinceUs = -1;
+    RestAndWake scenario;
     world.onTime = [&] {
         if (world.nowUs >= 60000000) {
             engine->running = false;
             return;
         }
         device.stalled = world.nowUs >= 30000000 && world.nowUs < 30500000;
-        if (soundUntilUs != 0 && world.nowUs >= soundUntilUs) {
-            sound(false);
-            soundUntilUs = 0;
-        }
-        if (device.isOpen) {
-            restSinceUs = -1;
-            return;
-        }
-        if (restSinceUs < 0) {
-            restSinceUs = world.nowUs;
-        } else if (world.nowUs - restSinceUs >= 300000 && soundUntilUs == 0) {
-            ++wakes;
-            sound(true);
-            soundUntilUs = world.nowUs + 100000;
-        }
+        restAndWake(scenario, 300000, [&] { return ++wakes > 0; });
     };
     engine->running = true;
     SoundLoop loop(*engine, device, world.clock());
     AllocationCounter counter;
     loop.run();
     const long allocations = counter.count();
+    std::printf("a minute: %d rests and wakes, %d opens, %ld allocations on the loop\n", wakes,
+                device.openCalls, allocations);
     EXPECT_GE(wakes, 20);
     EXPECT_GE(device.openCalls, 20);
     EXPECT_EQ(allocations, 0);

@@ -282,14 +282,20 @@ struct OptionRule {
 };
 
 using S = const std::string&;
+// An option whose value is kept as it is, and a switch.
+template <std::string Options::*field> bool setText(S, S value, Options& options, std::string&) {
+    options.*field = value;
+    return true;
+}
+template <bool Options::*field, bool on = true> bool setFlag(S, S, Options& options, std::string&) {
+    options.*field = on;
+    return true;
+}
+
 constexpr OptionRule kOptionRules[] = {
-    {"--help", false, [](S, S, Options& o, std::string&) { return o.help = true; }},
-    {"-h", false, [](S, S, Options& o, std::string&) { return o.help = true; }},
-    {"--roms", true,
-     [](S, S v, Options& o, std::string&) {
-         o.romFolder = v;
-         return true;
-     }},
+    {"--help", false, setFlag<&Options::help>},
+    {"-h", false, setFlag<&Options::help>},
+    {"--roms", true, setText<&Options::romFolder>},
     {"--seconds", true,
      [](S, S v, Options& o, std::string& p) {
          return parseSeconds(v, o.seconds) ||
@@ -298,11 +304,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--press", true, addButtonEvent},
     {"--hold", true, addButtonEvent},
     {"--poke", true, addButtonEvent},
-    {"--wav", true,
-     [](S, S v, Options& o, std::string&) {
-         o.wavPath = v;
-         return true;
-     }},
+    {"--wav", true, setText<&Options::wavPath>},
     {"--speech-clock", true,
      [](S, S v, Options& o, std::string& p) {
          unsigned hz = 0;
@@ -314,23 +316,15 @@ constexpr OptionRule kOptionRules[] = {
      }},
     {"--volume", true, setPercent},
     {"--clock-volume", true, setPercent},
-    {"--hiss", false, [](S, S, Options& o, std::string&) { return o.hiss = true; }},
-    {"--no-make-up", false,
-     [](S, S, Options& o, std::string&) {
-         o.makeUpVolume = false;
-         return true;
-     }},
-    {"--trace", true,
-     [](S, S v, Options& o, std::string&) {
-         o.tracePath = v;
-         return true;
-     }},
-    {"--trace-hash", false, [](S, S, Options& o, std::string&) { return o.traceHash = true; }},
-    {"--utterances", false, [](S, S, Options& o, std::string&) { return o.utterances = true; }},
+    {"--hiss", false, setFlag<&Options::hiss>},
+    {"--no-make-up", false, setFlag<&Options::makeUpVolume, false>},
+    {"--trace", true, setText<&Options::tracePath>},
+    {"--trace-hash", false, setFlag<&Options::traceHash>},
+    {"--utterances", false, setFlag<&Options::utterances>},
     {"--words", true,
      [](S, S v, Options& o, std::string& p) { return readWordNames(v, o.wordNames, p); }},
-    {"--ram-dump", false, [](S, S, Options& o, std::string&) { return o.ramDump = true; }},
-    {"--cold-start", false, [](S, S, Options& o, std::string&) { return o.coldStart = true; }},
+    {"--ram-dump", false, setFlag<&Options::ramDump>},
+    {"--cold-start", false, setFlag<&Options::coldStart>},
     {"--pc-jump", true, addPcJump},
     {"--mains-off", true, addTimedEvent},
     {"--mains-on", true, addTimedEvent},
@@ -353,12 +347,8 @@ constexpr OptionRule kOptionRules[] = {
          o.watched.push_back(address);
          return true;
      }},
-    {"--pc-time", false, [](S, S, Options& o, std::string&) { return o.pcTime = true; }},
-    {"--no-garbage", false,
-     [](S, S, Options& o, std::string&) {
-         o.garbage = false;
-         return true;
-     }},
+    {"--pc-time", false, setFlag<&Options::pcTime>},
+    {"--no-garbage", false, setFlag<&Options::garbage, false>},
     {"--garbage-seed", true,
      [](S, S v, Options& o, std::string& p) {
          return (parseUnsigned(v, 0xFFFFFFFFul, o.garbageSeed) && o.garbageSeed != 0) ||
