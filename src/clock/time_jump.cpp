@@ -1,5 +1,7 @@
 #include "clock/time_jump.h"
 
+#include <algorithm>
+
 #include "clock/alarm_monitor.h"
 #include "clock/time_sync.h"
 
@@ -85,4 +87,19 @@ std::u16string missedAlarmText(int alarm, const AlarmSetting& setting, int64_t f
     return alarmText(alarm) + u" at " + formatClockTime(setting.hour, setting.minute) +
            u" was missed: the computer's clock moved from " + timeOfDay(fromMs) + u" to " +
            timeOfDay(toMs) + u".";
+}
+
+int64_t nextAlarmPcMs(const AlarmSetting alarms[2], int64_t pcNowMs, int64_t offsetSeconds) {
+    const int64_t clockNow = clockTimeMs(pcNowMs, offsetSeconds);
+    const int64_t offsetMs = clockNow - pcNowMs; // the offset as held to the calendar
+    int64_t next = 0;
+    for (int alarm = 0; alarm < 2; ++alarm) {
+        if (!alarms[alarm].on) {
+            continue;
+        }
+        // The next start of the alarm's minute: a day after the latest.
+        const int64_t pcDue = latestAlarmMinute(alarms[alarm], clockNow) + kMsPerDay - offsetMs;
+        next = next == 0 ? pcDue : std::min(next, pcDue);
+    }
+    return next;
 }

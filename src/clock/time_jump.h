@@ -53,3 +53,8 @@ std::u16string lateAlarmText(int alarm, const AlarmSetting& setting, bool asleep
 // to 8:30 AM."
 std::u16string missedAlarmText(int alarm, const AlarmSetting& setting, int64_t fromMs,
                                int64_t toMs);
+
+// The PC time (local, a clock timestamp) of the next minute at which an
+// alarm that is on rings, as the clock keeps time (the PC's time plus the
+// offset); 0 when no alarm is on. For waking the computer.
+int64_t nextAlarmPcMs(const AlarmSetting alarms[2], int64_t pcNowMs, int64_t offsetSeconds);

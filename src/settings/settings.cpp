@@ -305,6 +305,12 @@ const KeyInfo kKeys[] = {
     {"speak_slow", Kind::Bool, 0, 0},
     {"energy_offset", Kind::Int, -kEnergyOffsetLimit, kEnergyOffsetLimit},
     {"speech_clock_khz", Kind::Int, kSpeechClockMinKhz, kSpeechClockMaxKhz},
+    {"global_hotkeys", Kind::Bool, 0, 0},
+    {"wake_for_alarms", Kind::Bool, 0, 0},
+    {"large_display_x", Kind::Int, -kWindowPlaceLimit, kWindowPlaceLimit},
+    {"large_display_y", Kind::Int, -kWindowPlaceLimit, kWindowPlaceLimit},
+    {"large_display_width", Kind::Int, 0, kWindowPlaceLimit},
+    {"large_display_height", Kind::Int, 0, kWindowPlaceLimit},
 };
 
 // An optional minus sign and decimal digits, nothing else.
@@ -475,6 +481,12 @@ bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* 
     short_pitch = readBool(members, "short_pitch", false);
     speak_slow = readBool(members, "speak_slow", false);
     energy_offset = integer("energy_offset", 0);
+    global_hotkeys = readBool(members, "global_hotkeys", true);
+    wake_for_alarms = readBool(members, "wake_for_alarms", true);
+    large_display_x = integer("large_display_x", 0);
+    large_display_y = integer("large_display_y", 0);
+    large_display_width = integer("large_display_width", 0);
+    large_display_height = integer("large_display_height", 0);
     if (follow_pc_clock) {
         offset_seconds = 0;
     }
@@ -516,7 +528,13 @@ std::string Settings::toText() const {
     member("short_pitch", boolText(short_pitch));
     member("speak_slow", boolText(speak_slow));
     member("energy_offset", std::to_string(energy_offset));
-    member("speech_clock_khz", std::to_string(speech_clock_khz), true);
+    member("speech_clock_khz", std::to_string(speech_clock_khz));
+    member("global_hotkeys", boolText(global_hotkeys));
+    member("wake_for_alarms", boolText(wake_for_alarms));
+    member("large_display_x", std::to_string(large_display_x));
+    member("large_display_y", std::to_string(large_display_y));
+    member("large_display_width", std::to_string(large_display_width));
+    member("large_display_height", std::to_string(large_display_height), true);
     text += "}\n";
     return text;
 }

@@ -14,6 +14,8 @@
 inline constexpr int32_t kSpeechClockMinKhz = 40;
 inline constexpr int32_t kSpeechClockMaxKhz = 3840;
 inline constexpr int32_t kNormalSpeechClockKhz = 640;
+// A window's place on the (virtual) screen and its size, in pixels.
+inline constexpr int32_t kWindowPlaceLimit = 32767;
 // The energy offset added to each speech frame's energy code: -14 to 14.
 inline constexpr int32_t kEnergyOffsetLimit = 14;
 
@@ -71,6 +73,16 @@ struct Settings {
     bool short_pitch = false;
     bool speak_slow = false;
     int32_t energy_offset = 0;
+    // The global hotkeys are registered, and the computer is woken for an
+    // alarm that is on.
+    bool global_hotkeys = true;
+    bool wake_for_alarms = true;
+    // The Large display window's place and size in pixels; a width of 0:
+    // not placed yet (it opens centred on the main window).
+    int32_t large_display_x = 0;
+    int32_t large_display_y = 0;
+    int32_t large_display_width = 0;
+    int32_t large_display_height = 0;
 
     // Alarm 1 or 2 as the record holds it, and into the record.
     AlarmSetting alarm(int number) const {

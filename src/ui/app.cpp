@@ -22,7 +22,10 @@ void registerWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proced
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = name;
     RegisterClassExW(&windowClass);
@@ -87,7 +90,7 @@ std::u16string App::firstStatus(bool trayFallback) {
 // Hidden in the tray when asked and the tray is there (it may come late
 // after a log-on), otherwise the window with the focus on the display.
 void App::showAtStart(int showCommand, bool trayStart) {
-    tray_.setOwner(main_.window());
+    tray_.setOwner(main_.window(), kit_.instance);
     tray_.add();
     for (int attempt = 0; trayStart && !tray_.shown() && attempt < 20; ++attempt) {
         if (tray_.add()) {

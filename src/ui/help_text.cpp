@@ -4,11 +4,12 @@
 
 #include "host/rom_loader.h"
 #include "platform/text.h"
+#include "version.h"
 
 namespace {
 
 const char16_t* const kManual =
-    u"Quillomat emulates the Micronta VoxClock 3 talking alarm clock (Radio Shack 63-906).\r\n"
+    u" emulates the Micronta VoxClock 3 talking alarm clock (Radio Shack 63-906).\r\n"
     u"\r\n"
     u"MAIN WINDOW\r\n"
     u"Tab and Shift+Tab move between controls. Alt plus the underlined letter jumps straight "
@@ -98,6 +99,7 @@ const char16_t* const kManual =
 } // namespace
 
 std::u16string helpText() {
-    return kManual + (u"The ROM files " + utf16FromUtf8(dumpFileList())) +
+    return u"Quillomat " + utf16FromUtf8(QUILL_VERSION_TEXT) + kManual +
+           (u"The ROM files " + utf16FromUtf8(dumpFileList())) +
            u" are looked for in a roms folder next to the program.\r\n";
 }

@@ -4,6 +4,21 @@
 
 #include <shellapi.h>
 
+Tray::~Tray() {
+    if (icon_) {
+        DestroyIcon(icon_);
+    }
+}
+
+void Tray::setOwner(HWND owner, HINSTANCE instance) {
+    owner_ = owner;
+    if (!icon_) {
+        icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    }
+}
+
 NOTIFYICONDATAW Tray::iconData() const {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
@@ -11,7 +26,7 @@ NOTIFYICONDATAW Tray::iconData() const {
     data.uID = kIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = WM_TRAYICON;
-    data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    data.hIcon = icon_ ? icon_ : LoadIconW(nullptr, IDI_APPLICATION);
     lstrcpynW(data.szTip, L"Quillomat", ARRAYSIZE(data.szTip));
     return data;
 }

@@ -12,8 +12,10 @@ class Tray {
     // An icon the shell refused is tried again this often.
     static constexpr uint64_t kRetryMs = 5000;
 
-    // The icon's messages (WM_TRAYICON) go to the owner window.
-    void setOwner(HWND owner) { owner_ = owner; }
+    ~Tray();
+    // The icon's messages (WM_TRAYICON) go to the owner window; the icon is
+    // the program's own, at the small icon size.
+    void setOwner(HWND owner, HINSTANCE instance);
     bool shown() const { return shown_; }
     bool add();
     void remove();
@@ -28,6 +30,7 @@ class Tray {
 
   private:
     HWND owner_ = nullptr;
+    HICON icon_ = nullptr;
     bool shown_ = false;
     uint64_t nextRetryMs_ = 0;
     NOTIFYICONDATAW iconData() const;

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The program's icon in its resources: a clock face at 16, 32 and 48 pixels.
+inline constexpr int kIconId = 1;
+
 inline constexpr UINT WM_TRAYICON = WM_APP + 1;
 inline constexpr UINT WM_SHOW_INSTANCE = WM_APP + 2;
 // The Experiments window looks at its speech clock field after the focus

@@ -2,6 +2,8 @@
 
 #include "support/rom_folder.h"
 
+#include "version.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,6 +88,8 @@ TEST_F(RunnerTest, ExitCodes) {
     std::string out, err;
     EXPECT_EQ(run({"--help"}, out, err), 0);
     EXPECT_NE(out.find("usage: quillrun"), std::string::npos);
+    EXPECT_EQ(run({"--version"}, out, err), 0);
+    EXPECT_EQ(out, std::string("quillrun ") + QUILL_VERSION_TEXT + "\n");
 
     const struct {
         std::vector<std::string> args;

@@ -39,7 +39,13 @@ const char* const kDefaultFile = "{\n"
                                  "  \"short_pitch\": false,\n"
                                  "  \"speak_slow\": false,\n"
                                  "  \"energy_offset\": 0,\n"
-                                 "  \"speech_clock_khz\": 640\n"
+                                 "  \"speech_clock_khz\": 640,\n"
+                                 "  \"global_hotkeys\": true,\n"
+                                 "  \"wake_for_alarms\": true,\n"
+                                 "  \"large_display_x\": 0,\n"
+                                 "  \"large_display_y\": 0,\n"
+                                 "  \"large_display_width\": 0,\n"
+                                 "  \"large_display_height\": 0\n"
                                  "}\n";
 
 TEST(Settings, DefaultFileByteForByte) {
@@ -77,6 +83,16 @@ TEST(Settings, Reader) {
          [](Settings& s) { s.speech_clock_khz = 3840; }},
         {"energy offset -20", "{\"energy_offset\": -20}", true,
          [](Settings& s) { s.energy_offset = -14; }},
+        {"new keys",
+         "{\"global_hotkeys\": false, \"wake_for_alarms\": false, "
+         "\"large_display_x\": -200, \"large_display_width\": 99999}",
+         true,
+         [](Settings& s) {
+             s.global_hotkeys = false;
+             s.wake_for_alarms = false;
+             s.large_display_x = -200;
+             s.large_display_width = 32767;
+         }},
         {"alarm clamps", "{\"alarm1_hour\": 24, \"alarm2_minute\": 60, \"alarm1_minute\": -1}",
          true, [](Settings& s) { s.alarm1_hour = 23, s.alarm2_minute = 59; }},
         {"chime every hour", "{\"chime\": \"every hour\"}", true, [](Settings& s) { s.chime = 3; }},
@@ -369,6 +385,12 @@ TEST_F(SettingsFiles, RoundTripOfGeneratedRecords) {
         record.short_pitch = pick(0, 1);
         record.speak_slow = pick(0, 1);
         record.energy_offset = pick(-14, 14);
+        record.global_hotkeys = pick(0, 1);
+        record.wake_for_alarms = pick(0, 1);
+        record.large_display_x = pick(-32767, 32767);
+        record.large_display_y = pick(-32767, 32767);
+        record.large_display_width = pick(0, 32767);
+        record.large_display_height = pick(0, 32767);
         ASSERT_TRUE(record.saveTo(path("round.json")));
         Settings loaded;
         ASSERT_TRUE(loaded.loadFromFiles(path("round.json"), u""));

@@ -1,8 +1,10 @@
 // The main window's control table: what a keyboard and screen-reader user
 // relies on, checked without a window.
+#include "platform/text.h"
 #include "ui/help_text.h"
 #include "ui/main_layout.h"
 #include "ui/secondary_layout.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 
@@ -160,9 +162,9 @@ TEST(HelpText, LayoutAndShortcuts) {
         }
     }
     EXPECT_EQ(titlesSeen, 5);
-    EXPECT_EQ(lines.front(),
-              u"Quillomat emulates the Micronta VoxClock 3 talking alarm clock (Radio Shack "
-              u"63-906).");
+    EXPECT_EQ(lines.front(), u"Quillomat " + utf16FromUtf8(QUILL_VERSION_TEXT) +
+                                 u" emulates the Micronta VoxClock 3 talking alarm clock (Radio "
+                                 u"Shack 63-906).");
 
     std::set<char16_t> mainKeys;
     for (const ControlEntry& entry : kMainControls) {

@@ -2,11 +2,53 @@
 // them in the running program.
 #include "ui_driver.h"
 
+#include "version.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// The executable carries its own icon (a clock face at 16, 32 and 48
+// pixels) and a version resource whose version is the project's.
+TEST(Executable, CarriesItsIconAndVersion) {
+    HMODULE image = LoadLibraryExW(exePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC group = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    // The group lists its images: 16, 32 and 48 pixels.
+    const auto* directory =
+        static_cast<const unsigned char*>(LockResource(LoadResource(image, group)));
+    ASSERT_NE(directory, nullptr);
+    const int count = directory[4] | directory[5] << 8;
+    std::vector<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        sizes.push_back(directory[6 + 14 * i]);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
+    FreeLibrary(image);
+
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exePath.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<unsigned char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exePath.c_str(), 0, size, info.data()));
+    const auto value = [&info](const wchar_t* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text),
+                              &length) &&
+                       text
+                   ? std::wstring(text)
+                   : std::wstring();
+    };
+    EXPECT_EQ(value(L"ProductName"), L"Quillomat");
+    const std::string version = QUILL_VERSION_TEXT;
+    EXPECT_EQ(value(L"ProductVersion"), std::wstring(version.begin(), version.end()));
+    EXPECT_FALSE(value(L"LegalCopyright").empty());
+}
 
 TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
     PortableFolder folder;

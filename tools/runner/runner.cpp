@@ -1,5 +1,7 @@
 #include "runner/runner.h"
 
+#include "version.h"
+
 #include "lpc/wav_file.h"
 
 #include "host/clock_host.h"
@@ -95,6 +97,7 @@ struct Options {
     std::string tracePath;
     bool traceHash = false;
     bool help = false;
+    bool version = false;
 };
 
 bool parseSeconds(const std::string& text, double& seconds) {
@@ -295,6 +298,7 @@ template <bool Options::*field, bool on = true> bool setFlag(S, S, Options& opti
 constexpr OptionRule kOptionRules[] = {
     {"--help", false, setFlag<&Options::help>},
     {"-h", false, setFlag<&Options::help>},
+    {"--version", false, setFlag<&Options::version>},
     {"--roms", true, setText<&Options::romFolder>},
     {"--seconds", true,
      [](S, S v, Options& o, std::string& p) {
@@ -372,7 +376,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
     }
-    if (!options.help && options.romFolder.empty()) {
+    if (!options.help && !options.version && options.romFolder.empty()) {
         return refuse(problem, "--roms FOLDER is required");
     }
     return true;
@@ -485,6 +489,7 @@ std::string headlessUsage() {
            "  --speech-clock HZ      speech chip clock (default " +
            std::to_string(kNormalSpeechClockKhz * 1000) +
            ")\n"
+           "  --version              the program's version\n"
            "  --help                 this text\n"
            "\n"
            "Buttons: " +
@@ -771,6 +776,10 @@ int runHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (options.help) {
         out << headlessUsage();
+        return 0;
+    }
+    if (options.version) {
+        out << "quillrun " << QUILL_VERSION_TEXT << "\n";
         return 0;
     }
     return HeadlessRun(options, out, err).run();
