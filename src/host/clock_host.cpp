@@ -633,6 +633,11 @@ void ClockHost::setStartInTray(bool start) {
     saveSettings();
 }
 
+void ClockHost::setGlobalHotkeys(bool on) {
+    settings.global_hotkeys = on;
+    saveSettings();
+}
+
 std::u16string ClockHost::closeQuestion() const {
     std::u16string subject;
     if (settings.alarm1_on) {

@@ -202,6 +202,7 @@ class ClockHost {
     // The PC volume in percent; saved at the end of a drag.
     void setVolume(int percent, bool save);
     void setStartInTray(bool start);
+    void setGlobalHotkeys(bool on);
     // Whether an alarm rings now, or is snoozed, as the alarm monitor last
     // saw it.
     bool alarmRinging() const { return alarmMonitor.lastRinging != 0; }

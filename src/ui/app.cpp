@@ -142,6 +142,9 @@ int App::run(int showCommand) {
                     MB_OK | MB_ICONWARNING);
     }
     setStatus(firstStatus(trayFallback));
+    if (host_.settings.global_hotkeys) {
+        registerHotkeys(); // a hotkey another program holds is told after the first status
+    }
     if (!settingsLoad.problemMessage.empty()) {
         setStatus(settingsLoad.problemStatus);
         MessageBoxW(main_.window(), wide(settingsLoad.problemMessage), L"Quillomat",
@@ -283,7 +286,63 @@ void App::trayIconMessage(WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// ------------------------------------------------------------ global hotkeys
+
+void App::registerHotkeys() {
+    for (const std::u16string& taken : hotkeys_.registerAll(main_.window())) {
+        setStatus(taken);
+    }
+}
+
+void App::setGlobalHotkeys(bool on) {
+    host_.setGlobalHotkeys(on);
+    if (on) {
+        registerHotkeys();
+    } else {
+        hotkeys_.unregisterAll(main_.window());
+    }
+}
+
+void App::tellElsewhere(const std::u16string& text) {
+    setStatus(text);
+    DWORD foregroundProcess = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+    const bool away =
+        !IsWindowVisible(main_.window()) || foregroundProcess != GetCurrentProcessId();
+    if (!text.empty() && away && tray_.shown()) {
+        tray_.showBalloon(balloonText(text));
+    }
+}
+
+// The same actions as the buttons, for a user in another program.
+void App::hotkey(WPARAM id) {
+    HotkeyAction action{};
+    if (!Hotkeys::actionOf(id, action)) {
+        return;
+    }
+    switch (action) {
+    case HotkeyAction::SpeakTime:
+    case HotkeyAction::SpeakDate: {
+        const std::u16string warning = host_.speakButton(
+            action == HotkeyAction::SpeakTime ? ClockButton::Time : ClockButton::SnoozeDate);
+        if (!warning.empty()) {
+            tellElsewhere(warning);
+            statusIsTalkingWarning_ = true;
+        }
+        break;
+    }
+    case HotkeyAction::StopAlarm:
+        tellElsewhere(host_.stopAlarm());
+        break;
+    case HotkeyAction::ShowWindow:
+        showMainWindow();
+        SetFocus(GetDlgItem(main_.window(), IDC_DISPLAY));
+        break;
+    }
+}
+
 void App::mainWindowClosing() {
+    hotkeys_.unregisterAll(main_.window());
     tray_.remove();
     host_.saveSettings();
 }

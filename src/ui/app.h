@@ -7,6 +7,7 @@
 #include "ui/buttons_window.h"
 #include "ui/experiments_window.h"
 #include "ui/help_window.h"
+#include "ui/hotkeys.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 #include "ui/tray.h"
@@ -39,6 +40,8 @@ class App final : public Shell {
     void secondaryWindowClosed() override;
     void trayIconMessage(WPARAM wParam, LPARAM lParam) override;
     void taskbarCreated() override { tray_.add(); }
+    void hotkey(WPARAM id) override;
+    void setGlobalHotkeys(bool on) override;
     void mainWindowClosing() override;
 
   private:
@@ -49,6 +52,7 @@ class App final : public Shell {
     ExperimentsWindow experiments_{*this};
     HelpWindow help_{*this};
     Tray tray_;
+    Hotkeys hotkeys_;
     // The last status message, and whether it is the talking warning,
     // which the tick takes back once the clock is quiet.
     std::u16string statusText_;
@@ -61,5 +65,9 @@ class App final : public Shell {
     std::u16string firstStatus(bool trayFallback);
     void showAtStart(int showCommand, bool trayStart);
     void cycleWindows();
+    void registerHotkeys();
+    // A status the user must hear where they are: a balloon too while the
+    // window is hidden or another program has the focus.
+    void tellElsewhere(const std::u16string& text);
     void runMessageLoop(HACCEL accelerators);
 };

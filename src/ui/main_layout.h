@@ -35,6 +35,7 @@ enum ControlId : int {
     IDC_EXPERIMENTS = 142,
     IDC_TO_TRAY = 143,
     IDC_START_IN_TRAY = 144,
+    IDC_GLOBAL_HOTKEYS = 145,
     IDC_STATUS = 150,
 };
 
@@ -82,7 +83,7 @@ struct ControlEntry {
 };
 
 inline constexpr int kMainClientWidth = 652;
-inline constexpr int kMainClientHeight = 480;
+inline constexpr int kMainClientHeight = 512;
 inline constexpr int kListDropHeight = 300;
 
 namespace layout {
@@ -92,7 +93,7 @@ inline constexpr int kAlarm1Y = 244;
 inline constexpr int kAlarm2Y = 276;
 } // namespace layout
 
-inline constexpr std::array<ControlEntry, 46> kMainControls{{
+inline constexpr std::array<ControlEntry, 47> kMainControls{{
     {-1, layout::K::Label, u"Clock dis&play", 12, 15, 100, 20},
     {IDC_DISPLAY, layout::K::ReadOnlyField, u"", 116, 12, 300, 24},
     {IDC_SPEAK_TIME, layout::K::PushButton, u"Speak &time", 12, 46, 130, 28},
@@ -134,12 +135,13 @@ inline constexpr std::array<ControlEntry, 46> kMainControls{{
     {-1, layout::K::Label, u"&Volume", 12, 361, 60, 20},
     {IDC_VOLUME, layout::K::Slider, u"", 76, 356, 220, 30},
     {IDC_START_IN_TRAY, layout::K::CheckBox, u"Start &in system tray", 310, 360, 220, 24},
-    {IDC_CLOCK_BUTTONS, layout::K::PushButton, u"Clock &buttons...", 12, 400, 150, 28},
-    {IDC_EXPERIMENTS, layout::K::PushButton, u"E&xperiments...", 170, 400, 130, 28},
-    {IDC_OPEN_HELP, layout::K::PushButton, u"He&lp", 308, 400, 90, 28},
-    {IDC_TO_TRAY, layout::K::PushButton, u"Minimi&ze to system tray", 406, 400, 200, 28},
-    {-1, layout::K::Label, u"Stat&us", 12, 447, 56, 20},
-    {IDC_STATUS, layout::K::ReadOnlyField, u"", 70, 444, 570, 24},
+    {IDC_GLOBAL_HOTKEYS, layout::K::CheckBox, u"&Global hotkeys", 12, 394, 180, 24},
+    {IDC_CLOCK_BUTTONS, layout::K::PushButton, u"Clock &buttons...", 12, 432, 150, 28},
+    {IDC_EXPERIMENTS, layout::K::PushButton, u"E&xperiments...", 170, 432, 130, 28},
+    {IDC_OPEN_HELP, layout::K::PushButton, u"He&lp", 308, 432, 90, 28},
+    {IDC_TO_TRAY, layout::K::PushButton, u"Minimi&ze to system tray", 406, 432, 200, 28},
+    {-1, layout::K::Label, u"Stat&us", 12, 479, 56, 20},
+    {IDC_STATUS, layout::K::ReadOnlyField, u"", 70, 476, 570, 24},
 }};
 
 // The interval choices of Chime and Announce; the index is the setting.

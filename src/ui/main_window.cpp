@@ -92,6 +92,7 @@ void MainWindow::createControls() {
     selectIfDifferent(window_, IDC_CHIME, settings.chime);
     selectIfDifferent(window_, IDC_ANNOUNCE, settings.announce);
     checkIfDifferent(window_, IDC_FOLLOW_PC, settings.follow_pc_clock);
+    checkIfDifferent(window_, IDC_GLOBAL_HOTKEYS, settings.global_hotkeys);
     SendDlgItemMessageW(window_, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
 }
 
@@ -232,6 +233,11 @@ bool MainWindow::onCommand(int id, int code) {
             host.setStartInTray(isChecked(window_, IDC_START_IN_TRAY));
         }
         return true;
+    case IDC_GLOBAL_HOTKEYS:
+        if (code == BN_CLICKED) {
+            shell_.setGlobalHotkeys(isChecked(window_, IDC_GLOBAL_HOTKEYS));
+        }
+        return true;
     case IDM_SHOW_WINDOW:
         shell_.showMainWindow();
         return true;
@@ -298,6 +304,9 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_TRAYICON:
         shell_.trayIconMessage(wParam, lParam);
+        return 0;
+    case WM_HOTKEY:
+        shell_.hotkey(wParam);
         return 0;
     case WM_SHOW_INSTANCE:
         shell_.showMainWindow();

@@ -28,6 +28,11 @@ class Shell {
     virtual void speak(ClockButton button) = 0;
     virtual void stopAlarm() = 0;
 
+    // A global hotkey pressed (its WM_HOTKEY identifier), and the Global
+    // hotkeys check box.
+    virtual void hotkey(WPARAM id) = 0;
+    virtual void setGlobalHotkeys(bool on) = 0;
+
     // The periodic tick, and at once when the PC woke or its clock changed.
     virtual void tick() = 0;
     virtual void openClockButtons() = 0;

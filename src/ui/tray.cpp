@@ -66,15 +66,15 @@ void Tray::showBalloon(const std::u16string& text) {
 int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     HMENU menu = CreatePopupMenu();
     if (ringing || snoozed) {
-        AppendMenuW(menu, MF_STRING, IDM_STOP_ALARM, L"St&op alarm");
+        AppendMenuW(menu, MF_STRING, IDM_STOP_ALARM, L"St&op alarm\tCtrl+Alt+Shift+O");
         if (ringing) {
-            AppendMenuW(menu, MF_STRING, IDM_SNOOZE, L"Snoo&ze");
+            AppendMenuW(menu, MF_STRING, IDM_SNOOZE, L"Snoo&ze\tCtrl+Alt+Shift+D");
         }
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuW(menu, MF_STRING, IDM_SPEAK_TIME, L"Speak &Time");
-    AppendMenuW(menu, MF_STRING, IDM_SPEAK_DATE, L"Speak &Date");
-    AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, L"&Show Window");
+    AppendMenuW(menu, MF_STRING, IDM_SPEAK_TIME, L"Speak &Time\tCtrl+Alt+Shift+T");
+    AppendMenuW(menu, MF_STRING, IDM_SPEAK_DATE, L"Speak &Date\tCtrl+Alt+Shift+D");
+    AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, L"&Show Window\tCtrl+Alt+Shift+Q");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_EXIT, L"E&xit");
     SetMenuDefaultItem(menu, IDM_SHOW_WINDOW, FALSE);

@@ -153,6 +153,25 @@ void typeKeys(std::initializer_list<WORD> keys, bool alt, bool shift) {
     pump(300);
 }
 
+void typeHotkey(WORD key) {
+    std::vector<INPUT> inputs;
+    for (WORD vk : {WORD(VK_CONTROL), WORD(VK_MENU), WORD(VK_SHIFT), key}) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        inputs.push_back(input);
+    }
+    for (WORD vk : {key, WORD(VK_SHIFT), WORD(VK_MENU), WORD(VK_CONTROL)}) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    pump(300);
+}
+
 std::vector<int16_t> capturedSamples() {
     std::ifstream file(std::filesystem::path(captureFile), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)),

@@ -276,6 +276,8 @@ void bringForward(HWND window);
 ::testing::AssertionResult becomesForeground(HWND window, int ms = 3000);
 // Keys typed as the user types them, into whatever has the focus.
 void typeKeys(std::initializer_list<WORD> keys, bool alt = false, bool shift = false);
+// Ctrl+Alt+Shift and the key, as a global hotkey is pressed.
+void typeHotkey(WORD key);
 // What the sound device played so far, and its loudest sample from a point.
 std::vector<int16_t> capturedSamples();
 int64_t loudest(const std::vector<int16_t>& samples, size_t from);

@@ -587,6 +587,58 @@ TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     program.closeNormally();
 }
 
+// The global hotkeys from another program's window: Speak time is heard,
+// Show Quillomat brings the window with the focus on the display, a key
+// another program holds is told and the others work, and the check box
+// turns them off (saved).
+TEST(Keyboard, GlobalHotkeysFromAnotherProgram) {
+    // The driver holds Show Quillomat's key, as another program might.
+    HWND holder =
+        CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                        300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(RegisterHotKey(holder, 7, MOD_CONTROL | MOD_ALT | MOD_SHIFT, 'Q'));
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(
+        L"Ctrl+Alt+Shift+Q is taken by another program: Show Quillomat has no global hotkey."))
+        << narrow(program.status());
+    EXPECT_EQ(SendMessageW(program.control(IDC_GLOBAL_HOTKEYS), BM_GETCHECK, 0, 0), BST_CHECKED);
+    UnregisterHotKey(holder, 7);
+
+    pump(3000); // keys count once the clock has had its mains for a while
+    bringForward(holder);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == holder; }, 3000));
+    size_t before = capturedSamples().size();
+    typeHotkey('T');
+    pump(3500);
+    EXPECT_GT(loudest(capturedSamples(), before), 3000) << "Ctrl+Alt+Shift+T spoke nothing";
+    EXPECT_EQ(GetForegroundWindow(), holder) << "the hotkey took the focus";
+
+    // Off: the same keys do nothing, and the setting is saved.
+    bringForward(program.main);
+    program.click(IDC_GLOBAL_HOTKEYS);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return SendMessageW(program.control(IDC_GLOBAL_HOTKEYS), BM_GETCHECK, 0, 0) ==
+                   BST_UNCHECKED;
+        },
+        2000));
+    EXPECT_TRUE(waitFor(
+        [&] { return settingsValue(folder.settingsText(), "global_hotkeys") == "false"; }, 3000));
+    pump(2500); // the clock's speech over
+    bringForward(holder);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == holder; }, 3000));
+    before = capturedSamples().size();
+    typeHotkey('T');
+    pump(3000);
+    EXPECT_LT(loudest(capturedSamples(), before), 200) << "a hotkey spoke while turned off";
+    DestroyWindow(holder);
+    program.closeNormally();
+}
+
 // The tab stops of the main window in order, from the display field round
 // to it again.
 TEST(Keyboard, TabOrderAndAccessKeys) {
@@ -597,12 +649,14 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
     ASSERT_EQ(program.focus(), program.control(IDC_DISPLAY));
 
     const int tabOrder[] = {
-        IDC_SPEAK_TIME,    IDC_SPEAK_DATE,    IDC_STOP_ALARM,    IDC_HOUR,        IDC_MINUTE,
-        IDC_AMPM,          IDC_MONTH,         IDC_DAY,           IDC_SET_TIME,    IDC_FOLLOW_PC,
-        IDC_ALARM1_HOUR,   IDC_ALARM1_MINUTE, IDC_ALARM1_AMPM,   IDC_ALARM1_ON,   IDC_ALARM2_HOUR,
-        IDC_ALARM2_MINUTE, IDC_ALARM2_AMPM,   IDC_ALARM2_ON,     IDC_CHIME,       IDC_ANNOUNCE,
-        IDC_VOLUME,        IDC_START_IN_TRAY, IDC_CLOCK_BUTTONS, IDC_EXPERIMENTS, IDC_OPEN_HELP,
-        IDC_TO_TRAY,       IDC_STATUS,        IDC_DISPLAY};
+        IDC_SPEAK_TIME,  IDC_SPEAK_DATE,    IDC_STOP_ALARM,     IDC_HOUR,
+        IDC_MINUTE,      IDC_AMPM,          IDC_MONTH,          IDC_DAY,
+        IDC_SET_TIME,    IDC_FOLLOW_PC,     IDC_ALARM1_HOUR,    IDC_ALARM1_MINUTE,
+        IDC_ALARM1_AMPM, IDC_ALARM1_ON,     IDC_ALARM2_HOUR,    IDC_ALARM2_MINUTE,
+        IDC_ALARM2_AMPM, IDC_ALARM2_ON,     IDC_CHIME,          IDC_ANNOUNCE,
+        IDC_VOLUME,      IDC_START_IN_TRAY, IDC_GLOBAL_HOTKEYS, IDC_CLOCK_BUTTONS,
+        IDC_EXPERIMENTS, IDC_OPEN_HELP,     IDC_TO_TRAY,        IDC_STATUS,
+        IDC_DISPLAY};
     for (int id : tabOrder) {
         typeKeys({VK_TAB});
         EXPECT_EQ(GetDlgCtrlID(program.focus()), id) << "Tab towards control " << id;
@@ -613,10 +667,11 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
     const struct {
         WORD key;
         int id;
-    } keys[] = {{'R', IDC_HOUR},        {'N', IDC_MINUTE}, {'M', IDC_AMPM},
-                {'H', IDC_MONTH},       {'Y', IDC_DAY},    {'1', IDC_ALARM1_HOUR},
-                {'2', IDC_ALARM2_HOUR}, {'C', IDC_CHIME},  {'A', IDC_ANNOUNCE},
-                {'V', IDC_VOLUME},      {'U', IDC_STATUS}, {'P', IDC_DISPLAY}};
+    } keys[] = {{'R', IDC_HOUR},          {'N', IDC_MINUTE}, {'M', IDC_AMPM},
+                {'H', IDC_MONTH},         {'Y', IDC_DAY},    {'1', IDC_ALARM1_HOUR},
+                {'2', IDC_ALARM2_HOUR},   {'C', IDC_CHIME},  {'A', IDC_ANNOUNCE},
+                {'V', IDC_VOLUME},        {'U', IDC_STATUS}, {'P', IDC_DISPLAY},
+                {'G', IDC_GLOBAL_HOTKEYS}};
     for (const auto& k : keys) {
         typeKeys({k.key}, true);
         EXPECT_EQ(GetDlgCtrlID(program.focus()), k.id) << "Alt+" << char(k.key);
