@@ -104,8 +104,29 @@ void App::showAtStart(int showCommand, bool trayStart) {
     } else {
         ShowWindow(main_.window(), showCommand);
         UpdateWindow(main_.window());
-        SetFocus(display);
+        focusDisplayOnceItShows(display);
     }
+}
+
+// A blank field would be the first thing a screen reader reads: the focus
+// goes to the display once the tick has given it its first text, or after
+// 1.5 s in any case.
+void App::focusDisplayOnceItShows(HWND display) {
+    const uint64_t deadline = tickCountMs() + 1500;
+    MSG message;
+    while (GetWindowTextLengthW(display) == 0 && tickCountMs() < deadline) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam)); // for the message loop
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    SetFocus(display);
 }
 
 int App::run(int showCommand) {

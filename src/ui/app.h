@@ -64,6 +64,7 @@ class App final : public Shell {
     void registerWindowClasses();
     std::u16string firstStatus(bool trayFallback);
     void showAtStart(int showCommand, bool trayStart);
+    void focusDisplayOnceItShows(HWND display);
     void cycleWindows();
     void registerHotkeys();
     // A status the user must hear where they are: a balloon too while the

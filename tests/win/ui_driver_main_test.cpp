@@ -60,7 +60,10 @@ TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
     ASSERT_TRUE(program.waitForStatus(ready)) << narrow(program.status());
     EXPECT_TRUE(waitFor([&] { return heardLive(program.control(IDC_STATUS), ready); }, 3000))
         << "no live-region change for the first status";
+    // The focus is on the display, which already held its first text when
+    // the focus came: a screen reader's first words are not "blank".
     EXPECT_EQ(program.focus(), program.control(IDC_DISPLAY));
+    EXPECT_FALSE(program.text(IDC_DISPLAY).empty());
 
     // The display shows the clock's time, the PC's (allowing for a minute
     // turning over between the two reads).
