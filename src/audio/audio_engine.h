@@ -71,7 +71,6 @@ class AudioEngine {
     // How far a sound stream may run ahead of the wall clock: the device's
     // buffers in flight, and one block more for a late wake-up.
     static constexpr int kStreamAheadSamples = (SoundOutput::kBuffers + 1) * kBlockSamples;
-    static constexpr int kPressMs = ClockParts::kPressMs;
 
     // The clock's parts with the mutex held for the object's lifetime.
     class LockedClock {

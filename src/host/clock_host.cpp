@@ -549,14 +549,14 @@ std::u16string ClockHost::speakButton(ClockButton button) {
         auto clock = engine.lockClock();
         const bool sounding = (clock->machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
         ignored = clock->machine.talking && !(button == ClockButton::SnoozeDate && sounding);
-        clock->pressButton(static_cast<int>(button), AudioEngine::kPressMs);
+        clock->pressButton(static_cast<int>(button), ClockParts::kPressMs);
     }
     talkingWarned_ = talkingWarned_ || ignored;
     return ignored ? std::u16string(kTalkingWarning) : std::u16string();
 }
 
 void ClockHost::pressButton(ClockButton button) {
-    engine.lockClock()->pressButton(static_cast<int>(button), AudioEngine::kPressMs);
+    engine.lockClock()->pressButton(static_cast<int>(button), ClockParts::kPressMs);
 }
 
 void ClockHost::holdButton(ClockButton button, bool held) {

@@ -199,21 +199,39 @@ void App::setStatusQuietly(const std::u16string& text) {
     main_.setStatusText(text, false);
 }
 
-// An alarm message: the status field, and while the window is hidden (its
-// status is then not read out) the notification-area balloon too.
-void App::tellAboutAlarm(const std::u16string& text) {
+// A message the user must hear: the status field, and a notification-area
+// balloon while the window is hidden (its status is then not read out) or,
+// for an action from another program, while that program is in front.
+void App::tell(const std::u16string& text, bool fromElsewhere) {
     setStatus(text);
-    if (!text.empty() && !IsWindowVisible(main_.window()) && tray_.shown()) {
+    if (text.empty() || !tray_.shown()) {
+        return;
+    }
+    bool away = !IsWindowVisible(main_.window());
+    if (fromElsewhere && !away) {
+        DWORD foregroundProcess = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+        away = foregroundProcess != GetCurrentProcessId();
+    }
+    if (away) {
         tray_.showBalloon(balloonText(text));
     }
+}
+
+void App::tellAboutAlarm(const std::u16string& text) {
+    tell(text, false);
 }
 
 // ------------------------------------------------------------------ actions
 
 void App::speak(ClockButton button) {
+    speakFrom(button, false);
+}
+
+void App::speakFrom(ClockButton button, bool fromElsewhere) {
     const std::u16string warning = host_.speakButton(button);
     if (!warning.empty()) {
-        setStatus(warning);
+        tell(warning, fromElsewhere);
         statusIsTalkingWarning_ = true;
     }
 }
@@ -324,17 +342,6 @@ void App::setGlobalHotkeys(bool on) {
     }
 }
 
-void App::tellElsewhere(const std::u16string& text) {
-    setStatus(text);
-    DWORD foregroundProcess = 0;
-    GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
-    const bool away =
-        !IsWindowVisible(main_.window()) || foregroundProcess != GetCurrentProcessId();
-    if (!text.empty() && away && tray_.shown()) {
-        tray_.showBalloon(balloonText(text));
-    }
-}
-
 // The same actions as the buttons, for a user in another program.
 void App::hotkey(WPARAM id) {
     HotkeyAction action{};
@@ -343,17 +350,13 @@ void App::hotkey(WPARAM id) {
     }
     switch (action) {
     case HotkeyAction::SpeakTime:
-    case HotkeyAction::SpeakDate: {
-        const std::u16string warning = host_.speakButton(
-            action == HotkeyAction::SpeakTime ? ClockButton::Time : ClockButton::SnoozeDate);
-        if (!warning.empty()) {
-            tellElsewhere(warning);
-            statusIsTalkingWarning_ = true;
-        }
+        speakFrom(ClockButton::Time, true);
         break;
-    }
+    case HotkeyAction::SpeakDate:
+        speakFrom(ClockButton::SnoozeDate, true);
+        break;
     case HotkeyAction::StopAlarm:
-        tellElsewhere(host_.stopAlarm());
+        tell(host_.stopAlarm(), true);
         break;
     case HotkeyAction::ShowWindow:
         showMainWindow();

@@ -67,8 +67,7 @@ class App final : public Shell {
     void focusDisplayOnceItShows(HWND display);
     void cycleWindows();
     void registerHotkeys();
-    // A status the user must hear where they are: a balloon too while the
-    // window is hidden or another program has the focus.
-    void tellElsewhere(const std::u16string& text);
+    void tell(const std::u16string& text, bool fromElsewhere);
+    void speakFrom(ClockButton button, bool fromElsewhere);
     void runMessageLoop(HACCEL accelerators);
 };

@@ -124,7 +124,7 @@ void bringForward(HWND window) {
 }
 
 // Keys typed as the user types them, into whatever has the focus.
-void typeKeys(std::initializer_list<WORD> keys, bool alt, bool shift) {
+void typeKeys(std::initializer_list<WORD> keys, bool alt, bool shift, bool ctrl) {
     std::vector<INPUT> inputs;
     auto key = [&](WORD vk, bool up) {
         INPUT input{};
@@ -133,6 +133,9 @@ void typeKeys(std::initializer_list<WORD> keys, bool alt, bool shift) {
         input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         inputs.push_back(input);
     };
+    if (ctrl) {
+        key(VK_CONTROL, false);
+    }
     if (alt) {
         key(VK_MENU, false);
     }
@@ -149,27 +152,15 @@ void typeKeys(std::initializer_list<WORD> keys, bool alt, bool shift) {
     if (alt) {
         key(VK_MENU, true);
     }
+    if (ctrl) {
+        key(VK_CONTROL, true);
+    }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     pump(300);
 }
 
 void typeHotkey(WORD key) {
-    std::vector<INPUT> inputs;
-    for (WORD vk : {WORD(VK_CONTROL), WORD(VK_MENU), WORD(VK_SHIFT), key}) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        inputs.push_back(input);
-    }
-    for (WORD vk : {key, WORD(VK_SHIFT), WORD(VK_MENU), WORD(VK_CONTROL)}) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    pump(300);
+    typeKeys({key}, true, true, true);
 }
 
 std::vector<int16_t> capturedSamples() {

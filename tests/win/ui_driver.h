@@ -275,7 +275,8 @@ void bringForward(HWND window);
 // window: Wine without a window manager activates windows a little late.
 ::testing::AssertionResult becomesForeground(HWND window, int ms = 3000);
 // Keys typed as the user types them, into whatever has the focus.
-void typeKeys(std::initializer_list<WORD> keys, bool alt = false, bool shift = false);
+void typeKeys(std::initializer_list<WORD> keys, bool alt = false, bool shift = false,
+              bool ctrl = false);
 // Ctrl+Alt+Shift and the key, as a global hotkey is pressed.
 void typeHotkey(WORD key);
 // What the sound device played so far, and its loudest sample from a point.
