@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -316,6 +317,9 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     tellAlarm(readout, now, lateRinging, outcome);
     outcome.timeFieldsChanged =
         timeFields(outcome.adopted, request.editingTimeFields, outcome.timeFields);
+    outcome.wakeAtPcMs = wakeTimeMs();
+    outcome.wakeChanged = outcome.wakeAtPcMs != wakeGiven_;
+    wakeGiven_ = outcome.wakeAtPcMs;
     // The mains back, or the time put back after a reset, when due: last,
     // so that what they change in the clock is followed from the next tick
     // on and their message is not at once followed by its consequences.
@@ -473,6 +477,7 @@ void ClockHost::resyncSoon(bool resumed) {
     if (resumed) {
         pcSlept_ = true;
     }
+    wakeGiven_ = -1; // the same local time may be another moment now
 }
 
 std::u16string ClockHost::inaudibleAlarmWarning() const {
@@ -635,6 +640,30 @@ void ClockHost::setStartInTray(bool start) {
 
 void ClockHost::setGlobalHotkeys(bool on) {
     settings.global_hotkeys = on;
+    saveSettings();
+}
+
+void ClockHost::setWakeForAlarms(bool on) {
+    settings.wake_for_alarms = on;
+    saveSettings();
+}
+
+int64_t ClockHost::wakeTimeMs() const {
+    if (!settings.wake_for_alarms) {
+        return 0;
+    }
+    const AlarmSetting alarms[2] = {settings.alarm(1), settings.alarm(2)};
+    return nextAlarmPcMs(alarms, clocks.pcNowMs(), settings.offset_seconds);
+}
+
+void ClockHost::setLargeDisplayPlace(int x, int y, int width, int height) {
+    const auto held = [](int value, int low) {
+        return std::clamp(value, low, static_cast<int>(kWindowPlaceLimit));
+    };
+    settings.large_display_x = held(x, -kWindowPlaceLimit);
+    settings.large_display_y = held(y, -kWindowPlaceLimit);
+    settings.large_display_width = held(width, 0);
+    settings.large_display_height = held(height, 0);
     saveSettings();
 }
 

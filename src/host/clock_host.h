@@ -81,6 +81,11 @@ struct TickOutcome {
     // The clock has stopped talking since a speak button's talking warning:
     // the warning, if still shown, no longer holds.
     bool talkingWarningOver = false;
+    // When the computer is to wake for the next alarm (the PC's local
+    // time, a clock timestamp; 0: not at all), given when it changed or the
+    // PC's clock moved, so the timer is set again.
+    bool wakeChanged = false;
+    int64_t wakeAtPcMs = 0;
 };
 
 // Set time and date: the status (also the error) and whether it worked.
@@ -203,6 +208,13 @@ class ClockHost {
     void setVolume(int percent, bool save);
     void setStartInTray(bool start);
     void setGlobalHotkeys(bool on);
+    void setWakeForAlarms(bool on);
+    // The PC time at which the computer is to wake for the next alarm that
+    // is on, as the clock keeps time (Follow PC clock off: with its
+    // offset); 0 when none is on or waking is turned off.
+    int64_t wakeTimeMs() const;
+    // The Large display window's place and size, saved.
+    void setLargeDisplayPlace(int x, int y, int width, int height);
     // Whether an alarm rings now, or is snoozed, as the alarm monitor last
     // saw it.
     bool alarmRinging() const { return alarmMonitor.lastRinging != 0; }
@@ -255,6 +267,9 @@ class ClockHost {
     bool memoryWiped_ = false;
     bool clockStoppedTold_ = false;
     bool talkingWarned_ = false;
+    // The wake time last given, or -1 to give it again (the PC's clock or
+    // time zone moved).
+    int64_t wakeGiven_ = -1;
     // Tick counts at which the mains come back and the time and settings
     // are put back after a reset; 0: none due.
     uint64_t powerBackDueMs_ = 0;

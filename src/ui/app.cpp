@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "ui/main_layout.h"
 #include "ui/rom_folder.h"
+#include "ui/startup_shortcut.h"
 
 #include <commctrl.h>
 #include <initguid.h>
@@ -76,6 +77,12 @@ void App::registerWindowClasses() {
     registerWindowClass(kit_.instance, HelpWindow::kClassName, objectWindowProc<HelpWindow>);
     registerWindowClass(kit_.instance, ExperimentsWindow::kClassName,
                         objectWindowProc<ExperimentsWindow>);
+    registerWindowClass(kit_.instance, LargeDisplayWindow::kClassName,
+                        objectWindowProc<LargeDisplayWindow>);
+}
+
+std::array<HWND, 4> App::secondaryWindows() const {
+    return {buttons_.window(), experiments_.window(), help_.window(), largeDisplay_.window()};
 }
 
 std::u16string App::firstStatus(bool trayFallback) {
@@ -171,9 +178,10 @@ int App::run(int showCommand) {
         MessageBoxW(main_.window(), wide(settingsLoad.problemMessage), L"Quillomat",
                     MB_OK | MB_ICONWARNING);
     }
+    showStartWithWindows();
 
-    ACCEL help{FVIRTKEY, VK_F1, IDC_OPEN_HELP};
-    HACCEL accelerators = CreateAcceleratorTableW(&help, 1);
+    ACCEL keys[] = {{FVIRTKEY, VK_F1, IDC_OPEN_HELP}, {FVIRTKEY, VK_F7, IDC_LARGE_DISPLAY}};
+    HACCEL accelerators = CreateAcceleratorTableW(keys, 2);
     runMessageLoop(accelerators);
 
     host_.shutDown();
@@ -219,12 +227,13 @@ void App::tell(const std::u16string& text, bool fromElsewhere) {
 }
 
 void App::tellAboutAlarm(const std::u16string& text) {
-    tell(text, false);
+    tell(text, actingFromElsewhere_);
 }
 
 // ------------------------------------------------------------------ actions
 
 void App::speak(ClockButton button) {
+    actingFromElsewhere_ = false;
     speakFrom(button, false);
 }
 
@@ -237,6 +246,7 @@ void App::speakFrom(ClockButton button, bool fromElsewhere) {
 }
 
 void App::stopAlarm() {
+    actingFromElsewhere_ = false;
     tellAboutAlarm(host_.stopAlarm());
 }
 
@@ -248,6 +258,10 @@ void App::tick() {
     main_.apply(outcome);
     if (outcome.displayChanged) {
         buttons_.showDisplay(outcome.displayText);
+        largeDisplay_.showDisplay(outcome.displayText);
+    }
+    if (outcome.wakeChanged) {
+        setWakeTimer(outcome.wakeAtPcMs);
     }
     experiments_.apply(outcome);
     for (const std::u16string& status : outcome.statuses) {
@@ -269,7 +283,7 @@ void App::hideToTray() {
         // Hiding the active window takes the focus away before it is told
         // that it is no longer active: remember it now.
         rememberFocus(main_.window(), main_.focus());
-        for (HWND other : {buttons_.window(), experiments_.window(), help_.window()}) {
+        for (HWND other : secondaryWindows()) {
             if (other) {
                 ShowWindow(other, SW_HIDE);
             }
@@ -288,7 +302,7 @@ void App::showMainWindow() {
         ShowWindow(main, SW_RESTORE);
     }
     ShowWindow(main, SW_SHOW);
-    for (HWND other : {buttons_.window(), experiments_.window(), help_.window()}) {
+    for (HWND other : secondaryWindows()) {
         if (other) {
             ShowWindow(other, SW_SHOW);
         }
@@ -348,6 +362,7 @@ void App::hotkey(WPARAM id) {
     if (!Hotkeys::actionOf(id, action)) {
         return;
     }
+    actingFromElsewhere_ = action != HotkeyAction::ShowWindow;
     switch (action) {
     case HotkeyAction::SpeakTime:
         speakFrom(ClockButton::Time, true);
@@ -356,13 +371,77 @@ void App::hotkey(WPARAM id) {
         speakFrom(ClockButton::SnoozeDate, true);
         break;
     case HotkeyAction::StopAlarm:
-        tell(host_.stopAlarm(), true);
+        tellAboutAlarm(host_.stopAlarm());
         break;
     case HotkeyAction::ShowWindow:
         showMainWindow();
         SetFocus(GetDlgItem(main_.window(), IDC_DISPLAY));
         break;
     }
+}
+
+// ------------------------------------------------- Windows start and wake
+
+// The check box shows whether the Startup folder's shortcut starts this
+// program. One left pointing at a folder where Quillomat no longer is (it
+// was moved) is offered to be mended.
+void App::showStartWithWindows() {
+    std::wstring target;
+    const StartupShortcut::State state = StartupShortcut::check(target);
+    checkIfDifferent(main_.window(), IDC_START_WITH_WINDOWS, state == StartupShortcut::State::Ours);
+    const bool moved = state == StartupShortcut::State::Elsewhere && !target.empty() &&
+                       GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (!moved || !IsWindowVisible(main_.window())) {
+        return;
+    }
+    const std::wstring question =
+        L"Quillomat is set to start with Windows from a folder where it no longer is:\n\n" +
+        target + L"\n\nStart this Quillomat with Windows instead?\n\n" +
+        StartupShortcut::thisProgram();
+    if (MessageBoxW(main_.window(), question.c_str(), L"Quillomat", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES) {
+        setStartWithWindows(true);
+    }
+}
+
+void App::setStartWithWindows(bool on) {
+    std::wstring target;
+    const StartupShortcut::State before = StartupShortcut::check(target);
+    if (on && StartupShortcut::create()) {
+        setStatus(before == StartupShortcut::State::Elsewhere && !target.empty()
+                      ? u"Quillomat starts with Windows from this folder now, instead of " +
+                            std::u16string(target.begin(), target.end()) + u"."
+                      : std::u16string(u"Quillomat starts with Windows."));
+    } else if (on) {
+        setStatus(u"Quillomat could not put its shortcut in the Startup folder, so it does not "
+                  u"start with Windows.");
+    } else if (StartupShortcut::remove()) {
+        setStatus(u"Quillomat no longer starts with Windows.");
+    } else {
+        setStatus(u"Quillomat could not remove its shortcut from the Startup folder, so it still "
+                  u"starts with Windows.");
+    }
+    checkIfDifferent(main_.window(), IDC_START_WITH_WINDOWS,
+                     StartupShortcut::check(target) == StartupShortcut::State::Ours);
+}
+
+void App::setWakeForAlarms(bool on) {
+    host_.setWakeForAlarms(on); // the next tick sets or cancels the timer
+    wakeRefusalTold_ = false;
+    setStatus(on ? u"The computer wakes from sleep for an alarm that is on, where Windows allows "
+                   u"wake timers."
+                 : u"The computer is no longer woken for alarms.");
+}
+
+// A computer that will not wake for the alarm is told once: its user would
+// otherwise count on it.
+void App::setWakeTimer(int64_t localMs) {
+    if (wakeTimer_.set(localMs) || wakeRefusalTold_) {
+        return;
+    }
+    wakeRefusalTold_ = true;
+    setStatus(u"Windows does not let Quillomat wake this computer: an alarm rings only while the "
+              u"computer is awake.");
 }
 
 void App::mainWindowClosing() {
@@ -372,17 +451,20 @@ void App::mainWindowClosing() {
 }
 
 void App::cycleWindows() {
-    HWND windows[4] = {main_.window(), buttons_.window(), experiments_.window(), help_.window()};
+    const std::array<HWND, 4> others = secondaryWindows();
+    std::array<HWND, 5> windows{main_.window()};
+    std::copy(others.begin(), others.end(), windows.begin() + 1);
+    constexpr int kCount = static_cast<int>(windows.size());
     HWND active = GetActiveWindow();
     int current = 0;
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 1; i < kCount; ++i) {
         if (windows[i] && windows[i] == active) {
             current = i;
         }
     }
-    const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? 3 : 1;
-    for (int k = 1; k <= 3; ++k) {
-        HWND candidate = windows[(current + k * step) % 4];
+    const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? kCount - 1 : 1;
+    for (int k = 1; k < kCount; ++k) {
+        HWND candidate = windows[(current + k * step) % kCount];
         if (candidate && IsWindowVisible(candidate)) {
             if (IsIconic(candidate)) {
                 ShowWindow(candidate, SW_RESTORE);
@@ -404,8 +486,8 @@ void App::runMessageLoop(HACCEL accelerators) {
             continue;
         }
         bool taken = false;
-        for (HWND window :
-             {help_.window(), buttons_.window(), experiments_.window(), main_.window()}) {
+        for (HWND window : {help_.window(), buttons_.window(), experiments_.window(),
+                            largeDisplay_.window(), main_.window()}) {
             if (window && IsDialogMessageW(window, &message)) {
                 taken = true;
                 break;

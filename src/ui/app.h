@@ -8,9 +8,13 @@
 #include "ui/experiments_window.h"
 #include "ui/help_window.h"
 #include "ui/hotkeys.h"
+#include "ui/large_display_window.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 #include "ui/tray.h"
+#include "ui/wake_timer.h"
+
+#include <array>
 
 class App final : public Shell {
   public:
@@ -35,6 +39,7 @@ class App final : public Shell {
     void openClockButtons() override { buttons_.open(); }
     void openExperiments() override { experiments_.open(); }
     void openHelp() override { help_.open(); }
+    void openLargeDisplay() override { largeDisplay_.open(); }
     void hideToTray() override;
     void showMainWindow() override;
     void secondaryWindowClosed() override;
@@ -42,6 +47,8 @@ class App final : public Shell {
     void taskbarCreated() override { tray_.add(); }
     void hotkey(WPARAM id) override;
     void setGlobalHotkeys(bool on) override;
+    void setStartWithWindows(bool on) override;
+    void setWakeForAlarms(bool on) override;
     void mainWindowClosing() override;
 
   private:
@@ -51,12 +58,18 @@ class App final : public Shell {
     ButtonsWindow buttons_{*this};
     ExperimentsWindow experiments_{*this};
     HelpWindow help_{*this};
+    LargeDisplayWindow largeDisplay_{*this};
     Tray tray_;
     Hotkeys hotkeys_;
+    WakeTimer wakeTimer_;
+    bool wakeRefusalTold_ = false;
     // The last status message, and whether it is the talking warning,
     // which the tick takes back once the clock is quiet.
     std::u16string statusText_;
     bool statusIsTalkingWarning_ = false;
+    // The user's last action was a global hotkey: the alarm messages that
+    // follow from it are told as to a user in another program.
+    bool actingFromElsewhere_ = false;
 
     void prepareProcess();
     // The accessibility service and COM let go, and the instance mutex.
@@ -65,7 +78,11 @@ class App final : public Shell {
     std::u16string firstStatus(bool trayFallback);
     void showAtStart(int showCommand, bool trayStart);
     void focusDisplayOnceItShows(HWND display);
+    // The windows beside the main one, each null while closed.
+    std::array<HWND, 4> secondaryWindows() const;
     void cycleWindows();
+    void showStartWithWindows();
+    void setWakeTimer(int64_t localMs);
     void registerHotkeys();
     void tell(const std::u16string& text, bool fromElsewhere);
     void speakFrom(ClockButton button, bool fromElsewhere);

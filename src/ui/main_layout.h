@@ -36,6 +36,9 @@ enum ControlId : int {
     IDC_TO_TRAY = 143,
     IDC_START_IN_TRAY = 144,
     IDC_GLOBAL_HOTKEYS = 145,
+    IDC_START_WITH_WINDOWS = 146,
+    IDC_WAKE_FOR_ALARMS = 147,
+    IDC_LARGE_DISPLAY = 148,
     IDC_STATUS = 150,
 };
 
@@ -47,6 +50,7 @@ enum MenuId : int {
     IDM_EXIT = 503,
     IDM_STOP_ALARM = 504, // only while an alarm rings or is snoozed
     IDM_SNOOZE = 505,     // only while an alarm rings
+    IDM_LARGE_DISPLAY = 506,
 };
 
 enum class ControlKind {
@@ -93,12 +97,13 @@ inline constexpr int kAlarm1Y = 244;
 inline constexpr int kAlarm2Y = 276;
 } // namespace layout
 
-inline constexpr std::array<ControlEntry, 47> kMainControls{{
+inline constexpr std::array<ControlEntry, 50> kMainControls{{
     {-1, layout::K::Label, u"Clock dis&play", 12, 15, 100, 20},
     {IDC_DISPLAY, layout::K::ReadOnlyField, u"", 116, 12, 300, 24},
     {IDC_SPEAK_TIME, layout::K::PushButton, u"Speak &time", 12, 46, 130, 28},
     {IDC_SPEAK_DATE, layout::K::PushButton, u"Speak &date / snooze", 150, 46, 170, 28},
     {IDC_STOP_ALARM, layout::K::PushButton, u"St&op alarm", 328, 46, 110, 28},
+    {IDC_LARGE_DISPLAY, layout::K::PushButton, u"Larg&e display...", 446, 46, 140, 28},
     {-1, layout::K::Label, u"Clock time and date", 12, 91, 300, 20},
     {-1, layout::K::Label, u"Hou&r", 12, 115, 40, 20},
     {IDC_HOUR, layout::K::List, u"", 54, 112, 60, 300, layout::L::Hours},
@@ -135,7 +140,9 @@ inline constexpr std::array<ControlEntry, 47> kMainControls{{
     {-1, layout::K::Label, u"&Volume", 12, 361, 60, 20},
     {IDC_VOLUME, layout::K::Slider, u"", 76, 356, 220, 30},
     {IDC_START_IN_TRAY, layout::K::CheckBox, u"Start &in system tray", 310, 360, 220, 24},
-    {IDC_GLOBAL_HOTKEYS, layout::K::CheckBox, u"&Global hotkeys", 12, 394, 180, 24},
+    {IDC_GLOBAL_HOTKEYS, layout::K::CheckBox, u"&Global hotkeys", 12, 394, 150, 24},
+    {IDC_START_WITH_WINDOWS, layout::K::CheckBox, u"Start with &Windows", 170, 394, 170, 24},
+    {IDC_WAKE_FOR_ALARMS, layout::K::CheckBox, u"Wa&ke the computer for alarms", 348, 394, 250, 24},
     {IDC_CLOCK_BUTTONS, layout::K::PushButton, u"Clock &buttons...", 12, 432, 150, 28},
     {IDC_EXPERIMENTS, layout::K::PushButton, u"E&xperiments...", 170, 432, 130, 28},
     {IDC_OPEN_HELP, layout::K::PushButton, u"He&lp", 308, 432, 90, 28},

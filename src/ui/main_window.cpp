@@ -93,6 +93,7 @@ void MainWindow::createControls() {
     selectIfDifferent(window_, IDC_ANNOUNCE, settings.announce);
     checkIfDifferent(window_, IDC_FOLLOW_PC, settings.follow_pc_clock);
     checkIfDifferent(window_, IDC_GLOBAL_HOTKEYS, settings.global_hotkeys);
+    checkIfDifferent(window_, IDC_WAKE_FOR_ALARMS, settings.wake_for_alarms);
     SendDlgItemMessageW(window_, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
 }
 
@@ -237,6 +238,20 @@ bool MainWindow::onCommand(int id, int code) {
         if (code == BN_CLICKED) {
             shell_.setGlobalHotkeys(isChecked(window_, IDC_GLOBAL_HOTKEYS));
         }
+        return true;
+    case IDC_START_WITH_WINDOWS:
+        if (code == BN_CLICKED) {
+            shell_.setStartWithWindows(isChecked(window_, IDC_START_WITH_WINDOWS));
+        }
+        return true;
+    case IDC_WAKE_FOR_ALARMS:
+        if (code == BN_CLICKED) {
+            shell_.setWakeForAlarms(isChecked(window_, IDC_WAKE_FOR_ALARMS));
+        }
+        return true;
+    case IDC_LARGE_DISPLAY:
+    case IDM_LARGE_DISPLAY:
+        shell_.openLargeDisplay();
         return true;
     case IDM_SHOW_WINDOW:
         shell_.showMainWindow();

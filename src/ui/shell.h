@@ -32,12 +32,16 @@ class Shell {
     // hotkeys check box.
     virtual void hotkey(WPARAM id) = 0;
     virtual void setGlobalHotkeys(bool on) = 0;
+    // The Start with Windows and Wake the computer for alarms check boxes.
+    virtual void setStartWithWindows(bool on) = 0;
+    virtual void setWakeForAlarms(bool on) = 0;
 
     // The periodic tick, and at once when the PC woke or its clock changed.
     virtual void tick() = 0;
     virtual void openClockButtons() = 0;
     virtual void openExperiments() = 0;
     virtual void openHelp() = 0;
+    virtual void openLargeDisplay() = 0;
     // Hides every window to the notification area, or minimises to the
     // taskbar when there is none.
     virtual void hideToTray() = 0;

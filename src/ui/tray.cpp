@@ -75,6 +75,7 @@ int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     AppendMenuW(menu, MF_STRING, IDM_SPEAK_TIME, L"Speak &Time\tCtrl+Alt+Shift+T");
     AppendMenuW(menu, MF_STRING, IDM_SPEAK_DATE, L"Speak &Date\tCtrl+Alt+Shift+D");
     AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, L"&Show Window\tCtrl+Alt+Shift+Q");
+    AppendMenuW(menu, MF_STRING, IDM_LARGE_DISPLAY, L"&Large Display");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_EXIT, L"E&xit");
     SetMenuDefaultItem(menu, IDM_SHOW_WINDOW, FALSE);

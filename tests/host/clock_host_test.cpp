@@ -483,6 +483,47 @@ TEST(ClockHost, AnAlarmRingsIsSnoozedRingsAgainAndIsStopped) {
     EXPECT_EQ(text(run.host->stopAlarm()), "No alarm is ringing or snoozed.");
 }
 
+// The computer is woken for the next alarm that is on, as the clock keeps
+// time: the due time is given by the tick when it changes, again after the
+// PC's clock moved, and is 0 with waking off or no alarm on.
+TEST(ClockHost, TheTickSaysWhenToWakeTheComputer) {
+    // The clock set 30 minutes ahead of the PC (Follow PC clock off), at
+    // 23:40 by the clock; alarm 2 at 0:10 is due across midnight, before
+    // alarm 1 at 6:45.
+    HostRun run(at(2026, 12, 16, 23, 10, 0, 0),
+                "{\"power_up_garbage\": false, \"follow_pc_clock\": false, "
+                "\"offset_seconds\": 1800, \"alarm1_hour\": 6, \"alarm1_minute\": 45, "
+                "\"alarm1_on\": true, \"alarm2_hour\": 0, \"alarm2_minute\": 10, "
+                "\"alarm2_on\": true}");
+    run.driver->ticking = false;
+    run.run(2000);
+    TickOutcome outcome = run.host->clockTick();
+    EXPECT_TRUE(outcome.wakeChanged);
+    EXPECT_EQ(outcome.wakeAtPcMs, at(2026, 12, 16, 23, 40, 0, 0));
+    EXPECT_FALSE(run.host->clockTick().wakeChanged);
+
+    // Alarm 2 off: alarm 1 at 6:45 by the clock, 6:15 on the PC.
+    run.host->setAlarm(2, AlarmSetting{0, 10, false});
+    outcome = run.host->clockTick();
+    EXPECT_TRUE(outcome.wakeChanged);
+    EXPECT_EQ(outcome.wakeAtPcMs, at(2026, 12, 17, 6, 15, 0, 0));
+
+    // The PC's clock moved: the same time is given again.
+    run.host->resyncSoon(false);
+    outcome = run.host->clockTick();
+    EXPECT_TRUE(outcome.wakeChanged);
+    EXPECT_EQ(outcome.wakeAtPcMs, at(2026, 12, 17, 6, 15, 0, 0));
+
+    run.host->setWakeForAlarms(false);
+    outcome = run.host->clockTick();
+    EXPECT_TRUE(outcome.wakeChanged);
+    EXPECT_EQ(outcome.wakeAtPcMs, 0);
+    std::ifstream saved(run.folder / "settings.json");
+    const std::string file((std::istreambuf_iterator<char>(saved)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("\"wake_for_alarms\": false"), std::string::npos);
+}
+
 // -------------------------------------------------------- power and reset
 
 TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {

@@ -9,6 +9,11 @@
 // where FILE is what an ALSA file device captures of the program's sound.
 #include "ui_driver.h"
 
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -71,8 +76,94 @@ void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, L
                          DWORD) {
     if (event == EVENT_OBJECT_LIVEREGIONCHANGED && object == OBJID_CLIENT &&
         child == CHILDID_SELF) {
-        liveEvents.push_back({window, windowText(window)});
+        std::wstring spoken;
+        IAccessible* accessible = nullptr;
+        VARIANT self{};
+        if (SUCCEEDED(AccessibleObjectFromEvent(window, object, child, &accessible, &self)) &&
+            accessible) {
+            BSTR text = nullptr;
+            if ((SUCCEEDED(accessible->get_accValue(self, &text)) && text) ||
+                (SUCCEEDED(accessible->get_accName(self, &text)) && text)) {
+                spoken = text;
+            }
+            SysFreeString(text);
+            accessible->Release();
+        }
+        liveEvents.push_back({window, windowText(window), spoken});
     }
+}
+
+Accessible accessibleOf(HWND window) {
+    Accessible result;
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))) ||
+        !accessible) {
+        return result;
+    }
+    result.found = true;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (SUCCEEDED(accessible->get_accName(self, &text)) && text) {
+        result.name = text;
+    }
+    SysFreeString(text);
+    text = nullptr;
+    if (SUCCEEDED(accessible->get_accValue(self, &text)) && text) {
+        result.value = text;
+    }
+    SysFreeString(text);
+    VARIANT role{};
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) {
+        result.role = role.lVal;
+    }
+    accessible->Release();
+    return result;
+}
+
+std::wstring startupShortcutPath() {
+    PWSTR folder = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
+        path = std::wstring(folder) + L"\\Quillomat.lnk";
+    }
+    CoTaskMemFree(folder);
+    return path;
+}
+
+std::wstring shortcutTarget(const std::wstring& shortcut) {
+    IShellLinkW* link = nullptr;
+    IPersistFile* persist = nullptr;
+    wchar_t target[MAX_PATH] = {};
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+            if (SUCCEEDED(persist->Load(shortcut.c_str(), STGM_READ))) {
+                link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+            }
+            persist->Release();
+        }
+        link->Release();
+    }
+    return target;
+}
+
+bool makeShortcut(const std::wstring& shortcut, const std::wstring& target) {
+    IShellLinkW* link = nullptr;
+    IPersistFile* persist = nullptr;
+    bool made = false;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        link->SetPath(target.c_str());
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+            made = SUCCEEDED(persist->Save(shortcut.c_str(), TRUE));
+            persist->Release();
+        }
+        link->Release();
+    }
+    return made;
 }
 
 bool heardLive(HWND window, const std::wstring& text) {
@@ -276,5 +367,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ui_driver --exe PATH --roms FOLDER [--capture FILE]\n");
         return 2;
     }
-    return RUN_ALL_TESTS();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // A Startup shortcut a killed run left behind would start every
+    // program with the offer to mend it.
+    DeleteFileW(startupShortcutPath().c_str());
+    const int failed = RUN_ALL_TESTS();
+    CoUninitialize();
+    return failed;
 }

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,9 @@ std::wstring className(HWND window);
 struct LiveEvent {
     HWND window;
     std::wstring text;
+    // What a screen reader is given: the accessible value (or, without one,
+    // the name) of the object the event names, through AccessibleObjectFromEvent.
+    std::wstring spoken;
 };
 extern std::vector<LiveEvent> liveEvents;
 void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
@@ -287,6 +291,21 @@ int64_t msFromLocalTime(const SYSTEMTIME& time);
 int64_t localNowMs();
 // The settings value of a key as the file holds it, or empty.
 std::string settingsValue(const std::string& text, const std::string& key);
+
+// What MSAA gives a screen reader for a window's client object.
+struct Accessible {
+    bool found = false;
+    std::wstring name;
+    long role = 0;
+    std::wstring value;
+};
+Accessible accessibleOf(HWND window);
+
+// The Startup folder's Quillomat.lnk, what a shortcut starts, and a
+// shortcut made by hand.
+std::wstring startupShortcutPath();
+std::wstring shortcutTarget(const std::wstring& shortcut);
+bool makeShortcut(const std::wstring& shortcut, const std::wstring& target);
 
 // Opens a secondary window through the main window's command and returns it.
 HWND openWindow(Program& program, int command, const wchar_t* windowClass);

@@ -642,6 +642,28 @@ TEST(Keyboard, GlobalHotkeysFromAnotherProgram) {
     program.closeNormally();
 }
 
+// Stop alarm's hotkey from another program stops the ringing alarm, and
+// says so in a balloon, as the user is elsewhere.
+TEST(Keyboard, StopAlarmHotkeyFromAnotherProgram) {
+    HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    PortableFolder folder;
+    folder.writeSettings(alarmSoonSettings(8));
+    Program program(folder);
+    ASSERT_TRUE(program.waitForMain());
+    ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
+        << narrow(program.status());
+    bringForward(other);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == other; }, 3000));
+    typeHotkey('O');
+    EXPECT_TRUE(program.waitForStatus(L"Alarm 1 stopped.", 5000)) << narrow(program.status());
+    EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 stopped."); }, 5000));
+    EXPECT_EQ(GetForegroundWindow(), other) << "the hotkey took the focus";
+    DestroyWindow(other);
+    program.closeNormally();
+}
+
 // The tab stops of the main window in order, from the display field round
 // to it again.
 TEST(Keyboard, TabOrderAndAccessKeys) {
@@ -651,15 +673,38 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
     bringForward(program.main);
     ASSERT_EQ(program.focus(), program.control(IDC_DISPLAY));
 
-    const int tabOrder[] = {
-        IDC_SPEAK_TIME,  IDC_SPEAK_DATE,    IDC_STOP_ALARM,     IDC_HOUR,
-        IDC_MINUTE,      IDC_AMPM,          IDC_MONTH,          IDC_DAY,
-        IDC_SET_TIME,    IDC_FOLLOW_PC,     IDC_ALARM1_HOUR,    IDC_ALARM1_MINUTE,
-        IDC_ALARM1_AMPM, IDC_ALARM1_ON,     IDC_ALARM2_HOUR,    IDC_ALARM2_MINUTE,
-        IDC_ALARM2_AMPM, IDC_ALARM2_ON,     IDC_CHIME,          IDC_ANNOUNCE,
-        IDC_VOLUME,      IDC_START_IN_TRAY, IDC_GLOBAL_HOTKEYS, IDC_CLOCK_BUTTONS,
-        IDC_EXPERIMENTS, IDC_OPEN_HELP,     IDC_TO_TRAY,        IDC_STATUS,
-        IDC_DISPLAY};
+    const int tabOrder[] = {IDC_SPEAK_TIME,
+                            IDC_SPEAK_DATE,
+                            IDC_STOP_ALARM,
+                            IDC_LARGE_DISPLAY,
+                            IDC_HOUR,
+                            IDC_MINUTE,
+                            IDC_AMPM,
+                            IDC_MONTH,
+                            IDC_DAY,
+                            IDC_SET_TIME,
+                            IDC_FOLLOW_PC,
+                            IDC_ALARM1_HOUR,
+                            IDC_ALARM1_MINUTE,
+                            IDC_ALARM1_AMPM,
+                            IDC_ALARM1_ON,
+                            IDC_ALARM2_HOUR,
+                            IDC_ALARM2_MINUTE,
+                            IDC_ALARM2_AMPM,
+                            IDC_ALARM2_ON,
+                            IDC_CHIME,
+                            IDC_ANNOUNCE,
+                            IDC_VOLUME,
+                            IDC_START_IN_TRAY,
+                            IDC_GLOBAL_HOTKEYS,
+                            IDC_START_WITH_WINDOWS,
+                            IDC_WAKE_FOR_ALARMS,
+                            IDC_CLOCK_BUTTONS,
+                            IDC_EXPERIMENTS,
+                            IDC_OPEN_HELP,
+                            IDC_TO_TRAY,
+                            IDC_STATUS,
+                            IDC_DISPLAY};
     for (int id : tabOrder) {
         typeKeys({VK_TAB});
         EXPECT_EQ(GetDlgCtrlID(program.focus()), id) << "Tab towards control " << id;
@@ -670,15 +715,30 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
     const struct {
         WORD key;
         int id;
-    } keys[] = {{'R', IDC_HOUR},          {'N', IDC_MINUTE}, {'M', IDC_AMPM},
-                {'H', IDC_MONTH},         {'Y', IDC_DAY},    {'1', IDC_ALARM1_HOUR},
-                {'2', IDC_ALARM2_HOUR},   {'C', IDC_CHIME},  {'A', IDC_ANNOUNCE},
-                {'V', IDC_VOLUME},        {'U', IDC_STATUS}, {'P', IDC_DISPLAY},
-                {'G', IDC_GLOBAL_HOTKEYS}};
+    } keys[] = {{'R', IDC_HOUR},
+                {'N', IDC_MINUTE},
+                {'M', IDC_AMPM},
+                {'H', IDC_MONTH},
+                {'Y', IDC_DAY},
+                {'1', IDC_ALARM1_HOUR},
+                {'2', IDC_ALARM2_HOUR},
+                {'C', IDC_CHIME},
+                {'A', IDC_ANNOUNCE},
+                {'V', IDC_VOLUME},
+                {'U', IDC_STATUS},
+                {'P', IDC_DISPLAY},
+                {'G', IDC_GLOBAL_HOTKEYS},
+                {'W', IDC_START_WITH_WINDOWS},
+                {'K', IDC_WAKE_FOR_ALARMS}};
     for (const auto& k : keys) {
         typeKeys({k.key}, true);
         EXPECT_EQ(GetDlgCtrlID(program.focus()), k.id) << "Alt+" << char(k.key);
     }
+    // A check box's access key also ticks it: no shortcut is left behind.
+    if (program.checked(IDC_START_WITH_WINDOWS)) {
+        program.click(IDC_START_WITH_WINDOWS);
+    }
+    DeleteFileW(startupShortcutPath().c_str());
     // Alt+T presses Speak time: the button takes the command.
     typeKeys({'T'}, true);
     EXPECT_EQ(GetDlgCtrlID(program.focus()), IDC_SPEAK_TIME);
