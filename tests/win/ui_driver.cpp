@@ -22,6 +22,7 @@ std::wstring exePath;
 std::wstring romsFolder;
 std::wstring captureFile;
 std::wstring quillrunPath;
+std::wstring releaseFolder;
 std::vector<LiveEvent> liveEvents;
 
 std::string narrow(const std::wstring& text) {
@@ -361,6 +362,8 @@ int main(int argc, char** argv) {
             captureFile = wideValue;
         } else if (flag == "--quillrun") {
             quillrunPath = wideValue;
+        } else if (flag == "--release") {
+            releaseFolder = wideValue;
         }
     }
     if (exePath.empty() || romsFolder.empty()) {

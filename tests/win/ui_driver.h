@@ -29,6 +29,8 @@ extern std::wstring romsFolder;
 extern std::wstring captureFile;
 // The headless runner, for what the same clock renders in emulated time.
 extern std::wstring quillrunPath;
+// The release zip, unzipped: its Quillomat folder.
+extern std::wstring releaseFolder;
 
 std::string narrow(const std::wstring& text);
 // Lets window-event callbacks and our own messages run while waiting.
@@ -128,6 +130,10 @@ class Program {
     explicit Program(const PortableFolder& folder, const std::wstring& exe = L"Quillomat.exe",
                      const std::wstring& currentFolder = L"") {
         start(folder.path + L"\\" + exe, currentFolder.empty() ? folder.path : currentFolder);
+    }
+    // Starts a program file in its own folder.
+    explicit Program(const std::wstring& exe) {
+        start(exe, exe.substr(0, exe.find_last_of(L'\\')));
     }
     ~Program() { end(); }
 

@@ -222,12 +222,17 @@ TEST(RomFiles, MissingFilesAskAndCancelEndsWithCodeOne) {
 }
 
 // Where the dump files may lie: each layout starts without asking.
-// OK in the message box opens the system folder picker; a folder that holds
-// the files is taken and remembered, so the next start asks nothing.
+// OK in the message box opens the system folder picker in the program's
+// own folder (a name typed there is taken in it); a folder that holds the
+// files is taken and remembered, so the next start asks nothing.
 TEST(RomFiles, PickedFolderIsRememberedForTheNextStart) {
     PortableFolder folder(false);
-    PortableFolder elsewhere; // its roms\ is the folder to pick
-    const std::wstring picked = elsewhere.path + L"\\roms";
+    const std::wstring picked = folder.path + L"\\my dumps";
+    CreateDirectoryW(picked.c_str(), nullptr);
+    for (const wchar_t* name : {L"mp1343.u1", L"cm72010.u3", L"tms1100_common1_micro.pla",
+                                L"tms1100_vclock3_output.pla"}) {
+        CopyFileW((romsFolder + L"\\" + name).c_str(), (picked + L"\\" + name).c_str(), FALSE);
+    }
     {
         Program program(folder);
         HWND box = program.waitForMessageBox(20000);
@@ -242,7 +247,8 @@ TEST(RomFiles, PickedFolderIsRememberedForTheNextStart) {
             },
             10000));
         pump(500);
-        // The picker's name field takes the folder typed as a path.
+        // The picker's name field takes the folder's name, in the folder
+        // the picker opened in.
         HWND name = nullptr;
         EnumChildWindows(
             picker,
@@ -255,7 +261,7 @@ TEST(RomFiles, PickedFolderIsRememberedForTheNextStart) {
             },
             reinterpret_cast<LPARAM>(&name));
         ASSERT_NE(name, nullptr);
-        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.c_str()));
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"my dumps"));
         PostMessageW(picker, WM_COMMAND, IDOK, 0);
         ASSERT_NE(program.waitForMain(20000), nullptr);
         std::string expected;

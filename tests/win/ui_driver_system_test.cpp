@@ -58,6 +58,13 @@ TEST(StartWithWindows, TheBoxMakesAndRemovesTheShortcutToThisProgram) {
         << narrow(again.status());
     EXPECT_FALSE(fileExists(shortcut));
     EXPECT_FALSE(again.checked(IDC_START_WITH_WINDOWS));
+
+    // Wake the computer for alarms: on by default, and saved when turned off.
+    EXPECT_TRUE(again.checked(IDC_WAKE_FOR_ALARMS));
+    again.click(IDC_WAKE_FOR_ALARMS);
+    EXPECT_TRUE(again.waitForStatus(L"The computer is no longer woken for alarms."))
+        << narrow(again.status());
+    EXPECT_EQ(settingsValue(folder.settingsText(), "wake_for_alarms"), "false");
     again.closeNormally();
 }
 
@@ -237,6 +244,22 @@ TEST(ScreenReader, MsaaNamesEveryLabelledControlAsItsWindowShowsIt) {
     }
     EXPECT_TRUE(spoken);
     program.closeNormally();
+}
+
+// The release zip, unzipped into a fresh folder: the program, the open
+// ROM set and the read-me are there, and the program starts from it.
+TEST(Release, TheZipUnzipsIntoAFolderThatStarts) {
+    ASSERT_FALSE(releaseFolder.empty());
+    for (const wchar_t* name :
+         {L"Quillomat.exe", L"README.txt", L"roms\\mp1343.u1", L"roms\\cm72010.u3",
+          L"roms\\tms1100_common1_micro.pla", L"roms\\tms1100_vclock3_output.pla"}) {
+        EXPECT_TRUE(fileExists(releaseFolder + L"\\" + name)) << narrow(name);
+    }
+    Program program(releaseFolder + L"\\Quillomat.exe");
+    ASSERT_TRUE(program.waitForReady()) << narrow(program.status());
+    EXPECT_TRUE(waitFor([&] { return program.showsPcTime(); }, 5000));
+    program.closeNormally();
+    EXPECT_TRUE(fileExists(releaseFolder + L"\\settings.json"));
 }
 
 } // namespace
