@@ -2,7 +2,9 @@
 // Quillomat from whatever program has the focus. Ctrl+Alt+Shift with a
 // letter: the screen readers' own commands live on Insert and CapsLock
 // (NVDA, JAWS, Narrator), Windows keeps the Windows key, and Ctrl+Alt
-// alone is AltGr, which types characters on many European keyboards.
+// alone is AltGr, which types characters on many European keyboards. With
+// Shift too, AltGr still types on a few layouts (Ó on Polish, Þ Ð Ó Ä on
+// US-International): such a key is left to the typing and the user told.
 #pragma once
 
 #include "ui/window_kit.h"
@@ -34,7 +36,8 @@ class Hotkeys {
   public:
     // Registers every hotkey not yet registered; the message for each that
     // another program holds ("Ctrl+Alt+Shift+T is taken by another
-    // program: Speak time has no global hotkey."), the others still work.
+    // program: Speak time has no global hotkey.") or that types a character
+    // on the keyboard layout, the others still work.
     std::vector<std::u16string> registerAll(HWND window);
     void unregisterAll(HWND window);
     // The action of a WM_HOTKEY identifier, or false.
