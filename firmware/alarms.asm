@@ -241,7 +241,8 @@ anext:  AT 7, ALM               ; the next alarm
         JMP aone
 adone:  FJMP chimes
 
-; The alarm ALM sounds, from the start of its sequence.
+; The alarm ALM sounds, from the start of its sequence. Returns in file 7,
+; where both callers go on with the alarm's cells.
         .section 0
 aring:  LDX 7
         TCY ALM
@@ -254,6 +255,7 @@ aring:  LDX 7
         TCMIY 10
         AT 1, CSTAGE            ; over the chime
         TCMIY 0
+        LDX 7                   ; back in the alarms' file for the caller
         RETN
 
 ; The alarm ALM stops, ringing or snoozed. 0x7F names alarm 1 with 8 and

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -332,6 +333,65 @@ TEST(OpenFirmware, AnAlarmGivesUpAfterAnHourAndTheOtherTakesOver) {
     ASSERT_EQ(both.ram.size(), 128u);
     EXPECT_EQ(both.ram[0x7E], 0); // alarm 1 stopped
     EXPECT_EQ(both.ram[0x7A], 8);
+}
+
+// Snoozes neither lengthen the alarm's hour nor touch any cell but the
+// alarm's own: alarm 2, due at 7:00, snoozed twice, gives up at 8:00 as it
+// does unsnoozed, and every other cell of files 1 and 7 goes as it goes
+// without the snoozes.
+TEST(OpenFirmware, SnoozesKeepTheHourAndLeaveEveryOtherCellAlone) {
+    std::vector<std::string> args = {
+        "--time", "2026-12-17T06:59:55", "--alarm", "2@07:00", "--seconds", "3620", "--ram-dump"};
+    for (int address = 0x10; address <= 0x1F; ++address) {
+        args.insert(args.end(), {"--watch", std::to_string(address)});
+    }
+    for (int address = 0x70; address <= 0x7F; ++address) {
+        args.insert(args.end(), {"--watch", std::to_string(address)});
+    }
+    const ClockRun plain = runClock(args);
+    args.insert(args.end(), {"--press", "SnoozeDate@21", "--press", "SnoozeDate@560"});
+    const ClockRun snoozed = runClock(args);
+
+    const auto sounding = changes(snoozed, 0x7F);
+    ASSERT_EQ(sounding.size(), 6u) << snoozed.out;
+    EXPECT_NEAR(sounding[0].first, 5.0, 0.05);    // 7:00:00
+    EXPECT_NEAR(sounding[2].first, 545.0, 0.05);  // 7:09:00, nine minutes on
+    EXPECT_NEAR(sounding[4].first, 1085.0, 0.05); // 7:18:00
+    EXPECT_NEAR(sounding[5].first, 3605.0, 0.05); // 8:00:00: it gives up
+    EXPECT_EQ(sounding[5].second, 0u);
+    const auto plainSounding = changes(plain, 0x7F);
+    ASSERT_FALSE(plainSounding.empty());
+    EXPECT_NEAR(plainSounding.back().first, 3605.0, 0.05);
+
+    // The alarm's own cells: the one served (0x73), its step's seconds and
+    // step (0x74-0x76), alarm 2's hour, snooze and state (0x77-0x7A), the
+    // one sounding (0x7F) and the chime stage it silences (0x1B). Besides
+    // them, the cells every scan rewrites go their own way with the ringing:
+    // the key columns' images (0x10-0x14), the keys' codes and repeat
+    // (0x15, 0x16, 0x1D, 0x1E) and the beeper line (0x1F).
+    const std::set<unsigned> own = {0x1B, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7F,
+                                    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x1D, 0x1E, 0x1F};
+    auto after = [](const ClockRun& run, unsigned address, double from) {
+        std::vector<std::pair<double, unsigned>> kept;
+        for (const auto& change : changes(run, address)) {
+            if (change.first >= from) {
+                kept.push_back(change);
+            }
+        }
+        return kept;
+    };
+    ASSERT_EQ(plain.ram.size(), 128u);
+    ASSERT_EQ(snoozed.ram.size(), 128u);
+    for (unsigned address : {0x10u, 0x70u}) {
+        for (unsigned cell = address; cell < address + 16; ++cell) {
+            if (own.count(cell) != 0) {
+                continue;
+            }
+            // Once the second press has been let go of.
+            EXPECT_EQ(after(snoozed, cell, 600.0), after(plain, cell, 600.0)) << std::hex << cell;
+            EXPECT_EQ(snoozed.ram[cell], plain.ram[cell]) << std::hex << cell;
+        }
+    }
 }
 
 // The root mean square of the samples between two times, about their mean.

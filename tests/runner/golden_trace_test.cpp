@@ -43,7 +43,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
          "ba2bafd051936d8c"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "d9943dc16c1aaf5f"},
+         "b7bc46737f1ca3a1"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
          "ca49b1a32346d749"},
