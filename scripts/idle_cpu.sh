@@ -3,8 +3,10 @@
 # of the wine server over a minute, with the sound going to an ALSA file
 # capture (a sound device that plays in real time to a file), on a private
 # X display. Not a test: a measurement, for the developer.
-#   scripts/idle_cpu.sh [idle|talking] [DIST-FOLDER] [SECONDS]
-# idle: the program left alone; talking: Alt+T (Speak time) every 5 s.
+#   scripts/idle_cpu.sh [idle|talking|alarm] [DIST-FOLDER] [SECONDS]
+# idle: the program left alone; talking: Alt+T (Speak time) every 5 s;
+# alarm: alarm 1 ringing through the minute (the clock set to 6:59:45 at
+# start, Follow PC clock off, the alarm at 7:00).
 # Needs the Windows build (scripts/build.sh) and xdotool for talking.
 set -e
 cd "$(dirname "$0")/.."
@@ -17,6 +19,11 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 . tests/win/sound_homes.sh
 sound_homes "$work"
 cp -r "$dist" "$work/Quillomat"
+if [ "$mode" = alarm ]; then
+    offset=$(($(date -d "today 06:59:45" +%s) - $(date +%s)))
+    printf '{\n  "follow_pc_clock": false,\n  "offset_seconds": %s,\n  "alarm1_hour": 7,\n  "alarm1_minute": 0,\n  "alarm1_on": true\n}\n' \
+        "$offset" > "$work/Quillomat/settings.json"
+fi
 export WINEPREFIX="${WINEPREFIX:-$here/build/win/wineprefix}" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work/sound"
 wineserver -w || true

@@ -57,8 +57,10 @@ uint32_t ClockParts::buttonsSeen() {
     return seen;
 }
 
-void AudioEngine::renderBlock(float* out, int count) {
-    lockClock()->render(out, count);
+bool AudioEngine::renderBlock(float* out, int count) {
+    auto clock = lockClock();
+    clock->render(out, count);
+    return soundComesSoon && soundComesSoon(clock->machine);
 }
 
 void ClockParts::render(float* out, int count) {

@@ -100,6 +100,13 @@ class AudioEngine {
     // The device the audio thread plays through; none: the PC's own. Set
     // before start.
     SoundDevice* soundDevice = nullptr;
+    // Whether the clock, as its memory says, is in the middle of something
+    // that sounds again soon (an alarm sequence, a chime): the device then
+    // stays open through its quiet seconds rather than rest and be opened
+    // again every few seconds. Read with the mutex held, on the audio
+    // thread; set before start. None: the device rests after any two
+    // silent seconds.
+    std::function<bool(const VClock3::Machine& machine)> soundComesSoon;
 
     AudioEngine();
     ~AudioEngine();
@@ -108,8 +115,9 @@ class AudioEngine {
 
     [[nodiscard]] LockedClock lockClock() { return LockedClock(mutex_, parts_); }
 
-    // Runs the clock for count samples under the mutex (ClockParts::render).
-    void renderBlock(float* out, int count);
+    // Runs the clock for count samples under the mutex (ClockParts::render);
+    // whether a sound comes soon (soundComesSoon).
+    bool renderBlock(float* out, int count);
 
     // Starts the audio thread. Everything it uses is made here, before it
     // runs, so that once running it allocates nothing.
@@ -153,6 +161,8 @@ class RestingStream {
     // A block handed to the device while playing.
     void played(const Block& block);
     bool mayRest() const { return silentSamples_ >= kRestAfterSamples; }
+    // The silence so far is a pause within a sound (an alarm's), not rest.
+    void stayAwake() { silentSamples_ = 0; }
 
     // A block rendered while resting.
     void renderedWhileResting(const Block& block);

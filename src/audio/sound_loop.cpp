@@ -3,17 +3,15 @@
 #include "platform/clock.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
+// The counter's frequency is fixed at boot: read once.
 WallClock platformWallClock() {
-    return WallClock{
-        [] {
-            const int64_t counter = performanceCounter();
-            const int64_t frequency = performanceFrequency();
-            return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
-        },
-        [](int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }};
+    return WallClock{[frequency = performanceFrequency()] {
+                         const int64_t counter = performanceCounter();
+                         return counter / frequency * 1000000 +
+                                counter % frequency * 1000000 / frequency;
+                     },
+                     sleepAtLeastUs};
 }
 
 SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)
@@ -22,7 +20,7 @@ SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)
       rendered_(AudioEngine::kBlockSamples), fill_([this](int16_t* samples) { fill(samples); }) {}
 
 void SoundLoop::renderBlock() {
-    engine_.renderBlock(rendered_.data(), AudioEngine::kBlockSamples);
+    soundComesSoon_ = engine_.renderBlock(rendered_.data(), AudioEngine::kBlockSamples);
     std::transform(rendered_.begin(), rendered_.end(), block_.begin(), toPcm16);
     pacer_.rendered(AudioEngine::kBlockSamples);
 }
@@ -39,6 +37,9 @@ void SoundLoop::fill(int16_t* samples) {
         renderBlock();
     }
     resting_.played(block_);
+    if (soundComesSoon_) {
+        resting_.stayAwake();
+    }
     std::copy(block_.begin(), block_.end(), samples);
     if (engine_.onDeviceBlock) {
         engine_.onDeviceBlock(samples, AudioEngine::kBlockSamples);

@@ -55,6 +55,7 @@ class SoundLoop {
     RestingStream resting_;
     std::vector<float> rendered_;
     RestingStream::Block block_{};
+    bool soundComesSoon_ = false; // as the last block rendered found
     SoundDevice::Fill fill_;
 
     // Plays until the stream may rest (true) or the device stops taking

@@ -36,7 +36,14 @@ inline constexpr int kDayUnits = 0x54;
 inline constexpr int kMonthUnits = 0x56;
 inline constexpr int kPowerState = 0x6F; // 8 mains off, plus 3 time confirmed
 inline constexpr int kAlarmSounding = 0x7F;
+inline constexpr int kChimeStage = 0x1B; // 13 the melody, 14 the strikes, 0 none
 } // namespace ClockCell
+
+// An alarm sounds (in its beeps or its pauses) or the chime plays: the
+// clock will sound again within seconds.
+inline bool soundComesSoon(const ClockRam& ram) {
+    return (ram[ClockCell::kAlarmSounding] & 15) != 0 || ram[ClockCell::kChimeStage] != 0;
+}
 
 inline constexpr unsigned char kHalfSecondBit = 1;
 inline constexpr unsigned char kAlarm2OnBit = 2;

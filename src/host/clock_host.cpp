@@ -199,6 +199,9 @@ void ClockHost::startClock(bool startAudio) {
     engine.coldStart();
     putBackTimeAndSettings();
     engine.lockClock()->machine.setMainsPower(true);
+    engine.soundComesSoon = [](const VClock3::Machine& machine) {
+        return soundComesSoon(machine.core.ram);
+    };
     if (startAudio) {
         engine.start();
     } else {

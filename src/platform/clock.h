@@ -8,6 +8,11 @@
 int64_t performanceCounter();
 int64_t performanceFrequency();
 
+// Sleeps at least that long, giving the processor away: a wait shorter
+// than the system's sleep step is rounded up to it, never spun or yielded
+// (a yield comes straight back when nothing else runs).
+void sleepAtLeastUs(int64_t us);
+
 // Milliseconds since the system started, for the host's delays.
 uint64_t tickCountMs();
 

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <thread>
 
 int64_t performanceCounter() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -13,6 +14,10 @@ int64_t performanceFrequency() {
 }
 
 #include <ctime>
+
+void sleepAtLeastUs(int64_t us) {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
 
 uint64_t tickCountMs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

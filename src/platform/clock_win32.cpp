@@ -14,6 +14,10 @@ int64_t performanceFrequency() {
     return frequency.QuadPart;
 }
 
+void sleepAtLeastUs(int64_t us) {
+    Sleep(us <= 0 ? 0 : static_cast<DWORD>((us + 999) / 1000));
+}
+
 uint64_t tickCountMs() {
     return GetTickCount64();
 }

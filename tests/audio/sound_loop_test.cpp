@@ -240,6 +240,28 @@ TEST_F(SoundLoopTest, ADeviceThatFailsIsTriedEveryTwoSecondsAndTheSoundIsPlayed)
     }
 }
 
+// Through an alarm's or a chime's quiet seconds the device stays open; once
+// the clock says nothing more comes, two silent seconds rest it.
+TEST_F(SoundLoopTest, TheDeviceStaysOpenWhileASoundComesSoon) {
+    bool alarmSounding = true;
+    engine->soundComesSoon = [&](const VClock3::Machine&) { return alarmSounding; };
+    bool openAtFive = false;
+    world.onTime = [&] {
+        sound(world.nowUs < 100000); // a beep, then the alarm's pause
+        if (world.nowUs >= 5000000 && !openAtFive) {
+            openAtFive = device.isOpen;
+            alarmSounding = false; // the alarm stopped
+        }
+        if (world.nowUs > 8000000) {
+            engine->running = false;
+        }
+    };
+    run();
+    EXPECT_TRUE(openAtFive) << "the device rested within the alarm";
+    EXPECT_EQ(device.openCalls, 1);
+    EXPECT_FALSE(device.isOpen) << "no rest once the alarm was over";
+}
+
 TEST_F(SoundLoopTest, ADeviceThatStopsTakingBlocksIsLostAndFoundAgain) {
     bool stalledOnce = false;
     std::vector<bool> told;
