@@ -1,10 +1,20 @@
 #!/usr/bin/env python3
-"""How well the clock's speech is understood: every time and date phrase the
-firmware says, played through the project's speech chip model at 8000 Hz,
-scored by pocketsphinx restricted to a grammar of the clock's phrases.
+"""How well the clock's speech is understood: every phrase the firmware says
+(the times, the dates, alarm 1 and 2 on and off, the chime and announce
+settings), scored by pocketsphinx restricted to a grammar of the clock's
+phrases, or with --loop to a free loop over the speech ROM's words (each
+word as likely anywhere), where the grammar hides nothing.
 
     scripts/speech_score.py [--rom firmware/cm72010.u3] [--words firmware/words.txt]
-                            [--source VOICE] [--every N] [--dates ordinal|cardinal]
+                            [--path chip|firmware] [--loop] [--source VOICE]
+                            [--every N] [--dates ordinal|cardinal]
+
+--path chip (the default) plays each phrase's words through the project's
+speech chip model at 8000 Hz, joined with the firmware's gaps. --path
+firmware scores what the user hears: the open firmware says each phrase in
+the headless runner (quillrun, the ROMs of build/native/roms, the phrase's
+words as it printed them), the 48000 Hz output through the output stage at
+the default settings, taken back to 8000 Hz.
 
 Prints word accuracy, phrase accuracy, the most misheard words and the
 gaps between words for the speech ROM, and with --source the accuracy of
@@ -75,6 +85,23 @@ def minutes(m):
     return cardinal(m)
 
 
+SETTINGS = {1: ["every", "fifteen", "minutes"], 2: ["every", "thirty", "minutes"],
+            3: ["every", "hour"], 0: ["off"]}
+
+
+def settings_phrases():
+    """(name, words) of the settings the firmware says: chime and announce
+    at each setting, alarm 1 and 2 on and off."""
+    out = []
+    for kind in ("chime", "announce"):
+        for setting in (1, 2, 3, 0):
+            out.append((f"s{kind}{setting}", [kind] + SETTINGS[setting]))
+    for alarm, word in ((1, "one"), (2, "two")):
+        for state in ("on", "off"):
+            out.append((f"salarm{alarm}{state}", ["alarm", word, state]))
+    return out
+
+
 def phrases(dates):
     """(name, words) of every phrase the firmware says, as it says them."""
     out = []
@@ -90,7 +117,7 @@ def phrases(dates):
             else:
                 words = [MONTHS[month]] + cardinal(day)
             out.append((f"d{month + 1:02}{day:02}", words))
-    return out
+    return out + settings_phrases()
 
 
 def vocabulary(words_txt):
@@ -121,6 +148,14 @@ def to_symbols(words, symbols):
     return out
 
 
+def loop_grammar(path, words_txt):
+    """A free loop over the speech ROM's words, every word as likely."""
+    texts = sorted(vocabulary(words_txt))
+    with open(path, "w") as f:
+        f.write("#JSGF V1.0;\ngrammar clock;\n")
+        f.write("public <phrase> = ( " + " | ".join(texts) + " )+;\n")
+
+
 def grammar(path, dates):
     hours = " | ".join(TEENS[:3] + UNITS)
     units = " | ".join(UNITS)
@@ -139,10 +174,12 @@ def grammar(path, dates):
         date = f"({months}) (/9/ ({units}) | /10/ ({teens}) | /20/ {tens_units})"
     with open(path, "w") as f:
         f.write("#JSGF V1.0;\ngrammar clock;\n")
-        f.write(f"public <phrase> = /1440/ <time> | /366/ <date>;\n")
+        f.write(f"public <phrase> = /1440/ <time> | /366/ <date> | /12/ <setting>;\n")
         f.write(f"<time> = it is ({hours}) (/1/ o'clock | /9/ (oh ({units})) | /10/ ({teens}) | "
                 f"/40/ {tens_units}) (a.m. | p.m.);\n")
         f.write(f"<date> = {date};\n")
+        f.write("<setting> = /8/ (chime | announce) (/1/ off | /3/ every (fifteen minutes | "
+                "thirty minutes | hour)) | /4/ alarm (one | two) (on | off);\n")
 
 
 def synthesize(voice, text, wav):
@@ -245,13 +282,13 @@ def score(label, chosen, heard):
     words = errors = right_phrases = 0
     uses, missed = collections.Counter(), collections.Counter()
     heard_as = collections.defaultdict(collections.Counter)
-    kinds = {"time": [0, 0], "date": [0, 0]}
+    kinds = {"time": [0, 0], "date": [0, 0], "setting": [0, 0]}
     for (name, ref), hyp in zip(chosen, heard):
         ops = align(ref, hyp)
         wrong = sum(1 for op in ops if op[0] != "ok")
         words += len(ref)
         errors += wrong
-        kind = kinds["time" if name.startswith("t") else "date"]
+        kind = kinds[{"t": "time", "d": "date", "s": "setting"}[name[0]]]
         kind[0] += len(ref)
         kind[1] += wrong
         right_phrases += wrong == 0
@@ -265,13 +302,61 @@ def score(label, chosen, heard):
     print(f"{label}: word accuracy {accuracy:.1f} % ({words} words), phrases right "
           f"{100.0 * right_phrases / max(len(chosen), 1):.1f} % ({len(chosen)} phrases); "
           + ", ".join(f"{k} {100.0 * (v[0] - v[1]) / max(v[0], 1):.1f} %"
-                      for k, v in kinds.items()))
+                      for k, v in kinds.items() if v[0]))
     worst = sorted(missed, key=lambda w: -missed[w] / uses[w])[:12]
     for word in worst:
         top = ", ".join(f"{w} {c}" for w, c in heard_as[word].most_common(3))
         print(f"    {word:12} misheard {missed[word]:4} of {uses[word]:4} "
               f"({100.0 * missed[word] / uses[word]:5.1f} %): heard as {top}")
     return accuracy
+
+
+def runner_args(name):
+    """What makes the open firmware say the phrase: the clock's time at the
+    start, what is written into its memory, and the button pressed at 3 s."""
+    year = 2028  # a leap year: February 29th is said too
+    if name[0] == "t":
+        hour = int(name[2:4]) % 12 + 12 * int(name[1])
+        return ["--time", f"{year}-03-15T{hour:02}:{name[4:6]}:05", "--press", "Time@3"]
+    if name[0] == "d":
+        return ["--time", f"{year}-{name[1:3]}-{name[3:5]}T08:00:05", "--press", "SnoozeDate@3"]
+    at = ["--time", f"{year}-03-15T08:00:05"]
+    if name.startswith("salarm"):
+        alarm, state = name[6], name[7:]
+        return at + (["--alarm", f"{alarm}@07:00"] if state == "off" else []) + [
+            "--press", f"Alarm{alarm}OnOff@3"]
+    kind, setting = name[1:-1], int(name[-1])
+    cell = "0x0E" if kind == "chime" else "0x0F"
+    return at + ["--poke", f"{cell}={(setting + 3) % 4}@1", "--press",
+                 ("Chime" if kind == "chime" else "Announce") + "@3"]
+
+
+def firmware_recordings(chosen, words_txt, folder):
+    """Each phrase as the open firmware says it and the user hears it, at
+    8000 Hz; the words as the firmware said them (recognizer words)."""
+    runner = os.path.join(ROOT, "build/native/quillrun")
+    roms = os.path.join(ROOT, "build/native/roms")
+    words_inc = os.path.join(ROOT, "firmware/words.inc")
+    if not os.path.exists(runner):
+        raise SystemExit("speech_score: build the project first (scripts/build.sh)")
+    text_of = {symbol: text for text, symbol in vocabulary(words_txt).items()}
+    said = []
+    for name, words in chosen:
+        wav48 = os.path.join(folder, name + ".48k.wav")
+        out = subprocess.run([runner, "--roms", roms, "--no-garbage", "--seconds", "8",
+                              "--utterances", "--words", words_inc, "--wav", wav48]
+                             + runner_args(name), check=True, capture_output=True,
+                             text=True).stdout
+        symbols = re.findall(r"^\S+ speech: 0x[0-9A-F]+ (\S+)$", out, re.M)
+        heard = " ".join(text_of.get(symbol, symbol) for symbol in symbols).split()
+        if heard != words:
+            print(f"speech_score: {name}: the firmware said '{' '.join(heard)}', "
+                  f"not '{' '.join(words)}'", file=sys.stderr)
+        said.append((name, heard))
+        subprocess.run(["sox", "-D", wav48, "-r", "8000", os.path.join(folder, name + ".wav"),
+                        "trim", "2.9", "5"], check=True)
+        os.remove(wav48)
+    return said
 
 
 def main():
@@ -285,6 +370,9 @@ def main():
     parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="ordinal")
     parser.add_argument("--gap-ms", type=int, default=25, help="silence between words")
     parser.add_argument("--keep", help="keep the recordings in this folder")
+    parser.add_argument("--path", choices=("chip", "firmware"), default="chip")
+    parser.add_argument("--loop", action="store_true",
+                        help="a free loop over the ROM's words instead of the phrase grammar")
     args = parser.parse_args()
     symbols_inc = args.symbols or os.path.join(os.path.dirname(args.rom), "words.inc")
     tool = os.path.join(ROOT, "build/native/bench/phrase_audio")
@@ -296,9 +384,18 @@ def main():
     work = args.keep or tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
     try:
-        grammar(os.path.join(work, "clock.jsgf"), args.dates)
+        if args.loop:
+            loop_grammar(os.path.join(work, "clock.jsgf"), args.words)
+        else:
+            grammar(os.path.join(work, "clock.jsgf"), args.dates)
         names = [name for name, _ in chosen]
-        if not args.no_rom:
+        mode = "a free loop of words" if args.loop else "the phrase grammar"
+        if not args.no_rom and args.path == "firmware":
+            heard = os.path.join(work, "firmware")
+            os.makedirs(heard, exist_ok=True)
+            said = firmware_recordings(chosen, args.words, heard)
+            score(f"the firmware, as heard, with {mode}", said, recognize(heard, names))
+        elif not args.no_rom:
             if not os.path.exists(tool):
                 raise SystemExit("speech_score: build the project first (scripts/build.sh)")
             symbols = vocabulary(args.words)
@@ -310,14 +407,15 @@ def main():
                     f.write(name + " " + " ".join(to_symbols(words, symbols)) + "\n")
             subprocess.run([tool, args.rom, symbols_inc, listing, chip, str(args.gap_ms)],
                            check=True, stdout=subprocess.DEVNULL)
-            score("through the chip", chosen, recognize(chip, names))
+            score(f"through the chip, with {mode}", chosen, recognize(chip, names))
             gaps(tool, args.rom, symbols_inc, work, chosen, symbols, args.gap_ms)
         if args.source:
             source = os.path.join(work, "source")
             os.makedirs(source, exist_ok=True)
             for name, words in chosen:
                 synthesize(args.source, " ".join(words), os.path.join(source, name + ".wav"))
-            score(f"{args.source} itself", chosen, recognize(source, names))
+            score(f"{args.source} itself (the ceiling), with {mode}", chosen,
+                  recognize(source, names))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
