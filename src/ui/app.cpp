@@ -95,10 +95,16 @@ std::u16string App::firstStatus(bool trayFallback) {
 }
 
 // Hidden in the tray when asked and the tray is there (it may come late
-// after a log-on), otherwise the window with the focus on the display.
+// after a log-on), otherwise the window with the focus on the display. The
+// audio thread, which opens the sound device, starts once the window shows
+// (before the wait for the tray, through which the clock runs): the user
+// sees the window without waiting for the device.
 void App::showAtStart(int showCommand, bool trayStart) {
     tray_.setOwner(main_.window(), kit_.instance);
     tray_.add();
+    if (trayStart) {
+        host_.engine.start();
+    }
     for (int attempt = 0; trayStart && !tray_.shown() && attempt < 20; ++attempt) {
         if (tray_.add()) {
             break;
@@ -111,6 +117,7 @@ void App::showAtStart(int showCommand, bool trayStart) {
     } else {
         ShowWindow(main_.window(), showCommand);
         UpdateWindow(main_.window());
+        host_.engine.start();
         focusDisplayOnceItShows(display);
     }
 }
@@ -156,7 +163,7 @@ int App::run(int showCommand) {
         finishProcess(singleInstance);
         return 1;
     }
-    host_.startClock(true);
+    host_.startClock(false); // its audio thread once the window shows
 
     registerWindowClasses();
     main_.create();
