@@ -7,6 +7,8 @@
 // The separator between a folder and a name: a backslash on Windows.
 extern const char16_t kPathSeparator;
 
+// The running executable's full file name.
+std::u16string exePath();
 // The folder of the running executable: its file name cut before the last
 // backslash or slash, or the whole name when it holds neither.
 std::u16string exeFolder();

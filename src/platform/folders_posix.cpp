@@ -10,13 +10,17 @@
 
 const char16_t kPathSeparator = u'/';
 
-std::u16string exeFolder() {
+std::u16string exePath() {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0) {
         return std::u16string();
     }
-    std::u16string name = utf16FromUtf8(std::string(buffer, static_cast<std::size_t>(length)));
+    return utf16FromUtf8(std::string(buffer, static_cast<std::size_t>(length)));
+}
+
+std::u16string exeFolder() {
+    const std::u16string name = exePath();
     const std::size_t cut = name.find_last_of(u"\\/");
     return cut == std::u16string::npos ? name : name.substr(0, cut);
 }
@@ -37,7 +41,9 @@ namespace {
 
 bool syncFolderOf(const std::string& path) {
     const std::size_t cut = path.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+    const std::string folder = cut == std::string::npos ? "."
+                               : cut == 0               ? "/"
+                                                        : path.substr(0, cut);
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (descriptor < 0) {
         return false;

@@ -9,10 +9,21 @@
 
 const char16_t kPathSeparator = u'\\';
 
+std::u16string exePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return utf16FromWide(buffer.c_str());
+        }
+        buffer.resize(buffer.size() * 2); // a long path: the name was cut
+    }
+}
+
 std::u16string exeFolder() {
-    wchar_t buffer[260] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, 260);
-    std::u16string name(reinterpret_cast<const char16_t*>(buffer), length < 260 ? length : 259);
+    const std::u16string name = exePath();
     const std::size_t cut = name.find_last_of(u"\\/");
     return cut == std::u16string::npos ? name : name.substr(0, cut);
 }
@@ -41,15 +52,15 @@ bool replaceFile(const std::u16string& from, const std::u16string& to) {
 }
 
 bool writeFileDurably(const std::u16string& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(wideFromUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wideFromUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     DWORD written = 0;
-    const bool wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                 nullptr) != 0 &&
-                       written == bytes.size();
+    const bool wrote =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+        written == bytes.size();
     const bool flushed = wrote && FlushFileBuffers(file) != 0;
     return CloseHandle(file) != 0 && flushed;
 }

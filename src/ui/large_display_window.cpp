@@ -146,13 +146,8 @@ LRESULT LargeDisplayWindow::handle(HWND window, UINT message, WPARAM wParam, LPA
     case WM_EXITSIZEMOVE:
         rememberPlace();
         return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
-            DestroyWindow(window);
-            return 0;
-        }
-        break;
     case WM_COMMAND:
+        // Escape, through the dialog manager of the message loop.
         if (LOWORD(wParam) == IDCANCEL) {
             DestroyWindow(window);
             return 0;

@@ -1,5 +1,7 @@
 #include "ui/startup_shortcut.h"
 
+#include "platform/folders.h"
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -27,11 +29,6 @@ template <typename T> class ComPointer {
     T* pointer_ = nullptr;
 };
 
-std::wstring folderOf(const std::wstring& file) {
-    const size_t cut = file.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut);
-}
-
 bool samePath(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -40,19 +37,7 @@ bool samePath(const std::wstring& a, const std::wstring& b) {
 } // namespace
 
 std::wstring StartupShortcut::thisProgram() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return wide(exePath());
 }
 
 std::wstring StartupShortcut::path() {
@@ -96,7 +81,7 @@ bool StartupShortcut::create() {
     return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IShellLinkW, link.outVoid())) &&
            SUCCEEDED(link->SetPath(program.c_str())) &&
-           SUCCEEDED(link->SetWorkingDirectory(folderOf(program).c_str())) &&
+           SUCCEEDED(link->SetWorkingDirectory(wide(exeFolder()))) &&
            SUCCEEDED(link->SetDescription(L"Quillomat, the VoxClock 3 talking alarm clock")) &&
            SUCCEEDED(link->QueryInterface(IID_IPersistFile, persist.outVoid())) &&
            SUCCEEDED(persist->Save(file.c_str(), TRUE));

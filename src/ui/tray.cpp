@@ -1,5 +1,6 @@
 #include "ui/tray.h"
 
+#include "ui/hotkeys.h"
 #include "ui/main_layout.h"
 
 #include <shellapi.h>
@@ -63,18 +64,34 @@ void Tray::showBalloon(const std::u16string& text) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
+namespace {
+
+// A menu item with the global hotkey of the same action after a tab.
+void appendWithHotkey(HMENU menu, UINT id, const char16_t* label, HotkeyAction action) {
+    std::u16string text = label;
+    for (const Hotkey& hotkey : kHotkeys) {
+        if (hotkey.action == action) {
+            text += u'\t';
+            text += hotkey.keyText;
+        }
+    }
+    AppendMenuW(menu, MF_STRING, id, wide(text));
+}
+
+} // namespace
+
 int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     HMENU menu = CreatePopupMenu();
     if (ringing || snoozed) {
-        AppendMenuW(menu, MF_STRING, IDM_STOP_ALARM, L"St&op alarm\tCtrl+Alt+Shift+O");
+        appendWithHotkey(menu, IDM_STOP_ALARM, u"St&op alarm", HotkeyAction::StopAlarm);
         if (ringing) {
-            AppendMenuW(menu, MF_STRING, IDM_SNOOZE, L"Snoo&ze\tCtrl+Alt+Shift+D");
+            appendWithHotkey(menu, IDM_SNOOZE, u"Snoo&ze", HotkeyAction::SpeakDate);
         }
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuW(menu, MF_STRING, IDM_SPEAK_TIME, L"Speak &Time\tCtrl+Alt+Shift+T");
-    AppendMenuW(menu, MF_STRING, IDM_SPEAK_DATE, L"Speak &Date\tCtrl+Alt+Shift+D");
-    AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, L"&Show Window\tCtrl+Alt+Shift+Q");
+    appendWithHotkey(menu, IDM_SPEAK_TIME, u"Speak &Time", HotkeyAction::SpeakTime);
+    appendWithHotkey(menu, IDM_SPEAK_DATE, u"Speak &Date", HotkeyAction::SpeakDate);
+    appendWithHotkey(menu, IDM_SHOW_WINDOW, u"&Show Window", HotkeyAction::ShowWindow);
     AppendMenuW(menu, MF_STRING, IDM_LARGE_DISPLAY, L"&Large Display");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_EXIT, L"E&xit");
