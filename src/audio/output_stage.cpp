@@ -37,6 +37,15 @@ void OutputStage::process(float* samples, int count) {
     const float gain = block.gain;
     const float makeUp = block.makeUp;
 
+    if (bypass && !hiss) {
+        // The slider out of the circuit and no hiss: the gains alone, in the
+        // order the full path applies them.
+        const float pcVolume = volume;
+        for (int i = 0; i < count; ++i) {
+            samples[i] = (samples[i] * 4.0f) * pcVolume;
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         float x = samples[i] * 4.0f;
         if (!bypass) {

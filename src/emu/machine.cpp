@@ -1,5 +1,6 @@
 #include "emu/machine.h"
 
+#include <algorithm>
 #include <bit>
 #include <random>
 
@@ -139,6 +140,7 @@ unsigned Machine::matrixKeys() {
 }
 
 unsigned char Machine::readK() {
+    catchUpSpeech(cycleCount);
     unsigned keys = matrixKeys();
     keys |= (speechChip.readCtl() & 1u) << 2;
     if (mainsOn) {
@@ -150,6 +152,7 @@ unsigned char Machine::readK() {
 }
 
 void Machine::writeR(unsigned int r) {
+    catchUpSpeech(cycleCount);
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
     }
@@ -186,6 +189,7 @@ void Machine::writeR(unsigned int r) {
 }
 
 void Machine::writeO(unsigned short o) {
+    catchUpSpeech(cycleCount);
     if (onTrace) {
         onTrace(TraceKind::OWrite, cycleCount, o);
     }
@@ -227,19 +231,17 @@ inline float Machine::speechAcrossBoundary() {
 }
 
 // The loop runs the core in stretches between the events that look at the
-// rest of the board: a speech sample, a display frame, and the last output
-// sample this call takes. Output samples inside a stretch only need the
-// beeper's time high, which R10 changes log as they happen, and the speech
-// queue, which no stretch changes before its end; they are made after the
-// stretch. So every sample, frame and write comes out as a step-by-step run
-// would give it.
+// rest of the board: a display frame and the last output sample this call
+// takes. Output samples only need the beeper's time high, which R10
+// changes log as they happen, and the speech queue; speech samples only
+// need the chip, which is brought up to date before the core reads or
+// writes its lines. So both are made after the core has run the stretch,
+// in the order of their steps, and every sample, frame and write comes out
+// as a step-by-step run would give it.
 inline uint32_t Machine::planStretch(uint64_t toLastOutput) const {
-    const uint32_t toSpeech =
-        (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) / speechClockHz;
     const uint64_t sinceFrame = cycleCount - lastFrame;
-    const uint32_t toFrame =
+    uint32_t steps =
         sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
-    uint32_t steps = toSpeech < toFrame ? toSpeech : toFrame;
     steps = toLastOutput < steps ? static_cast<uint32_t>(toLastOutput) : steps;
     return steps < kLongestStretch ? steps : kLongestStretch;
 }
@@ -288,14 +290,49 @@ inline void Machine::runCore(uint32_t steps, uint64_t toLastOutput) {
     }
 }
 
-// The output samples before the stretch's last step; with the beeper
-// silent all through them, only the speech.
-inline void Machine::outputInStretch(float* out, int& produced, uint64_t stretchStart,
-                                     uint32_t steps) {
+// The step of the next speech sample after speechAt_: a sample every 80
+// speech clocks, the accumulator gaining the speech clock each step.
+void Machine::planSpeech() {
+    nextSpeechAt_ = speechAt_ + (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) /
+                                    speechClockHz;
+}
+
+// The speech samples of the steps up to `upTo` (included) that are not made
+// yet.
+void Machine::makeSpeechTo(uint64_t upTo) {
+    while (nextSpeechAt_ <= upTo) {
+        speechAccumulator += speechClockHz * static_cast<uint32_t>(nextSpeechAt_ - speechAt_) -
+                             kSpeechSampleThreshold;
+        speechAt_ = nextSpeechAt_;
+        const int16_t sample = speechChip.nextSample();
+        if (onTrace) {
+            onTrace(TraceKind::SpeechSample, speechAt_, static_cast<uint16_t>(sample));
+        }
+        speechMade_[speechMadeCount_++] = SpeechSample{speechAt_, sample};
+        planSpeech();
+    }
+}
+
+// A speech sample into the resampler's queue.
+inline void Machine::takeSpeech(int16_t sample) {
+    pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
+    if (sample != SpeechChip::kIdleSample) {
+        idleRun = 0;
+    } else if (idleRun < speechClockHz / 80) {
+        ++idleRun;
+    }
+}
+
+// The output samples of the steps up to `upTo` (included) that are not made
+// yet; with the beeper silent all through them, only the speech.
+void Machine::outputsTo(float* out, int& produced, uint64_t upTo) {
+    const auto steps = static_cast<uint32_t>(upTo - outputAt_);
+    const uint64_t from = outputAt_;
+    outputAt_ = upTo;
     if (beeperSilent()) {
         // The k-th sample falls after ceil((k * S - acc) / R) steps, S steps
-        // a second and R samples a second: those before the last step.
-        const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * (steps - 1);
+        // a second and R samples a second.
+        const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * steps;
         const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
         if (samples != 0) {
             const uint64_t last =
@@ -303,45 +340,131 @@ inline void Machine::outputInStretch(float* out, int& produced, uint64_t stretch
                 outputRateHz;
             speechAlone(out + produced, samples);
             produced += static_cast<int>(samples);
-            beeperSince = beeperCountFrom = stretchStart + last;
+            beeperSince = beeperCountFrom = from + last;
         }
-        outputAccumulator =
-            static_cast<uint32_t>(reach + outputRateHz - uint64_t{samples} * kStepsPerSecond);
+        outputAccumulator = static_cast<uint32_t>(reach - uint64_t{samples} * kStepsPerSecond);
         return;
     }
     uint32_t position = 0;
     for (;;) {
         const uint32_t next =
             (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
-        if (position + next >= steps) {
+        if (position + next > steps) {
             outputAccumulator += outputRateHz * (steps - position);
             break;
         }
         position += next;
         outputAccumulator += outputRateHz * next - kStepsPerSecond;
-        out[produced++] = outputSample(stretchStart + position, false);
+        out[produced++] = outputSample(from + position, false);
     }
 }
 
-// The last step: speech, output and frame, in that order.
+// What the idle chip says, as the resampler's queue holds it.
+constexpr float kIdleSpeech = static_cast<float>(SpeechChip::kIdleSample) * (1.0f / 32768.0f);
+
+// A stretch in which the chip said only its idle value and the beeper was
+// silent, after which the resampler holds nothing else: every output
+// sample is the idle value, weighted by where the speech samples' edges
+// fall, whatever the queue's length. Only that length is counted, by the
+// order of the speech samples and the output samples that take them.
+bool Machine::quietStretch() const {
+    if (!beeperSilent() || heldValue != kIdleSpeech || lastTaken != kIdleSpeech ||
+        outputRateHz > kQuietOutputRateLimit) {
+        return false;
+    }
+    for (std::size_t i = 0; i < speechMadeCount_; ++i) {
+        if (speechMade_[i].value != SpeechChip::kIdleSample) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < queueCount_; ++i) {
+        if (queue_[(queueHead_ + i) % kQueueCapacity] != kIdleSpeech) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The output samples of a quiet stretch, made as speechAlone and
+// speechAcrossBoundary make them.
+void Machine::quietOutputs(float* out, int& produced) {
+    const uint64_t from = outputAt_;
+    const auto steps = static_cast<uint32_t>(cycleCount - from);
+    outputAt_ = cycleCount;
+    const uint32_t startAccumulator = outputAccumulator;
+    const uint64_t reach = startAccumulator + uint64_t{outputRateHz} * steps;
+    const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
+    outputAccumulator = static_cast<uint32_t>(reach - uint64_t{samples} * kStepsPerSecond);
+
+    const float quiet = 0.0f * beeperWeight;
+    const float held = kIdleSpeech * speechWeight + quiet;
+    const float step = ratio;
+    const float inverse = reciprocal;
+    const float weight = speechWeight;
+    float at = phase;
+    float* const block = out + produced;
+    std::size_t edges = 0;
+    for (uint32_t i = 0; i < samples; ++i) {
+        at += step;
+        if (at <= 1.0f) {
+            block[i] = held;
+            continue;
+        }
+        at -= 1.0f;
+        block[i] = ((step - at) * kIdleSpeech + at * kIdleSpeech) * inverse * weight + quiet;
+        speechEdges_[edges++] = i;
+    }
+    // The queue's length: each output sample across a speech sample's edge
+    // takes one, after the speech samples of its step and before are in.
+    std::size_t count = queueCount_;
+    std::size_t pushed = 0;
+    for (std::size_t e = 0; e < edges; ++e) {
+        const uint64_t cycle = from + (uint64_t{speechEdges_[e] + 1} * kStepsPerSecond -
+                                       startAccumulator + outputRateHz - 1) /
+                                          outputRateHz;
+        for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
+            count = count < kQueueCapacity ? count + 1 : count;
+        }
+        if (count != 0) {
+            --count;
+        }
+        count = count > 8 ? 8 : count;
+    }
+    for (; pushed < speechMadeCount_; ++pushed) {
+        count = count < kQueueCapacity ? count + 1 : count;
+    }
+    phase = at;
+    if (samples != 0) {
+        produced += static_cast<int>(samples);
+        beeperSince = beeperCountFrom =
+            from + (uint64_t{samples} * kStepsPerSecond - startAccumulator + outputRateHz - 1) /
+                       outputRateHz;
+    }
+    queueHead_ = 0;
+    queueCount_ = count;
+    std::fill_n(queue_.begin(), count, kIdleSpeech);
+    const uint32_t longest = speechClockHz / 80;
+    idleRun = idleRun + speechMadeCount_ < longest
+                  ? idleRun + static_cast<uint32_t>(speechMadeCount_)
+                  : (idleRun < longest ? longest : idleRun);
+}
+
+// The stretch's speech and output samples, in the order of their steps (a
+// speech sample before an output sample of the same step), then the frame.
 inline void Machine::stretchEnd(float* out, int& produced) {
-    if (speechAccumulator >= kSpeechSampleThreshold) {
-        speechAccumulator -= kSpeechSampleThreshold;
-        const int16_t sample = speechChip.nextSample();
-        if (onTrace) {
-            onTrace(TraceKind::SpeechSample, cycleCount, static_cast<uint16_t>(sample));
+    makeSpeechTo(cycleCount);
+    speechAccumulator += speechClockHz * static_cast<uint32_t>(cycleCount - speechAt_);
+    speechAt_ = cycleCount;
+    if (quietStretch()) {
+        quietOutputs(out, produced);
+    } else {
+        for (std::size_t i = 0; i < speechMadeCount_; ++i) {
+            outputsTo(out, produced, speechMade_[i].cycle - 1);
+            takeSpeech(speechMade_[i].value);
         }
-        pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
-        if (sample != -1) {
-            idleRun = 0;
-        } else if (idleRun < speechClockHz / 80) {
-            ++idleRun;
-        }
+        outputsTo(out, produced, cycleCount);
     }
-    if (outputAccumulator >= kStepsPerSecond) {
-        outputAccumulator -= kStepsPerSecond;
-        out[produced++] = outputSample(cycleCount, beeperSilent());
-    }
+    speechMadeCount_ = 0;
     if (cycleCount - lastFrame >= kStepsPerFrame) {
         displayFrame();
     }
@@ -349,20 +472,21 @@ inline void Machine::stretchEnd(float* out, int& produced) {
 }
 
 // Runs in stretches: each ends at the next event that can change anything
-// (a speech sample, a display frame, the call's last output sample).
+// (a display frame, the call's last output sample).
 void Machine::run(float* out, int count) {
+    speechAt_ = outputAt_ = cycleCount;
+    planSpeech();
     int produced = 0;
     while (produced < count) {
         const uint64_t toLastOutput = (static_cast<uint64_t>(count - produced) * kStepsPerSecond -
                                        outputAccumulator + outputRateHz - 1) /
                                       outputRateHz;
         const uint32_t steps = planStretch(toLastOutput);
-        const uint64_t stretchStart = cycleCount;
         runCore(steps, toLastOutput);
-        outputInStretch(out, produced, stretchStart, steps);
-        speechAccumulator += speechClockHz * steps;
         stretchEnd(out, produced);
     }
+    // Outside a run the chip is reached directly: nothing waits.
+    nextSpeechAt_ = UINT64_MAX;
     talking = idleRun < speechClockHz / 320;
 }
 

@@ -179,13 +179,48 @@ class Machine {
     PendingWrite pendingWrite_{};
     void makePendingWrite();
     // The run loop's parts: how many steps the next stretch runs (to the
-    // next speech sample, display frame or the call's last output sample),
-    // the core through them, the output samples inside them, and the
-    // events of the stretch's last step.
+    // next display frame or the call's last output sample), the core
+    // through them, and the speech and output samples inside them, in the
+    // order of their steps.
     uint32_t planStretch(uint64_t toLastOutput) const;
     void runCore(uint32_t steps, uint64_t toLastOutput);
-    void outputInStretch(float* out, int& produced, uint64_t stretchStart, uint32_t steps);
     void stretchEnd(float* out, int& produced);
+
+    // The speech chip runs behind the core: its samples are made when the
+    // core is about to look at the chip or change its lines (a K read, an
+    // R or O write) and at each stretch's end, since nothing else can
+    // change what it says. The samples made wait here, with their steps,
+    // until the output samples around them are made.
+    struct SpeechSample {
+        uint64_t cycle;
+        int16_t value;
+    };
+    static constexpr std::size_t kSpeechSamplesInStretch =
+        std::size_t{kLongestStretch} * kMaxSpeechClock /
+            (kStepsPerSecond * kSpeechClocksPerSample) +
+        2;
+    std::array<SpeechSample, kSpeechSamplesInStretch> speechMade_{};
+    std::size_t speechMadeCount_ = 0;
+    uint64_t speechAt_ = 0;              // the step speechAccumulator has counted up to
+    uint64_t nextSpeechAt_ = UINT64_MAX; // the step of the next speech sample, in a run
+    uint64_t outputAt_ = 0;              // the step outputAccumulator has counted up to
+    void catchUpSpeech(uint64_t upTo) {
+        if (upTo >= nextSpeechAt_) {
+            makeSpeechTo(upTo);
+        }
+    }
+    void makeSpeechTo(uint64_t upTo);
+    void planSpeech();
+    void outputsTo(float* out, int& produced, uint64_t upTo);
+    void takeSpeech(int16_t sample);
+    bool quietStretch() const;
+    // The output samples of a quiet stretch that cross a speech sample's
+    // edge: at most every one of them, up to this output rate (above it,
+    // quiet stretches take the general path).
+    static constexpr uint32_t kQuietOutputRateLimit = 192000;
+    std::array<uint32_t, std::size_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2>
+        speechEdges_{};
+    void quietOutputs(float* out, int& produced);
 
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;

@@ -301,7 +301,7 @@ int16_t SpeechChip::nextSample() {
     }
     if (!talking) {
         advanceTiming(false);
-        return -1;
+        return kIdleSample;
     }
     if (interpPeriod == 0 && paramCounter == 12 && subcycle == 1) {
         readFrame();

@@ -107,6 +107,8 @@ class SpeechChip {
     }
     void reset();
     void armGarbage(uint32_t seed);
+    // What nextSample gives while the chip is not talking.
+    static constexpr int16_t kIdleSample = -1;
     int16_t nextSample();
     void pdcChanged(bool level);
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -695,6 +697,84 @@ TEST(OpenFirmwareSoak, TheBoardAllocatesNothingWhileItRuns) {
     hour();
     const auto after2 = mallinfo2().uordblks;
     EXPECT_EQ(after2, after1);
+}
+
+// The board's output, bit for bit, when the open firmware rings an alarm
+// and says the time, its run cut into blocks of the given sizes (taken in
+// turn), with or without the trace observer that makes the chip keep pace
+// with every write.
+struct BoardRun {
+    std::vector<float> samples;
+    std::vector<uint8_t> ram;
+    uint64_t cycles = 0;
+};
+
+BoardRun runBoard(uint32_t speechClock, const std::vector<int>& blocks, bool observed) {
+    auto machine = std::make_unique<VClock3::Machine>();
+    machine->garbageEnabled = false; // before the ROMs reset the board
+    std::string error;
+    EXPECT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error)) << error;
+    machine->setSpeechClock(speechClock);
+    uint64_t traced = 0;
+    if (observed) {
+        machine->onTrace = [&traced](VClock3::Machine::TraceKind, uint64_t, uint32_t) { ++traced; };
+    }
+    int64_t start = 0;
+    msFromCalendar(CalendarTime{2026, 12, 16, 6, 59, 58, 0}, start);
+    writeClockTime(machine->core.ram, start);
+    writeClockAlarm(machine->core.ram, 1, AlarmSetting{7, 0, true});
+    BoardRun run;
+    std::size_t next = 0;
+    // Whole phases of output samples, so that the button changes at the same
+    // step however the blocks fall.
+    auto phase = [&](int samples) {
+        while (samples > 0) {
+            const int count = std::min(blocks[next++ % blocks.size()], samples);
+            const std::size_t at = run.samples.size();
+            run.samples.resize(at + static_cast<std::size_t>(count));
+            machine->run(run.samples.data() + at, count);
+            samples -= count;
+        }
+    };
+    phase(48000);
+    machine->setButton(static_cast<unsigned>(ClockButton::Time), true);
+    phase(14400);
+    machine->setButton(static_cast<unsigned>(ClockButton::Time), false);
+    phase(4 * 48000);
+    run.ram.assign(machine->core.ram.begin(), machine->core.ram.end());
+    run.cycles = machine->cycleCount;
+    EXPECT_EQ(observed, traced != 0);
+    return run;
+}
+
+TEST(OpenFirmware, TheBoardSoundsTheSameHoweverItsRunIsCut) {
+    for (const uint32_t clock : {640000u, 100000u, 3840000u}) {
+        const BoardRun plain = runBoard(clock, {480}, false);
+        const struct {
+            std::vector<int> blocks;
+            bool observed;
+        } cuts[] = {{{480}, true}, {{1, 7, 113, 4801, 2}, false}, {{4800}, false}};
+        for (const auto& cut : cuts) {
+            const BoardRun other = runBoard(clock, cut.blocks, cut.observed);
+            ASSERT_EQ(other.samples.size(), plain.samples.size());
+            for (std::size_t i = 0; i < plain.samples.size(); ++i) {
+                if (std::memcmp(&other.samples[i], &plain.samples[i], 4) != 0) {
+                    ADD_FAILURE() << "first at " << i << ": " << other.samples[i] << " vs "
+                                  << plain.samples[i];
+                    break;
+                }
+            }
+            EXPECT_EQ(std::memcmp(other.samples.data(), plain.samples.data(),
+                                  plain.samples.size() * sizeof(float)),
+                      0)
+                << clock << " Hz, first block " << cut.blocks[0];
+            EXPECT_EQ(other.ram, plain.ram) << clock;
+            EXPECT_EQ(other.cycles, plain.cycles) << clock;
+        }
+        // Both the beeper and the speech were heard.
+        const auto loudest = std::max_element(plain.samples.begin(), plain.samples.end());
+        EXPECT_GT(*loudest, 0.2f) << clock;
+    }
 }
 
 } // namespace
