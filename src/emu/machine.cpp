@@ -152,6 +152,10 @@ unsigned char Machine::readK() {
 }
 
 void Machine::writeR(unsigned int r) {
+    if (speechResting_ && ((r >> kPdcLine) & 1) != (speechChip.pdc ? 1u : 0u)) {
+        makeSpeechTo(cycleCount);
+        speechResting_ = false;
+    }
     catchUpSpeech(cycleCount);
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
@@ -300,6 +304,19 @@ void Machine::planSpeech() {
 // The speech samples of the steps up to `upTo` (included) that are not made
 // yet.
 void Machine::makeSpeechTo(uint64_t upTo) {
+    if (speechResting_) {
+        uint32_t count = 0;
+        while (nextSpeechAt_ <= upTo) {
+            speechAccumulator += speechClockHz * static_cast<uint32_t>(nextSpeechAt_ - speechAt_) -
+                                 kSpeechSampleThreshold;
+            speechAt_ = nextSpeechAt_;
+            speechMade_[speechMadeCount_++] = SpeechSample{speechAt_, SpeechChip::kIdleSample};
+            ++count;
+            planSpeech();
+        }
+        speechChip.restingSamples(count);
+        return;
+    }
     while (nextSpeechAt_ <= upTo) {
         speechAccumulator += speechClockHz * static_cast<uint32_t>(nextSpeechAt_ - speechAt_) -
                              kSpeechSampleThreshold;
@@ -359,8 +376,12 @@ void Machine::outputsTo(float* out, int& produced, uint64_t upTo) {
     }
 }
 
+namespace {
+
 // What the idle chip says, as the resampler's queue holds it.
 constexpr float kIdleSpeech = static_cast<float>(SpeechChip::kIdleSample) * (1.0f / 32768.0f);
+
+} // namespace
 
 // A stretch in which the chip said only its idle value and the beeper was
 // silent, after which the resampler holds nothing else: every output
@@ -449,6 +470,54 @@ void Machine::quietOutputs(float* out, int& produced) {
                   : (idleRun < longest ? longest : idleRun);
 }
 
+// The output samples of a stretch with the beeper silent all through it:
+// the speech alone, as speechAlone makes it. A speech sample only matters
+// to the output sample that next crosses a speech sample's edge and takes
+// from the queue, so each goes into the queue just before that one.
+void Machine::spokenOutputs(float* out, int& produced) {
+    const uint64_t from = outputAt_;
+    const auto steps = static_cast<uint32_t>(cycleCount - from);
+    outputAt_ = cycleCount;
+    const uint32_t startAccumulator = outputAccumulator;
+    const uint64_t reach = startAccumulator + uint64_t{outputRateHz} * steps;
+    const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
+    outputAccumulator = static_cast<uint32_t>(reach - uint64_t{samples} * kStepsPerSecond);
+
+    const float quiet = 0.0f * beeperWeight;
+    float held = heldValue * speechWeight + quiet;
+    const float step = ratio;
+    float at = phase;
+    std::size_t pushed = 0;
+    float* const block = out + produced;
+    for (uint32_t i = 0; i < samples; ++i) {
+        at += step;
+        if (at <= 1.0f) {
+            block[i] = held;
+            continue;
+        }
+        const uint64_t cycle =
+            from + (uint64_t{i + 1} * kStepsPerSecond - startAccumulator + outputRateHz - 1) /
+                       outputRateHz;
+        for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
+            takeSpeech(speechMade_[pushed].value);
+        }
+        phase = at;
+        block[i] = speechAcrossBoundary() * speechWeight + quiet;
+        at = phase;
+        held = heldValue * speechWeight + quiet;
+    }
+    phase = at;
+    for (; pushed < speechMadeCount_; ++pushed) {
+        takeSpeech(speechMade_[pushed].value);
+    }
+    if (samples != 0) {
+        produced += static_cast<int>(samples);
+        beeperSince = beeperCountFrom =
+            from + (uint64_t{samples} * kStepsPerSecond - startAccumulator + outputRateHz - 1) /
+                       outputRateHz;
+    }
+}
+
 // The stretch's speech and output samples, in the order of their steps (a
 // speech sample before an output sample of the same step), then the frame.
 inline void Machine::stretchEnd(float* out, int& produced) {
@@ -457,6 +526,8 @@ inline void Machine::stretchEnd(float* out, int& produced) {
     speechAt_ = cycleCount;
     if (quietStretch()) {
         quietOutputs(out, produced);
+    } else if (beeperSilent()) {
+        spokenOutputs(out, produced);
     } else {
         for (std::size_t i = 0; i < speechMadeCount_; ++i) {
             outputsTo(out, produced, speechMade_[i].cycle - 1);
@@ -469,6 +540,7 @@ inline void Machine::stretchEnd(float* out, int& produced) {
         displayFrame();
     }
     countBeeperTo(cycleCount);
+    checkSpeechResting();
 }
 
 // Runs in stretches: each ends at the next event that can change anything
@@ -476,6 +548,7 @@ inline void Machine::stretchEnd(float* out, int& produced) {
 void Machine::run(float* out, int count) {
     speechAt_ = outputAt_ = cycleCount;
     planSpeech();
+    checkSpeechResting();
     int produced = 0;
     while (produced < count) {
         const uint64_t toLastOutput = (static_cast<uint64_t>(count - produced) * kStepsPerSecond -
@@ -487,6 +560,7 @@ void Machine::run(float* out, int count) {
     }
     // Outside a run the chip is reached directly: nothing waits.
     nextSpeechAt_ = UINT64_MAX;
+    speechResting_ = false;
     talking = idleRun < speechClockHz / 320;
 }
 

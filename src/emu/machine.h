@@ -204,8 +204,12 @@ class Machine {
     uint64_t speechAt_ = 0;              // the step speechAccumulator has counted up to
     uint64_t nextSpeechAt_ = UINT64_MAX; // the step of the next speech sample, in a run
     uint64_t outputAt_ = 0;              // the step outputAccumulator has counted up to
+    // While the chip rests and no observer wants every sample in order, its
+    // samples wait until its PDC changes or the stretch ends.
+    bool speechResting_ = false;
+    void checkSpeechResting() { speechResting_ = !onTrace && speechChip.resting(); }
     void catchUpSpeech(uint64_t upTo) {
-        if (upTo >= nextSpeechAt_) {
+        if (!speechResting_ && upTo >= nextSpeechAt_) {
             makeSpeechTo(upTo);
         }
     }
@@ -221,6 +225,7 @@ class Machine {
     std::array<uint32_t, std::size_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2>
         speechEdges_{};
     void quietOutputs(float* out, int& produced);
+    void spokenOutputs(float* out, int& produced);
 
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;

@@ -328,6 +328,12 @@ int16_t SpeechChip::nextSample() {
     return sample;
 }
 
+void SpeechChip::restingSamples(uint32_t count) {
+    for (; count != 0; --count) {
+        advanceTiming(false);
+    }
+}
+
 void SpeechChip::advanceTiming(bool talkingForm) {
     ++subcycle;
     if (subcycle == 2 && paramCounter == 12) {

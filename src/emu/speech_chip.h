@@ -110,6 +110,13 @@ class SpeechChip {
     // What nextSample gives while the chip is not talking.
     static constexpr int16_t kIdleSample = -1;
     int16_t nextSample();
+    // The chip gives kIdleSample, and changes nothing but its frame timing,
+    // until a command comes on PDC.
+    bool resting() const {
+        return !talking && !speakEnable && !speakPending && garbageCountdown == 0;
+    }
+    // `count` samples of a resting chip, as nextSample makes them.
+    void restingSamples(uint32_t count);
     void pdcChanged(bool level);
 
     // The chip's constant tables.
