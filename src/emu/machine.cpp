@@ -140,7 +140,9 @@ unsigned Machine::matrixKeys() {
 }
 
 unsigned char Machine::readK() {
-    catchUpSpeech(cycleCount);
+    if (!speechDeferred_ || (speechChip.busMode == 1 && !speechResting_)) {
+        catchUpSpeech(cycleCount);
+    }
     unsigned keys = matrixKeys();
     keys |= (speechChip.readCtl() & 1u) << 2;
     if (mainsOn) {
@@ -152,11 +154,12 @@ unsigned char Machine::readK() {
 }
 
 void Machine::writeR(unsigned int r) {
-    if (speechResting_ && ((r >> kPdcLine) & 1) != (speechChip.pdc ? 1u : 0u)) {
+    if (!speechDeferred_) {
+        catchUpSpeech(cycleCount);
+    } else if (((r >> kPdcLine) & 1) != (speechChip.pdc ? 1u : 0u)) {
         makeSpeechTo(cycleCount);
-        speechResting_ = false;
+        speechDeferred_ = speechResting_ = false;
     }
-    catchUpSpeech(cycleCount);
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
     }
@@ -193,7 +196,9 @@ void Machine::writeR(unsigned int r) {
 }
 
 void Machine::writeO(unsigned short o) {
-    catchUpSpeech(cycleCount);
+    if (!speechDeferred_) {
+        catchUpSpeech(cycleCount);
+    }
     if (onTrace) {
         onTrace(TraceKind::OWrite, cycleCount, o);
     }
@@ -540,7 +545,7 @@ inline void Machine::stretchEnd(float* out, int& produced) {
         displayFrame();
     }
     countBeeperTo(cycleCount);
-    checkSpeechResting();
+    checkSpeechPace();
 }
 
 // Runs in stretches: each ends at the next event that can change anything
@@ -548,7 +553,7 @@ inline void Machine::stretchEnd(float* out, int& produced) {
 void Machine::run(float* out, int count) {
     speechAt_ = outputAt_ = cycleCount;
     planSpeech();
-    checkSpeechResting();
+    checkSpeechPace();
     int produced = 0;
     while (produced < count) {
         const uint64_t toLastOutput = (static_cast<uint64_t>(count - produced) * kStepsPerSecond -
@@ -560,7 +565,7 @@ void Machine::run(float* out, int count) {
     }
     // Outside a run the chip is reached directly: nothing waits.
     nextSpeechAt_ = UINT64_MAX;
-    speechResting_ = false;
+    speechDeferred_ = speechResting_ = false;
     talking = idleRun < speechClockHz / 320;
 }
 

@@ -204,12 +204,20 @@ class Machine {
     uint64_t speechAt_ = 0;              // the step speechAccumulator has counted up to
     uint64_t nextSpeechAt_ = UINT64_MAX; // the step of the next speech sample, in a run
     uint64_t outputAt_ = 0;              // the step outputAccumulator has counted up to
-    // While the chip rests and no observer wants every sample in order, its
-    // samples wait until its PDC changes or the stretch ends.
+    // Unless an observer wants every sample in order with the writes, or the
+    // chip counts down its power-up noise (whose end resets its CTL lines),
+    // the core sees the chip only through PDC and, in the talk status bus
+    // mode, through K: its samples wait until then or the stretch's end.
+    // A resting chip's talk status does not change, and its samples are
+    // made in one go.
+    bool speechDeferred_ = false;
     bool speechResting_ = false;
-    void checkSpeechResting() { speechResting_ = !onTrace && speechChip.resting(); }
+    void checkSpeechPace() {
+        speechDeferred_ = !onTrace && speechChip.garbageCountdown == 0;
+        speechResting_ = speechDeferred_ && speechChip.resting();
+    }
     void catchUpSpeech(uint64_t upTo) {
-        if (!speechResting_ && upTo >= nextSpeechAt_) {
+        if (upTo >= nextSpeechAt_) {
             makeSpeechTo(upTo);
         }
     }

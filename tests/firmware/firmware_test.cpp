@@ -709,9 +709,11 @@ struct BoardRun {
     uint64_t cycles = 0;
 };
 
-BoardRun runBoard(uint32_t speechClock, const std::vector<int>& blocks, bool observed) {
+BoardRun runBoard(uint32_t speechClock, bool noise, const std::vector<int>& blocks, bool observed) {
     auto machine = std::make_unique<VClock3::Machine>();
-    machine->garbageEnabled = false; // before the ROMs reset the board
+    // Before the ROMs reset the board: the power-up noise, from a known seed.
+    machine->garbageEnabled = noise;
+    machine->garbageGenerator = 7;
     std::string error;
     EXPECT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error)) << error;
     machine->setSpeechClock(speechClock);
@@ -748,26 +750,28 @@ BoardRun runBoard(uint32_t speechClock, const std::vector<int>& blocks, bool obs
 }
 
 TEST(OpenFirmware, TheBoardSoundsTheSameHoweverItsRunIsCut) {
-    for (const uint32_t clock : {640000u, 100000u, 3840000u}) {
-        const BoardRun plain = runBoard(clock, {480}, false);
+    const struct {
+        uint32_t clock;
+        bool noise;
+    } boards[] = {{640000, false}, {100000, false}, {3840000, false}, {640000, true}};
+    for (const auto [clock, noise] : boards) {
+        const BoardRun plain = runBoard(clock, noise, {480}, false);
         const struct {
             std::vector<int> blocks;
             bool observed;
         } cuts[] = {{{480}, true}, {{1, 7, 113, 4801, 2}, false}, {{4800}, false}};
         for (const auto& cut : cuts) {
-            const BoardRun other = runBoard(clock, cut.blocks, cut.observed);
+            const BoardRun other = runBoard(clock, noise, cut.blocks, cut.observed);
             ASSERT_EQ(other.samples.size(), plain.samples.size());
             for (std::size_t i = 0; i < plain.samples.size(); ++i) {
-                if (std::memcmp(&other.samples[i], &plain.samples[i], 4) != 0) {
-                    ADD_FAILURE() << "first at " << i << ": " << other.samples[i] << " vs "
-                                  << plain.samples[i];
+                if (std::memcmp(&other.samples[i], &plain.samples[i], sizeof(float)) != 0) {
+                    ADD_FAILURE() << clock << " Hz" << (noise ? " with the noise" : "")
+                                  << ", first block " << cut.blocks[0]
+                                  << (cut.observed ? ", observed" : "") << ": sample " << i
+                                  << " is " << other.samples[i] << ", not " << plain.samples[i];
                     break;
                 }
             }
-            EXPECT_EQ(std::memcmp(other.samples.data(), plain.samples.data(),
-                                  plain.samples.size() * sizeof(float)),
-                      0)
-                << clock << " Hz, first block " << cut.blocks[0];
             EXPECT_EQ(other.ram, plain.ram) << clock;
             EXPECT_EQ(other.cycles, plain.cycles) << clock;
         }
