@@ -345,40 +345,69 @@ inline void Machine::takeSpeech(int16_t sample) {
     }
 }
 
-// The output samples of the steps up to `upTo` (included) that are not made
-// yet; with the beeper silent all through them, only the speech.
-void Machine::outputsTo(float* out, int& produced, uint64_t upTo) {
-    const auto steps = static_cast<uint32_t>(upTo - outputAt_);
-    const uint64_t from = outputAt_;
-    outputAt_ = upTo;
-    if (beeperSilent()) {
-        // The k-th sample falls after ceil((k * S - acc) / R) steps, S steps
-        // a second and R samples a second.
-        const uint64_t reach = outputAccumulator + uint64_t{outputRateHz} * steps;
-        const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
-        if (samples != 0) {
-            const uint64_t last =
-                (uint64_t{samples} * kStepsPerSecond - outputAccumulator + outputRateHz - 1) /
-                outputRateHz;
-            speechAlone(out + produced, samples);
-            produced += static_cast<int>(samples);
-            beeperSince = beeperCountFrom = from + last;
-        }
-        outputAccumulator = static_cast<uint32_t>(reach - uint64_t{samples} * kStepsPerSecond);
-        return;
-    }
-    uint32_t position = 0;
+// The output samples of a stretch in which the beeper sounds: each with the
+// beeper's time high since the last, after the speech samples of its step
+// and before.
+void Machine::beepingOutputs(float* out, int& produced) {
+    const uint64_t end = cycleCount;
+    uint64_t at = outputAt_;
+    outputAt_ = end;
+    // Kept in locals through the loop: the stores to `out` could otherwise
+    // be taken to change them.
+    const uint32_t rate = outputRateHz;
+    uint32_t accumulator = outputAccumulator;
+    uint32_t sum = beeperSum;
+    uint64_t since = beeperSince;
+    uint64_t countFrom = beeperCountFrom;
+    uint32_t level = beeperCounted_;
+    const float speechShare = speechWeight;
+    const float beeperShare = beeperWeight;
+    float* block = out + produced;
+    std::size_t pushed = 0;
     for (;;) {
-        const uint32_t next =
-            (kStepsPerSecond - outputAccumulator + outputRateHz - 1) / outputRateHz;
-        if (position + next > steps) {
-            outputAccumulator += outputRateHz * (steps - position);
+        const uint32_t next = (kStepsPerSecond - accumulator + rate - 1) / rate;
+        if (at + next > end) {
+            accumulator += rate * static_cast<uint32_t>(end - at);
             break;
         }
-        position += next;
-        outputAccumulator += outputRateHz * next - kStepsPerSecond;
-        out[produced++] = outputSample(from + position, false);
+        at += next;
+        accumulator += rate * next - kStepsPerSecond;
+        for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= at; ++pushed) {
+            takeSpeech(speechMade_[pushed].value);
+        }
+        // The beeper's steps high since the last output sample, as
+        // outputSample counts them.
+        if (beeperLogRead_ < beeperLogCount_ && beeperLog_[beeperLogRead_].cycle < at) {
+            beeperSum = sum;
+            beeperSince = since;
+            countBeeperTo(at);
+            sum = beeperSum;
+            level = beeperCounted_;
+        } else {
+            sum += level * static_cast<uint32_t>(at - since);
+        }
+        since = at;
+        const auto count = static_cast<uint32_t>(at - countFrom);
+        countFrom = at;
+        float beep = 0.0f;
+        if (count != 0) {
+            beep = static_cast<float>(sum) / static_cast<float>(count);
+        }
+        sum = 0;
+        if (beep > 0.0f) {
+            idleRun = 0;
+        }
+        *block++ = resampledSpeech() * speechShare + beep * beeperShare;
     }
+    for (; pushed < speechMadeCount_; ++pushed) {
+        takeSpeech(speechMade_[pushed].value);
+    }
+    produced = static_cast<int>(block - out);
+    outputAccumulator = accumulator;
+    beeperSum = sum;
+    beeperSince = since;
+    beeperCountFrom = countFrom;
+    beeperCount = 0;
 }
 
 namespace {
@@ -411,8 +440,7 @@ bool Machine::quietStretch() const {
     return true;
 }
 
-// The output samples of a quiet stretch, made as speechAlone and
-// speechAcrossBoundary make them.
+// The output samples of a quiet stretch, made as spokenOutputs makes them.
 void Machine::quietOutputs(float* out, int& produced) {
     const uint64_t from = outputAt_;
     const auto steps = static_cast<uint32_t>(cycleCount - from);
@@ -476,7 +504,9 @@ void Machine::quietOutputs(float* out, int& produced) {
 }
 
 // The output samples of a stretch with the beeper silent all through it:
-// the speech alone, as speechAlone makes it. A speech sample only matters
+// the speech alone, as outputSample makes it without the beeper's share
+// (which is +0), a speech sample's value held across the output samples
+// inside it. A speech sample only matters
 // to the output sample that next crosses a speech sample's edge and takes
 // from the queue, so each goes into the queue just before that one.
 void Machine::spokenOutputs(float* out, int& produced) {
@@ -534,11 +564,7 @@ inline void Machine::stretchEnd(float* out, int& produced) {
     } else if (beeperSilent()) {
         spokenOutputs(out, produced);
     } else {
-        for (std::size_t i = 0; i < speechMadeCount_; ++i) {
-            outputsTo(out, produced, speechMade_[i].cycle - 1);
-            takeSpeech(speechMade_[i].value);
-        }
-        outputsTo(out, produced, cycleCount);
+        beepingOutputs(out, produced);
     }
     speechMadeCount_ = 0;
     if (cycleCount - lastFrame >= kStepsPerFrame) {
@@ -616,28 +642,6 @@ void Machine::pushSpeech(float sample) {
     }
     queue_[(queueHead_ + queueCount_) % kQueueCapacity] = sample;
     ++queueCount_;
-}
-
-// Output samples while the beeper is silent: the speech alone, added to
-// what a silent beeper adds, as outputSample makes them.
-void Machine::speechAlone(float* out, uint32_t count) {
-    const float quiet = 0.0f * beeperWeight;
-    float held = heldValue * speechWeight + quiet;
-    const float step = ratio;
-    float at = phase; // kept here: `out` could alias it
-    for (uint32_t i = 0; i < count; ++i) {
-        // Most output samples fall inside one speech sample: its value held.
-        at += step;
-        if (at <= 1.0f) {
-            out[i] = held;
-            continue;
-        }
-        phase = at;
-        out[i] = speechAcrossBoundary() * speechWeight + quiet;
-        at = phase;
-        held = heldValue * speechWeight + quiet;
-    }
-    phase = at;
 }
 
 // An area-weighted resampler: an output sample spans `ratio` input samples;

@@ -223,7 +223,7 @@ class Machine {
     }
     void makeSpeechTo(uint64_t upTo);
     void planSpeech();
-    void outputsTo(float* out, int& produced, uint64_t upTo);
+    void beepingOutputs(float* out, int& produced);
     void takeSpeech(int16_t sample);
     bool quietStretch() const;
     // The output samples of a quiet stretch that cross a speech sample's
@@ -301,7 +301,6 @@ class Machine {
         return beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
     }
     float outputSample(uint64_t at, bool silentBeeper);
-    void speechAlone(float* out, uint32_t count);
     float resampledSpeech();
     float speechAcrossBoundary();
     void countBeeperTo(uint64_t upTo);
