@@ -7,6 +7,8 @@
 # idle: the program left alone; talking: Alt+T (Speak time) every 5 s;
 # alarm: alarm 1 ringing through the minute (the clock set to 6:59:45 at
 # start, Follow PC clock off, the alarm at 7:00).
+# Prints the time of each of Quillomat's threads that ran (the window thread
+# first by its id, the audio thread the busiest of the rest).
 # Needs the Windows build (scripts/build.sh) and xdotool for talking.
 set -e
 cd "$(dirname "$0")/.."
@@ -42,6 +44,10 @@ server=$(pgrep wineserver | head -1)
 [ -n "$program" ] && [ -n "$server" ] || { echo "Quillomat did not start"; exit 1; }
 p0=$(ticks "$program")
 s0=$(ticks "$server")
+# Each thread's time too: the first is the window thread (it runs the
+# 200 ms tick); the audio thread is the busiest of the others.
+threads() { for t in /proc/"$program"/task/*; do echo "${t##*/} $(ticks "$program/task/${t##*/}")"; done; }
+threads | sort > "$work/threads0"
 elapsed=0
 while [ "$elapsed" -lt "$seconds" ]; do
     if [ "$mode" = talking ] && [ $((elapsed % 5)) -eq 0 ]; then
@@ -52,9 +58,17 @@ while [ "$elapsed" -lt "$seconds" ]; do
 done
 p1=$(ticks "$program")
 s1=$(ticks "$server")
+threads | sort > "$work/threads1"
 hz=$(getconf CLK_TCK)
 awk -v mode="$mode" -v s="$seconds" -v p=$((p1 - p0)) -v w=$((s1 - s0)) -v hz="$hz" 'BEGIN {
     printf "%s, %d s: Quillomat.exe %.2f s, wineserver %.2f s, together %.2f s of CPU\n",
         mode, s, p / hz, w / hz, (p + w) / hz }'
+# Threads that came and went in the minute (Wine's own, behind the sound
+# device while it is open) are not listed: the rest of the process's time.
+join -a 2 -e 0 -o 0,1.2,2.2 "$work/threads0" "$work/threads1" |
+    awk -v program="$program" -v hz="$hz" -v total=$((p1 - p0)) '
+    $3 > $2 { listed += $3 - $2
+              printf "  thread %s%s: %.2f s\n", $1, ($1 == program ? " (window)" : ""), ($3 - $2) / hz }
+    END { printf "  threads that ended within the minute: %.2f s\n", (total - listed) / hz }'
 echo "sound played: $(($(stat -c %s "$work/capture.raw" 2>/dev/null || echo 0) / 96000)) s"
 wineserver -k || true
