@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -440,6 +441,29 @@ bool Machine::quietStretch() const {
     return true;
 }
 
+// The quiet stretch's samples from `from` on, the period [start, from)
+// repeated: copied in doubling runs; the edges at the end of each period,
+// after each of which the phase is `afterEdge`. Returns the phase at the
+// stretch's end.
+float Machine::repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_t samples,
+                            std::size_t& edges, float afterEdge) {
+    const uint32_t period = from - start;
+    for (uint32_t i = from; i < samples;) {
+        const uint32_t count = std::min(i - start, samples - i);
+        std::memcpy(block + i, block + start, count * sizeof(float));
+        i += count;
+    }
+    uint32_t lastEdge = from - 1;
+    for (; lastEdge + period < samples; lastEdge += period) {
+        speechEdges_[edges++] = lastEdge + period;
+    }
+    float at = afterEdge;
+    for (uint32_t i = lastEdge + 1; i < samples; ++i) {
+        at += ratio;
+    }
+    return at;
+}
+
 // The output samples of a quiet stretch, made as spokenOutputs makes them.
 void Machine::quietOutputs(float* out, int& produced) {
     const uint64_t from = outputAt_;
@@ -458,6 +482,8 @@ void Machine::quietOutputs(float* out, int& produced) {
     float at = phase;
     float* const block = out + produced;
     std::size_t edges = 0;
+    uint32_t lastEdge = UINT32_MAX;
+    float lastPhase = 0.0f;
     for (uint32_t i = 0; i < samples; ++i) {
         at += step;
         if (at <= 1.0f) {
@@ -467,6 +493,14 @@ void Machine::quietOutputs(float* out, int& produced) {
         at -= 1.0f;
         block[i] = ((step - at) * kIdleSpeech + at * kIdleSpeech) * inverse * weight + quiet;
         speechEdges_[edges++] = i;
+        if (lastEdge != UINT32_MAX && std::memcmp(&at, &lastPhase, sizeof at) == 0) {
+            // The phase after this edge is what it was after the last: every
+            // sample from here repeats the period between them.
+            at = repeatPeriod(block, lastEdge + 1, i + 1, samples, edges, at);
+            break;
+        }
+        lastEdge = i;
+        lastPhase = at;
     }
     // The queue's length: each output sample across a speech sample's edge
     // takes one, after the speech samples of its step and before are in.

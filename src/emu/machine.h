@@ -233,6 +233,8 @@ class Machine {
     std::array<uint32_t, std::size_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2>
         speechEdges_{};
     void quietOutputs(float* out, int& produced);
+    float repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_t samples,
+                       std::size_t& edges, float afterEdge);
     void spokenOutputs(float* out, int& produced);
 
     std::array<float, kQueueCapacity> queue_{};
