@@ -26,7 +26,8 @@ if [ "$mode" = alarm ]; then
     printf '{\n  "follow_pc_clock": false,\n  "offset_seconds": %s,\n  "alarm1_hour": 7,\n  "alarm1_minute": 0,\n  "alarm1_on": true\n}\n' \
         "$offset" > "$work/Quillomat/settings.json"
 fi
-export WINEPREFIX="${WINEPREFIX:-$here/build/win/wineprefix}" WINEDEBUG=-all
+# A prefix of its own: the Windows tests start from theirs as they left it.
+export WINEPREFIX="${WINEPREFIX:-$here/build/win/measure-prefix}" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work/sound"
 wineserver -w || true
 display=:$((120 + $$ % 50))

@@ -160,6 +160,7 @@ void Machine::writeR(unsigned int r) {
     } else if (((r >> kPdcLine) & 1) != (speechChip.pdc ? 1u : 0u)) {
         makeSpeechTo(cycleCount);
         speechDeferred_ = speechResting_ = false;
+        spellOutResting();
     }
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
@@ -311,15 +312,20 @@ void Machine::planSpeech() {
 // yet.
 void Machine::makeSpeechTo(uint64_t upTo) {
     if (speechResting_) {
-        uint32_t count = 0;
-        while (nextSpeechAt_ <= upTo) {
-            speechAccumulator += speechClockHz * static_cast<uint32_t>(nextSpeechAt_ - speechAt_) -
-                                 kSpeechSampleThreshold;
-            speechAt_ = nextSpeechAt_;
-            speechMade_[speechMadeCount_++] = SpeechSample{speechAt_, SpeechChip::kIdleSample};
-            ++count;
-            planSpeech();
+        // Counted, not kept: their steps follow from where they started.
+        if (nextSpeechAt_ > upTo) {
+            return;
         }
+        if (restingMade_ == 0) {
+            restingFrom_ = speechAt_;
+            restingAccumulator_ = speechAccumulator;
+        }
+        const uint64_t reach = speechAccumulator + uint64_t{speechClockHz} * (upTo - speechAt_);
+        const auto count = static_cast<uint32_t>(reach / kSpeechSampleThreshold);
+        speechAccumulator = static_cast<uint32_t>(reach - uint64_t{count} * kSpeechSampleThreshold);
+        speechAt_ = upTo;
+        planSpeech();
+        restingMade_ += count;
         speechChip.restingSamples(count);
         return;
     }
@@ -334,6 +340,21 @@ void Machine::makeSpeechTo(uint64_t upTo) {
         speechMade_[speechMadeCount_++] = SpeechSample{speechAt_, sample};
         planSpeech();
     }
+}
+
+// The resting chip's samples, counted so far, kept with their steps like
+// any other (they come first: nothing is kept while the chip rests).
+void Machine::spellOutResting() {
+    uint32_t accumulator = restingAccumulator_;
+    uint64_t at = restingFrom_;
+    for (uint32_t i = 0; i < restingMade_; ++i) {
+        const uint32_t steps =
+            (kSpeechSampleThreshold - accumulator + speechClockHz - 1) / speechClockHz;
+        at += steps;
+        accumulator += speechClockHz * steps - kSpeechSampleThreshold;
+        speechMade_[speechMadeCount_++] = SpeechSample{at, SpeechChip::kIdleSample};
+    }
+    restingMade_ = 0;
 }
 
 // A speech sample into the resampler's queue.
@@ -418,6 +439,19 @@ constexpr float kIdleSpeech = static_cast<float>(SpeechChip::kIdleSample) * (1.0
 
 } // namespace
 
+// The stretch's output samples not made yet: how many, counted from the
+// step and the accumulator where the last left off; the accumulator is left
+// at the stretch's end.
+Machine::StretchOutputs Machine::stretchOutputs() {
+    StretchOutputs outputs{outputAt_, outputAccumulator, outputRateHz, 0};
+    const uint64_t reach =
+        outputAccumulator + uint64_t{outputRateHz} * static_cast<uint32_t>(cycleCount - outputAt_);
+    outputs.samples = static_cast<uint32_t>(reach / kStepsPerSecond);
+    outputAccumulator = static_cast<uint32_t>(reach - uint64_t{outputs.samples} * kStepsPerSecond);
+    outputAt_ = cycleCount;
+    return outputs;
+}
+
 // A stretch in which the chip said only its idle value and the beeper was
 // silent, after which the resampler holds nothing else: every output
 // sample is the idle value, weighted by where the speech samples' edges
@@ -466,13 +500,8 @@ float Machine::repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_
 
 // The output samples of a quiet stretch, made as spokenOutputs makes them.
 void Machine::quietOutputs(float* out, int& produced) {
-    const uint64_t from = outputAt_;
-    const auto steps = static_cast<uint32_t>(cycleCount - from);
-    outputAt_ = cycleCount;
-    const uint32_t startAccumulator = outputAccumulator;
-    const uint64_t reach = startAccumulator + uint64_t{outputRateHz} * steps;
-    const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
-    outputAccumulator = static_cast<uint32_t>(reach - uint64_t{samples} * kStepsPerSecond);
+    const StretchOutputs outputs = stretchOutputs();
+    const uint32_t samples = outputs.samples;
 
     const float quiet = 0.0f * beeperWeight;
     const float held = kIdleSpeech * speechWeight + quiet;
@@ -504,12 +533,23 @@ void Machine::quietOutputs(float* out, int& produced) {
     }
     // The queue's length: each output sample across a speech sample's edge
     // takes one, after the speech samples of its step and before are in.
+    // The resting chip's samples, counted, come before the ones kept.
     std::size_t count = queueCount_;
     std::size_t pushed = 0;
+    const uint32_t resting = restingMade_;
+    const uint64_t restingFrom = restingFrom_;
+    const uint64_t restingAccumulator = restingAccumulator_;
+    const uint64_t speechClock = speechClockHz;
+    uint32_t restingPushed = 0;
     for (std::size_t e = 0; e < edges; ++e) {
-        const uint64_t cycle = from + (uint64_t{speechEdges_[e] + 1} * kStepsPerSecond -
-                                       startAccumulator + outputRateHz - 1) /
-                                          outputRateHz;
+        const uint64_t cycle = outputs.cycle(speechEdges_[e] + 1);
+        if (restingPushed < resting) {
+            // The resting samples at steps up to this one.
+            const uint64_t reach = restingAccumulator + speechClock * (cycle - restingFrom);
+            const uint64_t by = std::min<uint64_t>(reach / kSpeechSampleThreshold, resting);
+            count = std::min<std::size_t>(count + (by - restingPushed), kQueueCapacity);
+            restingPushed = static_cast<uint32_t>(by);
+        }
         for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
             count = count < kQueueCapacity ? count + 1 : count;
         }
@@ -518,23 +558,21 @@ void Machine::quietOutputs(float* out, int& produced) {
         }
         count = count > 8 ? 8 : count;
     }
+    count = std::min<std::size_t>(count + (resting - restingPushed), kQueueCapacity);
     for (; pushed < speechMadeCount_; ++pushed) {
         count = count < kQueueCapacity ? count + 1 : count;
     }
     phase = at;
     if (samples != 0) {
         produced += static_cast<int>(samples);
-        beeperSince = beeperCountFrom =
-            from + (uint64_t{samples} * kStepsPerSecond - startAccumulator + outputRateHz - 1) /
-                       outputRateHz;
+        beeperSince = beeperCountFrom = outputs.cycle(samples);
     }
     queueHead_ = 0;
     queueCount_ = count;
     std::fill_n(queue_.begin(), count, kIdleSpeech);
     const uint32_t longest = speechClockHz / 80;
-    idleRun = idleRun + speechMadeCount_ < longest
-                  ? idleRun + static_cast<uint32_t>(speechMadeCount_)
-                  : (idleRun < longest ? longest : idleRun);
+    const auto taken = static_cast<uint32_t>(speechMadeCount_) + restingMade_;
+    idleRun = idleRun + taken < longest ? idleRun + taken : (idleRun < longest ? longest : idleRun);
 }
 
 // The output samples of a stretch with the beeper silent all through it:
@@ -544,13 +582,8 @@ void Machine::quietOutputs(float* out, int& produced) {
 // to the output sample that next crosses a speech sample's edge and takes
 // from the queue, so each goes into the queue just before that one.
 void Machine::spokenOutputs(float* out, int& produced) {
-    const uint64_t from = outputAt_;
-    const auto steps = static_cast<uint32_t>(cycleCount - from);
-    outputAt_ = cycleCount;
-    const uint32_t startAccumulator = outputAccumulator;
-    const uint64_t reach = startAccumulator + uint64_t{outputRateHz} * steps;
-    const auto samples = static_cast<uint32_t>(reach / kStepsPerSecond);
-    outputAccumulator = static_cast<uint32_t>(reach - uint64_t{samples} * kStepsPerSecond);
+    const StretchOutputs outputs = stretchOutputs();
+    const uint32_t samples = outputs.samples;
 
     const float quiet = 0.0f * beeperWeight;
     float held = heldValue * speechWeight + quiet;
@@ -564,9 +597,7 @@ void Machine::spokenOutputs(float* out, int& produced) {
             block[i] = held;
             continue;
         }
-        const uint64_t cycle =
-            from + (uint64_t{i + 1} * kStepsPerSecond - startAccumulator + outputRateHz - 1) /
-                       outputRateHz;
+        const uint64_t cycle = outputs.cycle(i + 1);
         for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
             takeSpeech(speechMade_[pushed].value);
         }
@@ -581,9 +612,7 @@ void Machine::spokenOutputs(float* out, int& produced) {
     }
     if (samples != 0) {
         produced += static_cast<int>(samples);
-        beeperSince = beeperCountFrom =
-            from + (uint64_t{samples} * kStepsPerSecond - startAccumulator + outputRateHz - 1) /
-                       outputRateHz;
+        beeperSince = beeperCountFrom = outputs.cycle(samples);
     }
 }
 
@@ -595,12 +624,16 @@ inline void Machine::stretchEnd(float* out, int& produced) {
     speechAt_ = cycleCount;
     if (quietStretch()) {
         quietOutputs(out, produced);
-    } else if (beeperSilent()) {
-        spokenOutputs(out, produced);
     } else {
-        beepingOutputs(out, produced);
+        spellOutResting();
+        if (beeperSilent()) {
+            spokenOutputs(out, produced);
+        } else {
+            beepingOutputs(out, produced);
+        }
     }
     speechMadeCount_ = 0;
+    restingMade_ = 0;
     if (cycleCount - lastFrame >= kStepsPerFrame) {
         displayFrame();
     }

@@ -161,7 +161,7 @@ class Machine {
         uint64_t cycle;
         uint32_t level;
     };
-    static constexpr uint32_t kLongestStretch = 3000; // steps: at most 500 writes
+    static constexpr uint32_t kLongestStretch = 3750; // steps: a 10 ms block, at most 625 writes
     std::array<BeeperChange, 1024> beeperLog_{};
     std::size_t beeperLogCount_ = 0;
     std::size_t beeperLogRead_ = 0;
@@ -222,6 +222,12 @@ class Machine {
         }
     }
     void makeSpeechTo(uint64_t upTo);
+    // The resting chip's samples in this stretch, counted from the step and
+    // accumulator before the first.
+    uint32_t restingMade_ = 0;
+    uint64_t restingFrom_ = 0;
+    uint32_t restingAccumulator_ = 0;
+    void spellOutResting();
     void planSpeech();
     void beepingOutputs(float* out, int& produced);
     void takeSpeech(int16_t sample);
@@ -232,6 +238,18 @@ class Machine {
     static constexpr uint32_t kQuietOutputRateLimit = 192000;
     std::array<uint32_t, std::size_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2>
         speechEdges_{};
+    // A stretch's output samples: the k-th (from 1) falls after
+    // ceil((k * S - acc) / R) steps, S steps a second and R samples a second.
+    struct StretchOutputs {
+        uint64_t from;
+        uint32_t accumulator;
+        uint32_t rate;
+        uint32_t samples;
+        uint64_t cycle(uint32_t k) const {
+            return from + (uint64_t{k} * kStepsPerSecond - accumulator + rate - 1) / rate;
+        }
+    };
+    StretchOutputs stretchOutputs();
     void quietOutputs(float* out, int& produced);
     float repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_t samples,
                        std::size_t& edges, float afterEdge);
