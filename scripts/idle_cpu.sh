@@ -26,7 +26,7 @@ if [ "$mode" = alarm ]; then
     printf '{\n  "follow_pc_clock": false,\n  "offset_seconds": %s,\n  "alarm1_hour": 7,\n  "alarm1_minute": 0,\n  "alarm1_on": true\n}\n' \
         "$offset" > "$work/Quillomat/settings.json"
 fi
-# A prefix of its own: the Windows tests start from theirs as they left it.
+# A prefix of its own, so that the Windows tests find theirs as they made it.
 export WINEPREFIX="${WINEPREFIX:-$here/build/win/measure-prefix}" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work/sound"
 wineserver -w || true
