@@ -214,7 +214,10 @@ void Machine::writeO(unsigned short o) {
 
 // ---------------------------------------------------------------- running
 
-// The resampler's next output sample of the speech.
+// The resampler's next output sample of the speech. It is area-weighted:
+// an output sample spans `ratio` input samples; where an input boundary
+// falls inside it, the old and new input samples are weighted by the parts
+// they cover. The trim keeps the latency at most eight input samples.
 inline float Machine::resampledSpeech() {
     phase += ratio;
     if (phase <= 1.0f) {
@@ -367,38 +370,33 @@ inline void Machine::takeSpeech(int16_t sample) {
     }
 }
 
-// The output samples of a stretch in which the beeper sounds: each with the
-// beeper's time high since the last, after the speech samples of its step
-// and before.
+// The kept speech samples from `pushed` on whose steps are up to `cycle`,
+// into the queue.
+inline void Machine::takeSpeechTo(uint64_t cycle, std::size_t& pushed) {
+    for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
+        takeSpeech(speechMade_[pushed].value);
+    }
+}
+
+// The output samples of a stretch in which the beeper sounds: each the
+// resampled speech plus the beeper's share, the fraction of the steps since
+// the last output sample with R10 high (any beep counts as talking), made
+// after the speech samples of its step and before.
 void Machine::beepingOutputs(float* out, int& produced) {
-    const uint64_t end = cycleCount;
-    uint64_t at = outputAt_;
-    outputAt_ = end;
+    const StretchOutputs outputs = stretchOutputs();
     // Kept in locals through the loop: the stores to `out` could otherwise
     // be taken to change them.
-    const uint32_t rate = outputRateHz;
-    uint32_t accumulator = outputAccumulator;
     uint32_t sum = beeperSum;
     uint64_t since = beeperSince;
     uint64_t countFrom = beeperCountFrom;
     uint32_t level = beeperCounted_;
     const float speechShare = speechWeight;
     const float beeperShare = beeperWeight;
-    float* block = out + produced;
+    float* const block = out + produced;
     std::size_t pushed = 0;
-    for (;;) {
-        const uint32_t next = (kStepsPerSecond - accumulator + rate - 1) / rate;
-        if (at + next > end) {
-            accumulator += rate * static_cast<uint32_t>(end - at);
-            break;
-        }
-        at += next;
-        accumulator += rate * next - kStepsPerSecond;
-        for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= at; ++pushed) {
-            takeSpeech(speechMade_[pushed].value);
-        }
-        // The beeper's steps high since the last output sample, as
-        // outputSample counts them.
+    for (uint32_t i = 0; i < outputs.samples; ++i) {
+        const uint64_t at = outputs.cycle(i + 1);
+        takeSpeechTo(at, pushed);
         if (beeperLogRead_ < beeperLogCount_ && beeperLog_[beeperLogRead_].cycle < at) {
             beeperSum = sum;
             beeperSince = since;
@@ -419,13 +417,10 @@ void Machine::beepingOutputs(float* out, int& produced) {
         if (beep > 0.0f) {
             idleRun = 0;
         }
-        *block++ = resampledSpeech() * speechShare + beep * beeperShare;
+        block[i] = resampledSpeech() * speechShare + beep * beeperShare;
     }
-    for (; pushed < speechMadeCount_; ++pushed) {
-        takeSpeech(speechMade_[pushed].value);
-    }
-    produced = static_cast<int>(block - out);
-    outputAccumulator = accumulator;
+    takeSpeechTo(UINT64_MAX, pushed);
+    produced += static_cast<int>(outputs.samples);
     beeperSum = sum;
     beeperSince = since;
     beeperCountFrom = countFrom;
@@ -576,11 +571,11 @@ void Machine::quietOutputs(float* out, int& produced) {
 }
 
 // The output samples of a stretch with the beeper silent all through it:
-// the speech alone, as outputSample makes it without the beeper's share
+// the speech alone, as beepingOutputs makes it without the beeper's share
 // (which is +0), a speech sample's value held across the output samples
-// inside it. A speech sample only matters
-// to the output sample that next crosses a speech sample's edge and takes
-// from the queue, so each goes into the queue just before that one.
+// inside it. A speech sample only matters to the output sample that next
+// crosses a speech sample's edge and takes from the queue, so each goes
+// into the queue just before that one.
 void Machine::spokenOutputs(float* out, int& produced) {
     const StretchOutputs outputs = stretchOutputs();
     const uint32_t samples = outputs.samples;
@@ -597,19 +592,14 @@ void Machine::spokenOutputs(float* out, int& produced) {
             block[i] = held;
             continue;
         }
-        const uint64_t cycle = outputs.cycle(i + 1);
-        for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
-            takeSpeech(speechMade_[pushed].value);
-        }
+        takeSpeechTo(outputs.cycle(i + 1), pushed);
         phase = at;
         block[i] = speechAcrossBoundary() * speechWeight + quiet;
         at = phase;
         held = heldValue * speechWeight + quiet;
     }
     phase = at;
-    for (; pushed < speechMadeCount_; ++pushed) {
-        takeSpeech(speechMade_[pushed].value);
-    }
+    takeSpeechTo(UINT64_MAX, pushed);
     if (samples != 0) {
         produced += static_cast<int>(samples);
         beeperSince = beeperCountFrom = outputs.cycle(samples);
@@ -709,32 +699,6 @@ void Machine::pushSpeech(float sample) {
     }
     queue_[(queueHead_ + queueCount_) % kQueueCapacity] = sample;
     ++queueCount_;
-}
-
-// An area-weighted resampler: an output sample spans `ratio` input samples;
-// where an input boundary falls inside it, the old and new input samples
-// are weighted by the parts they cover. The trim keeps the latency at most
-// eight input samples.
-inline float Machine::outputSample(uint64_t at, bool silentBeeper) {
-    float beep = 0.0f;
-    if (silentBeeper) {
-        // Nothing to count.
-        beeperSince = at;
-        beeperCountFrom = at;
-    } else {
-        countBeeperTo(at);
-        beeperCount = static_cast<uint32_t>(at - beeperCountFrom);
-        beeperCountFrom = at;
-        if (beeperCount != 0) {
-            beep = static_cast<float>(beeperSum) / static_cast<float>(beeperCount);
-        }
-        beeperSum = 0;
-        beeperCount = 0;
-        if (beep > 0.0f) {
-            idleRun = 0;
-        }
-    }
-    return resampledSpeech() * speechWeight + beep * beeperWeight;
 }
 
 // ---------------------------------------------------------------- display

@@ -186,11 +186,11 @@ class Machine {
     void runCore(uint32_t steps, uint64_t toLastOutput);
     void stretchEnd(float* out, int& produced);
 
-    // The speech chip runs behind the core: its samples are made when the
-    // core is about to look at the chip or change its lines (a K read, an
-    // R or O write) and at each stretch's end, since nothing else can
-    // change what it says. The samples made wait here, with their steps,
-    // until the output samples around them are made.
+    // The speech chip runs behind the core: its samples are made before the
+    // core looks at the chip or changes its lines (see speechDeferred_) and
+    // at each stretch's end, since nothing else changes what it says. The
+    // samples made wait here, with their steps, until the output samples
+    // around them are made.
     struct SpeechSample {
         uint64_t cycle;
         int16_t value;
@@ -231,6 +231,7 @@ class Machine {
     void planSpeech();
     void beepingOutputs(float* out, int& produced);
     void takeSpeech(int16_t sample);
+    void takeSpeechTo(uint64_t cycle, std::size_t& pushed);
     bool quietStretch() const;
     // The output samples of a quiet stretch that cross a speech sample's
     // edge: at most every one of them, up to this output rate (above it,
@@ -320,7 +321,6 @@ class Machine {
     bool beeperSilent() const {
         return beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
     }
-    float outputSample(uint64_t at, bool silentBeeper);
     float resampledSpeech();
     float speechAcrossBoundary();
     void countBeeperTo(uint64_t upTo);
