@@ -7,8 +7,9 @@
 # idle: the program left alone; talking: Alt+T (Speak time) every 5 s;
 # alarm: alarm 1 ringing through the minute (the clock set to 6:59:45 at
 # start, Follow PC clock off, the alarm at 7:00).
-# Prints the time of each of Quillomat's threads that ran (the window thread
-# first by its id, the audio thread the busiest of the rest).
+# Prints the time of each of Quillomat's threads that ran: the window thread
+# (marked; it runs the 200 ms tick), the audio thread, which starts next,
+# and Wine's own behind the open sound device.
 # Needs the Windows build (scripts/build.sh) and xdotool for talking.
 set -e
 cd "$(dirname "$0")/.."
@@ -45,8 +46,6 @@ server=$(pgrep wineserver | head -1)
 [ -n "$program" ] && [ -n "$server" ] || { echo "Quillomat did not start"; exit 1; }
 p0=$(ticks "$program")
 s0=$(ticks "$server")
-# Each thread's time too: the first is the window thread (it runs the
-# 200 ms tick); the audio thread is the busiest of the others.
 threads() { for t in /proc/"$program"/task/*; do echo "${t##*/} $(ticks "$program/task/${t##*/}")"; done; }
 threads | sort > "$work/threads0"
 elapsed=0
