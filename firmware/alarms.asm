@@ -20,11 +20,16 @@
         .equ ALARM2, 7
         .equ SNOOZEMIN, 9       ; minutes of a snooze
 
-; The beeper, once a loop: R10 turns over every loop, a tone of some 160
-; Hz. On the mains, while an alarm sounds, in the first half of each second
-; of a beeping step, loud by how long the line stays high: the loudest steps
-; half of each period, the softer ones a short pulse. On the battery a chirp
-; in the first sixth of each second. Else the chime's note, if it plays.
+; The beeper. On the mains each sound is a tone: the line turns over at
+; the tone's own rate (400 Hz to 2.5 kHz, which a small speaker plays) in
+; a burst of a few periods each loop, some 100 to 230 instructions, short
+; enough that K8 is still read in every half of the mains cycle and the
+; four digits still come round within a display frame. While an alarm
+; sounds, in the first half of each second of a beeping step, loud by how
+; long the line stays high in each period; else the chime's note or
+; strike, if it plays. On the battery a chirp in the first sixth of each
+; second, the line turning over once a loop: there the loops keep the
+; time, so a loop takes as long with the chirp as without.
         .section 0
 beep:   LDX 0
         TCY MAINS
@@ -67,7 +72,7 @@ balarm: LDX 0
         BR bstep0
         BR boff
 bstep0: JMP bstep
-bon:    AT 1, BEEPT             ; half of each period
+bon:    AT 1, BEEPT             ; the chirp: the line turns over
         TBIT1 0
         BR bhi
         SBIT 0
@@ -79,38 +84,109 @@ bhi:    RBIT 0
         BR boff
 bchim0: JMP bchime
 
+; A tone's period is 17 + 2 TONEH + 3 TONEL instructions (18 + 3 TONEL
+; for a TONEH of 0), the line high for 2 TONEH + 1 of them (1 for a TONEH
+; of 0); a burst is TONEN periods, short enough that the loop still reads
+; K8 in every half of the mains cycle however long its other work.
+        .equ TONEH, 7           ; file 1 (0x17)
+        .equ TONEL, 8           ; file 1 (0x18)
+        .equ TONEN, 9           ; file 1 (0x19)
+
+; The alarm's tone, 60 instructions a period (1042 Hz), as loud as its
+; step: 2 loudest (high 29), 8 and 4 louder (high 5), 10 soft (high 1);
+; the other steps are pauses.
+;
+; The chime's sound: none in a pause; in stage 14 the strike, 64
+; instructions a period (977 Hz); else the melody's note at its place,
+; TONEH from the melody (TONEL 0): 7, 9, 11 and 15 are 31, 35, 39 and 47
+; instructions (2016, 1786, 1603 and 1330 Hz: near 1, 8/9, 4/5 and 2/3 of
+; the first, the Westminster quarters' steps G sharp, F sharp, E and C
+; sharp); the strike is the first note's octave below. The melody's places
+; 16 and 1-7 are in file 2, 8-15 in file 3, from cell 11 on (0x2B-0x2F and
+; 0x20-0x22, 0x3B-0x3F and 0x30-0x32), cells the alarms leave alone.
+        .equ MELODY1, 2
+        .equ MELODY2, 3
         .section 0
-bstep:  AT 7, ASTEP             ; the step's loudness
-        TMY
-        TYA
-        YNEC 2
-        BR bstep1
-        JMP bon                 ; loudest
-bstep1: YNEC 8
-        BR bstep2
-        BR bpulse
-bstep2: YNEC 4
-        BR bstep3
-        BR bpulse
-bstep3: YNEC 10
-        BR bpoff
-        BR bpulse
-bpoff:  JMP boff
-bpulse: LDX 1                   ; soft (A 10): high for one instruction;
-        TCY BEEPT               ; louder: and again for five
+bstep:  AT 7, ASTEP
         TBIT1 0
-        BR bplo
-        SBIT 0
-        LDX 0
+        BR bcoff                ; odd steps: pauses
+        TBIT1 1
+        BR bst1
+        LDX 1                   ; 8 and 4: louder
+        TCY TONEH
+        TCMIY 2
+        TCMIY 13
+        BR bsnd
+bst1:   TBIT1 2
+        BR bcoff                ; 6: a pause
+        TBIT1 3
+        BR bsoft
+        LDX 1                   ; 2: loudest
+        TCY TONEH
+        TCMIY 14
+        TCMIY 5
+        BR bsnd
+bsoft:  LDX 1                   ; 10: soft
+        TCY TONEH
+        TCMIY 0
+        TCMIY 14
+        BR bsnd
+bchime: AT 4, CPAUSE
+        TBIT1 3
+        BR bcoff
+        AT 1, CSTAGE
+        TBIT1 0
+        BR bcmel
+        TCY TONEH               ; the strike
+        TCMIY 13
+        TCMIY 7
+        BR bsnd
+bcmel:  AT 4, CPOS
+        TMA
+        TBIT1 3
+        BR bcm2
+        AC1AC 10                ; places 16 and 1-7: cell place + 11
+        TAY
+        LDX MELODY1
+        BR bcnote
+bcm2:   AC1AC 2                 ; places 8-15: cell place + 3
+        TAY
+        LDX MELODY2
+bcnote: TMA
+        LDX 1
+        TCY TONEH
+        TAMIYC
+        TCMIY 0
+        TCMIY 4                 ; four periods (124-188 instructions)
+        JMP tone
+bsnd:   TCMIY 3                 ; three periods (180 or 192 instructions)
+        JMP tone
+bcoff:  JMP boff
+
+; A burst of the tone in TONEH and TONEL (X 1).
+        .section 0
+tone:   TCY TONEH
+        TMA
         TCY BEEPERLINE
-        SETR
+        AC1AC 14                ; carry unless TONEH is 0
+        BR tlong
+        SETR                    ; high for one instruction
         RSTR
-        YNEA
-        BR bploud
-        JMP alarms
-bploud: SETR
-        JMP boff
-bplo:   RBIT 0
+        BR tlow
+tlong:  SETR                    ; high for 2 TONEH + 1
+thigh:  AC1AC 14
+        BR thigh
+        RSTR
+tlow:   TCY TONEL
+        TMA
+tlow1:  MNEZ                    ; (three a turn)
+        AC1AC 14
+        BR tlow1
+        TCY TONEN
+        DMAN
+        TAM
+        MNEZ
+        BR tone
         JMP alarms
 
 ; Every sixth of a second the chime goes on, every second the sounding
@@ -204,15 +280,54 @@ alo:    TAM
 adue0:  JMP adue
 
 ; An alarm that is on and whose time has come rings; the other stops.
+; Each alarm's own check compares its hours and minutes (cells 4-7 of its
+; file) with the time's; the AM or PM check after it is shared, in the
+; alarm's file.
         .section 0
 adue:   AT 7, ALM
         TBIT1 3
         BR adue1
-        DUE 3, 1                ; alarm 2
-adue1:  JMP adue1a
-
-        .section 0
-adue1a: DUE 2, 2                ; alarm 1
+        LDX 0                   ; alarm 2: on?
+        TCY FLAGS
+        TBIT1 1
+        BR ad2on
+        BR dno
+ad2on:  TCY 4
+ad2cmp: LDX 0
+        TMA
+        LDX 3
+        MNEA
+        BR dno
+        IYC
+        YNEC 8
+        BR ad2cmp
+        BR dampm
+adue1:  LDX 0                   ; alarm 1: on?
+        TCY FLAGS
+        TBIT1 2
+        BR ad1on
+        BR dno
+ad1on:  TCY 4
+ad1cmp: LDX 0
+        TMA
+        LDX 2
+        MNEA
+        BR dno
+        IYC
+        YNEC 8
+        BR ad1cmp
+dampm:  TCY 10                  ; AM or PM, the same as the time's
+        TBIT1 3
+        BR dapm
+        LDX 0
+        TBIT1 3
+        BR dno
+        JMP astart
+dapm:   LDX 0
+        TBIT1 3
+        BR dyes
+dno:    JMP anext
+dyes:   JMP astart
 
         .section 0
 astart: LDX 7
@@ -295,11 +410,8 @@ astop3: RETN
         .equ CPAUSE, 2          ; file 4 (0x42): 8 between groups or strikes
         .equ CLEVEL, 10         ; file 4 (0x4A): the quarter's level less 1
         .equ CLEN, 11           ; file 4 (0x4B): notes counted up to 16
-        .equ CDIV, 12           ; file 4 (0x4C): loops to the line's next turn
         .equ CPOS, 13           ; file 4 (0x4D): the note's place, 1-16
         .equ CSTRIKE, 14        ; file 4 (0x4E): strikes to come
-        .equ MELODY, 6          ; file 6: the melody's notes by place (0x6F
-                                ; is the power cell: place 15 is made up)
 
         .section 1
 chimes: LDX 0
@@ -333,7 +445,7 @@ cq15:   BNE 5, 1, cnone
         AT 4, CLEVEL            ; quarter past: 4 notes
         TCMIY 0
         TCMIY 12
-cgo:    TCMIY 0                 ; CDIV
+cgo:    TCMIY 0                 ; 0x4C
         TCMIY 1                 ; CPOS: from the first note
         TAM                     ; CSTRIKE: the hour, or no strikes
         JMP cchime
@@ -406,9 +518,7 @@ cmel:   AT 4, CLEN
         TBIT1 0
         BR cpause               ; ... 5, 9, 13 after a pause
         BR cmele
-cmdone: TCY CPOS
-        TCMIY 4                 ; strikes: the fourth note, after a pause
-        AT 1, CSTAGE
+cmdone: AT 1, CSTAGE            ; the strikes, after a pause
         TCMIY 14
 cpause: AT 4, CPAUSE
         TCMIY 8
@@ -429,30 +539,6 @@ cpend:  LDX 4                   ; a pause ended: a sound
         BR cpende
 cstrk:  TAM
 cpende: JMP alarms
-
-; The chime's note: the line turns over every 1 to 4 loops (the melody's
-; cell in file 6, plus 1).
-        .section 0
-bchime: AT 4, CPAUSE
-        TBIT1 3
-        BR bcoff
-        TCY CDIV
-        DMAN
-        BR bcwait
-        TCY CPOS
-        TMY
-        LDX MELODY
-        TMA
-        YNEC 15
-        BR bcset
-        LDA 1                   ; place 15: the second note
-bcset:  LDX 4
-        TCY CDIV
-        TAM
-        JMP bon
-bcwait: TAM
-        JMP alarms
-bcoff:  JMP boff
 
 ; Snooze/Date while an alarm sounds: it stops for nine minutes.
         .section 1

@@ -8,7 +8,8 @@
 ;   0x00 sixtieths 0-9   0x01 sixths 0-5   0x02/03 seconds   0x04/05 minutes
 ;   0x06/07 hours 1-12   0x0A flags: 1 half second, 2 alarm 2 on,
 ;   4 alarm 1 on, 8 PM   0x54/55 day   0x56/57 month
-;   0x6F power: 8 mains off, plus 3 time confirmed
+;   0x6F power: 8 mains off, plus 3 time confirmed (0: the display
+;   blinks until the time or the date is set)
 ;
 ; The main loop: the lit digit goes dark, K8 is read and a rising edge
 ; counts a sixtieth of a second, the speech chip is served while no key
@@ -76,25 +77,28 @@ reset:  LDX 0
         TCMIY 0                 ; EVENTS
         TCY 10
         TCMIY 0                 ; 0x5A: no PM lamp with the date
-        LDX MELODY              ; the chime's melody by place, less 1 (place 16
-        TCY 0                   ; at 0, 15 made up)
-        TCMIY 0
-        TCMIY 0                 ; 1 2 3 4
-        TCMIY 1
-        TCMIY 2
-        TCMIY 3
-        TCMIY 0                 ; 1 3 2 1
-        TCMIY 2
-        TCMIY 1
-        TCMIY 0
-        TCMIY 1                 ; 2 1 3 4
-        TCMIY 0
-        TCMIY 2
-        TCMIY 3
-        TCMIY 3                 ; 4 3 (2 1)
-        TCMIY 2
+        LDX MELODY1             ; the chime's melody by place, as each
+        TCY 11                  ; note's TONEH: places 16 and 1-7 from
+        TCMIY 7                 ; 0x2B ...
+        TCMIY 7                 ; 1 2 3 4
+        TCMIY 9
+        TCMIY 11
+        TCMIY 15
+        TCMIY 7                 ; 1 3 2
+        TCMIY 11
+        TCMIY 9
+        LDX MELODY2             ; ... places 8-15 from 0x3B
+        TCY 11
+        TCMIY 7                 ; 1
+        TCMIY 9                 ; 2 1 3 4
+        TCMIY 7
+        TCMIY 11
+        TCMIY 15
+        TCMIY 15                ; 4 3 2 (1)
+        TCMIY 11
+        TCMIY 9
 ; A wiped memory (hours 00, which the clock never shows) starts as
-; 12:00 AM, January 1.
+; 12:00 AM, January 1, blinking until the time or the date is set.
         LDX 0
         TCY 7
         MNEZ
@@ -102,7 +106,13 @@ reset:  LDX 0
         TCY 6
         MNEZ
         BR rkept
-        FJMP rwipe
+        TCMIY 2                 ; hours 12 (X 0, Y 6)
+        TCMIY 1
+        LDX 5
+        TCY 4
+        TCMIY 1                 ; day 1
+        TCY 6
+        TCMIY 1                 ; month 1 (0x6F, wiped, is 0: not confirmed)
 rkept:  JMP loop
 
 ; Every cell of file X to 0.
@@ -111,16 +121,6 @@ clear1: TCMIY 0
         YNEC 0
         BR clear1
         RETN
-
-        .section 1
-rwipe:  TCMIY 2                 ; hours 12 (X 0, Y 6)
-        TCMIY 1
-        LDX 5
-        TCY 4
-        TCMIY 1                 ; day 1
-        TCY 6
-        TCMIY 1                 ; month 1
-        FJMP loop
 
 ; ------------------------------------------------------ main loop: K8
 
@@ -171,9 +171,10 @@ speech0: FJMP speech
 ; ----------------------------------------------- time without the mains
 
         .section 0
-offtime: AT 6, 15               ; 0x6F: 8 mains off, plus 3
-        LDA 11
-        TAM
+offtime: AT 6, 15               ; 0x6F: 8 mains off
+        SBIT 3
+        TCY 15                  ; (as long as the loops that keep the
+        TCY 15                  ; time were measured with)
         AT 5, OFFTICK           ; a sixtieth every few loops
         IMAC
         TAM
@@ -248,9 +249,8 @@ ticks:  JMP mainsc
 mainsc: LDX 0
         BNE MAINS, 0, mains1
         JMP quiet               ; mains off
-mains1: AT 6, 15                ; 0x6F: mains on, time confirmed
-        LDA 3
-        TAM
+mains1: AT 6, 15                ; 0x6F: mains on
+        RBIT 3
         LDX 0
         BNE 0, 0, mains3        ; count only at a sixth
         AT 5, EVENTS
@@ -512,18 +512,24 @@ saybr:  LDA CMD_BRANCH          ; READ AND BRANCH: the address of the word
         .section 1
 phrase: LDX 4
         BNE PHRASE, 1, pdate0
-        BNE STEP, 0, pt1        ; the time: "it is" ...
+        TCY STEP                ; Y: the step, through the tests
+        TMY
+        YNEC 0                  ; the time: "it is" ...
+        BR pt1
         SAY 1, WORD_IT_IS - 16
-pt1:    BNE STEP, 1, pt2        ; ... the hour ...
+pt1:    YNEC 1                  ; ... the hour ...
+        BR pt2
         LDX 0
-        BNE 7, 0, pth1
+        TCY 7
+        MNEZ
+        BR pth1
         TCY 6
-        DMAN                    ; 1-9: units - 1
-        SAYA 0
+        DMAN                    ; 1-9: units - 1 (never 0: status 1)
+        BR pthw
 pth1:   TCY 6
         TMA
         AC1AC 8                 ; 10-12: 9 + units
-        SAYA 0
+pthw:   SAYA 0
 pt2:    JMP pt2a
 pdate0: JMP pdate
 
@@ -676,7 +682,17 @@ display: JMP display1
 ; 2) or 2 (file 3) while Set Alarm 1 or 2 is held, month and day (file 5)
 ; while Set Calendar is held. Digit 0 is dark for a 0. TBIT1, TCY and LDX
 ; leave A alone, which carries the cell through the choice of the file.
-display1: LDX 0
+; A time not confirmed (0x6F 0 or 1) is dark in the second half of each
+; second.
+display1: AT 6, 15
+        TBIT1 1
+        BR dtime
+        LDX 0
+        TCY FLAGS
+        TBIT1 0
+        BR dtime
+        JMP keys
+dtime:  LDX 0
         TCY DIGIT
         TMA
         CPAIZ
@@ -690,20 +706,14 @@ display1: LDX 0
         TCY 4
         TBIT1 2
         BR dfcal                ; Set Calendar held
-        TAY
         LDX 0
-        TMA
-        BR dshow
-dfa1:   TAY
-        LDX 2
-        TMA
-        BR dshow
-dfa2:   TAY
-        LDX 3
-        TMA
-        BR dshow
-dfcal:  TAY
-        LDX 5
+        BR dget
+dfa1:   LDX 2
+        BR dget
+dfa2:   LDX 3
+        BR dget
+dfcal:  LDX 5
+dget:   TAY
         TMA
 dshow:  YNEC 7
         BR dlit                 ; digits 1-3

@@ -20,7 +20,10 @@ kset:   TYA
         TBIT1 0
         BR ksA2                 ; Set Alarm 2
         JMP kdone
-ksT:    LDX 0
+ksT:    LDX 6                   ; 0x6F: the time confirmed (on the
+        TCY 15                  ; battery the loop sets 8 again)
+        TCMIY 3
+        LDX 0
         BR kstep
 ksA1:   LDX 2
         BR ksA
@@ -28,7 +31,10 @@ ksA2:   LDX 3
 ksA:    TCY 8
         TCMIY 0                 ; the alarm's set flag
 kstep:  JMP tstep
-ksC:    LDX 5
+ksC:    LDX 6                   ; 0x6F: the date confirms the time too
+        TCY 15
+        TCMIY 3
+        LDX 5
         JMP cstep
 
 ; The time or an alarm: the minutes (and the seconds to 0: an alarm's

@@ -225,6 +225,49 @@ TEST(OpenFirmware, AWipedMemoryStartsAtTwelveAmOnJanuaryFirst) {
     EXPECT_EQ(kept.display.back().second, "12:05");
 }
 
+// A wiped clock blinks its 12:00 (dark in the second half of each second,
+// 0x6F 0) until the time is set; the jumpers' cell 0x61 stays 0.
+TEST(OpenFirmware, AWipedClockBlinksUntilTheTimeIsSet) {
+    auto machine = std::make_unique<VClock3::Machine>();
+    std::string error;
+    ASSERT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error)) << error;
+    int dark = 0, lit = 0;
+    machine->onDisplay = [&](const VClock3::Display& frame) {
+        const bool any = std::any_of(frame.digits.begin(), frame.digits.end(),
+                                     [](uint16_t word) { return (word & 0x7F) != 0; });
+        ++(any ? lit : dark);
+    };
+    std::vector<float> out(48000);
+    auto second = [&] { machine->run(out.data(), static_cast<int>(out.size())); };
+    auto counted = [&](int seconds) {
+        dark = lit = 0;
+        for (int i = 0; i < seconds; ++i) {
+            second();
+        }
+    };
+    auto press = [&](ClockButton button, bool down) {
+        machine->setButton(static_cast<unsigned>(button), down);
+    };
+    second(); // the mains settle
+    counted(4);
+    EXPECT_GT(dark, 4 * 10) << lit;
+    EXPECT_GT(lit, 4 * 10) << dark;
+    EXPECT_LE(machine->core.ram[0x6F], 1);
+    // Set Time held, Hour Forward pressed: 1:00, confirmed, steady.
+    press(ClockButton::SetTime, true);
+    second();
+    press(ClockButton::HourForward, true);
+    second();
+    press(ClockButton::HourForward, false);
+    press(ClockButton::SetTime, false);
+    second();
+    EXPECT_EQ(machine->core.ram[0x6F], 3);
+    EXPECT_EQ(machine->core.ram[0x06], 1);
+    counted(3);
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(machine->core.ram[0x61], 0);
+}
+
 TEST(OpenFirmware, TheSpokenTimeIsHeard) {
     const std::string wav = testing::TempDir() + "quill_firmware_time.wav";
     runClock(
@@ -370,9 +413,11 @@ TEST(OpenFirmware, SnoozesKeepTheHourAndLeaveEveryOtherCellAlone) {
     // one sounding (0x7F) and the chime stage it silences (0x1B). Besides
     // them, the cells every scan rewrites go their own way with the ringing:
     // the key columns' images (0x10-0x14), the keys' codes and repeat
-    // (0x15, 0x16, 0x1D, 0x1E) and the beeper line (0x1F).
-    const std::set<unsigned> own = {0x1B, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7F,
-                                    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x1D, 0x1E, 0x1F};
+    // (0x15, 0x16, 0x1D, 0x1E), the beeper's tone (0x17-0x19) and line
+    // (0x1F).
+    const std::set<unsigned> own = {0x1B, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79,
+                                    0x7A, 0x7F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
+                                    0x16, 0x17, 0x18, 0x19, 0x1D, 0x1E, 0x1F};
     auto after = [](const ClockRun& run, unsigned address, double from) {
         std::vector<std::pair<double, unsigned>> kept;
         for (const auto& change : changes(run, address)) {
@@ -406,6 +451,36 @@ double rms(const std::vector<int16_t>& samples, double from, double to) {
         squares += static_cast<double>(samples[i]) * samples[i];
     }
     return n == 0 ? 0.0 : std::sqrt(squares / n - (sum / n) * (sum / n));
+}
+
+// The beeper's tone between two times, in Hz: the median time between
+// the waveform's rises through its mean. It sounds in bursts of a few
+// periods, one each turn of the firmware's loop, so most rises are a
+// period apart and the few across a gap between bursts are not counted.
+double toneHz(const std::vector<int16_t>& samples, double from, double to) {
+    const auto first = static_cast<std::size_t>(from * 48000);
+    const auto last = std::min(samples.size(), static_cast<std::size_t>(to * 48000));
+    double mean = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        mean += samples[i];
+    }
+    mean /= static_cast<double>(std::max<std::size_t>(last - first, 1));
+    std::vector<double> rises; // in samples, between samples where the mean is crossed
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if (samples[i - 1] < mean && samples[i] >= mean) {
+            rises.push_back(static_cast<double>(i - 1) +
+                            (mean - samples[i - 1]) / (samples[i] - samples[i - 1]));
+        }
+    }
+    if (rises.size() < 3) {
+        return 0;
+    }
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < rises.size(); ++i) {
+        gaps.push_back(rises[i] - rises[i - 1]);
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+    return 48000.0 / gaps[gaps.size() / 2];
 }
 
 // Soft beeps x4, a pause, louder x4, a pause with the time, louder x4, a
@@ -453,8 +528,11 @@ TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
     EXPECT_LT(soft, speech / 2);                 // 6 dB under the speech
     EXPECT_GT(louder, soft * 2);
     EXPECT_NEAR(rms(samples, 18.05, 18.45), louder, louder * 0.05); // step 4 as step 8
-    EXPECT_GT(loudest, louder * 3);
-    EXPECT_GT(loudest, 12000.0); // half of each period high, as the beeper always was
+    EXPECT_GT(loudest, louder * 2);
+    EXPECT_GT(loudest, 10000.0);            // half of each period high, in a burst each loop
+    for (double at : {3.05, 8.05, 23.05}) { // a tone a small speaker plays, at every loudness
+        EXPECT_NEAR(toneHz(samples, at, at + 0.4), 1042.0, 20.0) << at;
+    }
 }
 
 TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
@@ -513,7 +591,14 @@ TEST(OpenFirmware, AHeldSetKeyShowsEveryValueLongEnoughToBecomeTheText) {
 // What the beeper plays in each half second from `from`: the chime's note
 // 1 to 4 by its pitch (the line turns over every 1 to 4 loops: about 160,
 // 80, 55 and 40 Hz), or '-' for quiet.
+// The chime's sounds half second by half second from `from`: '-' quiet, '1'
+// to '4' the melody's notes (2016, 1786, 1603 and 1330 Hz), 'S' a strike
+// (977 Hz), whichever is nearest the tone.
 std::string chimeNotes(const std::vector<int16_t>& samples, double from, int slots) {
+    const struct {
+        char name;
+        double hz;
+    } sounds[] = {{'1', 2016}, {'2', 1786}, {'3', 1603}, {'4', 1330}, {'S', 977}};
     std::string notes;
     for (int slot = 0; slot < slots; ++slot) {
         const double start = from + slot * 0.5 + 0.05;
@@ -522,19 +607,14 @@ std::string chimeNotes(const std::vector<int16_t>& samples, double from, int slo
             notes += '-';
             continue;
         }
-        double mean = 0;
-        const auto first = static_cast<std::size_t>(start * 48000);
-        const auto last = static_cast<std::size_t>(end * 48000);
-        for (std::size_t i = first; i < last; ++i) {
-            mean += samples[i];
+        const double hz = toneHz(samples, start, end);
+        char best = '?';
+        for (const auto& sound : sounds) {
+            if (std::abs(std::log(hz / sound.hz)) < 0.05) { // within a semitone
+                best = sound.name;
+            }
         }
-        mean /= static_cast<double>(last - first);
-        int rises = 0;
-        for (std::size_t i = first + 1; i < last; ++i) {
-            rises += samples[i - 1] < mean && samples[i] >= mean;
-        }
-        const double hz = rises / (end - start);
-        notes += hz > 120 ? '1' : hz > 68 ? '2' : hz > 49 ? '3' : '4';
+        notes += best;
     }
     return notes;
 }
@@ -551,16 +631,17 @@ TEST(OpenFirmware, TheChimePlaysItsQuarterThenTheAnnouncementComes) {
         {"2026-12-16T07:14:58", "1234-", {"IT_IS", "SEVEN", "FIFTEEN", "AM"}},
         {"2026-12-16T07:29:58", "1234-1321-", {"IT_IS", "SEVEN", "THIRTY", "AM"}},
         {"2026-12-16T07:44:58", "1234-1321-2134-", {"IT_IS", "SEVEN", "FORTY", "FIVE", "AM"}},
-        {"2026-12-16T02:59:58", "1234-1321-2134-4321-4-4-4-", {"IT_IS", "THREE", "OCLOCK", "AM"}},
+        {"2026-12-16T02:59:58", "1234-1321-2134-4321-S-S-S-", {"IT_IS", "THREE", "OCLOCK", "AM"}},
     };
     for (const auto& c : cases) {
         const std::string wav = testing::TempDir() + "quill_firmware_chime.wav";
-        const ClockRun run =
-            runClock({"--time", c.time, "--seconds", "19", "--poke", "0x0E=1@0", "--poke",
-                      "0x0F=1@0", "--watch", "0x1B", "--utterances", "--wav", wav});
+        const ClockRun run = runClock({"--time", c.time, "--seconds", "19", "--poke", "0x0E=1@0",
+                                       "--poke", "0x0F=1@0", "--watch", "0x1B", "--watch", "0x61",
+                                       "--utterances", "--wav", wav});
         const std::vector<int16_t> samples = readWavSamples(wav);
         const std::string expected = c.notes;
         EXPECT_EQ(chimeNotes(samples, 2.0, static_cast<int>(expected.size())), expected) << c.time;
+        EXPECT_TRUE(changes(run, 0x61).empty()) << c.time; // the jumpers' cell is left alone
         const auto stage = changes(run, 0x1B);
         ASSERT_FALSE(stage.empty()) << run.out;
         EXPECT_NEAR(stage.front().first, 2.0, 0.02) << c.time;

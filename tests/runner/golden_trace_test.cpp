@@ -36,26 +36,30 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "ba6402d0281e8287"},
+         "2388931ee881f9de"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "ba2bafd051936d8c"},
+         "6ae82e111cf4417b"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "b7bc46737f1ca3a1"},
+         "4e6b85b0088a3d64"},
         // The speech chip at the ends of its clock's range, with the beeper.
         {"an alarm and the time, slow speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "100000"},
-         "8070d07d8f16d54d"},
+         "570dfc1ed604a022"},
         {"an alarm and the time, fast speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
-         "fa3415a009263efc"},
+         "f006c7eac28d7d5e"},
+        // The chime's melody and strikes: the beeper's tone loop.
+        {"the hour's chime",
+         {"--time", "2026-12-16T02:59:58", "--no-garbage", "--poke", "0x0E=1@0", "--seconds", "12"},
+         "b3a75000db1e4e82"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "ca49b1a32346d749"},
+         "c0f73acc25c6848b"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
