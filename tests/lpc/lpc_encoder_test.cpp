@@ -327,6 +327,82 @@ TEST(LpcEncoder, AHumUnderTheHissAtAWordsStartIsNoise) {
     EXPECT_GE(firstVoiced(true), 8u);
 }
 
+// A vowel, then a hiss `belowDb` under it for `hissSamples` (the th of
+// fourth, the f of off).
+std::vector<float> vowelThenHiss(int hissSamples, double belowDb) {
+    std::vector<float> sound = syntheticVowel(80, {700, 1200, 2600}, 2400);
+    double power = 0;
+    for (float x : sound) {
+        power += x * x;
+    }
+    const double scale =
+        std::sqrt(power / static_cast<double>(sound.size())) * std::pow(10.0, -belowDb / 20);
+    std::mt19937 random(13);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (int i = 0; i < hissSamples; ++i) {
+        sound.push_back(static_cast<float>(gauss(random) * scale));
+    }
+    return sound;
+}
+
+// How long a sound lasts: from its first to its last sample within 40 dB
+// of its loudest.
+template <typename Sample> std::size_t spanOf(const std::vector<Sample>& samples) {
+    double loudest = 0;
+    for (Sample x : samples) {
+        loudest = std::max(loudest, std::fabs(static_cast<double>(x)));
+    }
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(static_cast<double>(samples[i])) >= loudest / 100) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    return first <= last ? last - first + 1 : 0;
+}
+
+TEST(LpcEncoder, AWeakFricativeAtAWordsEndLastsAsLongAsInTheSource) {
+    const std::vector<float> sound = vowelThenHiss(800, 30);
+    const std::vector<LpcFrame> frames = encodeLpc(sound);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[frames.size() - 2].pitch, 0) << "the word ends in the vowel";
+    SpeechDriver driver(romOf(frames));
+    const double ratio =
+        static_cast<double>(spanOf(driver.speakFrom(0))) / static_cast<double>(spanOf(sound));
+    EXPECT_NEAR(ratio, 1.0, 0.05);
+}
+
+// A quiet voice-like start (the F of four, which the pitch detector takes
+// for voice): too quiet to play as voice, it plays as noise, as long as the
+// source has it, instead of going with the silence at the word's edge.
+TEST(LpcEncoder, AQuietVoiceLikeStartPlaysAsNoise) {
+    const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 3200);
+    double power = 0;
+    for (float x : vowel) {
+        power += x * x;
+    }
+    const double amplitude =
+        std::sqrt(2 * power / static_cast<double>(vowel.size())) * std::pow(10.0, -28.0 / 20);
+    std::vector<float> sound;
+    for (int i = 0; i < 600; ++i) { // three frames of a hum at 150 Hz, 28 dB under the vowel
+        sound.push_back(static_cast<float>(amplitude * std::sin(2 * kPi * 150 * i / 8000)));
+    }
+    sound.insert(sound.end(), vowel.begin(), vowel.end());
+    auto framesBeforeTheVoice = [&](bool hissStart) {
+        LpcEncoderOptions options;
+        options.hissStart = hissStart;
+        const std::vector<LpcFrame> frames = encodeLpc(sound, options);
+        std::size_t f = 0;
+        while (f < frames.size() && frames[f].pitch == 0 && frames[f].energy != 0) {
+            ++f;
+        }
+        return f;
+    };
+    EXPECT_EQ(framesBeforeTheVoice(false), 0u); // taken for voice, and dropped
+    EXPECT_GE(framesBeforeTheVoice(true), 2u);
+}
+
 TEST(LpcEncoder, RepeatFramesForASteadySound) {
     const std::vector<LpcFrame> frames = encodeLpc(syntheticVowel(80, {500, 1500}, 8000));
     int repeats = 0;

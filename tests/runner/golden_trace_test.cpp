@@ -36,11 +36,11 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "2388931ee881f9de"},
+         "6c49b7b497aedabf"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "6ae82e111cf4417b"},
+         "c8a03c8886169c01"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
          "4e6b85b0088a3d64"},
@@ -59,7 +59,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
          "b3a75000db1e4e82"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "c0f73acc25c6848b"},
+         "4e57df295ca54136"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

@@ -360,6 +360,19 @@ void hissAtStart(std::vector<Analysis>& analyses, double silence) {
     }
 }
 
+// A word's quiet start before its voice (the F of four and five): what the
+// pitch detector calls voice there is too quiet to play as voice (under the
+// chip's output step: the edge would drop it) and is the fricative's hiss,
+// which plays as noise, with the noise boost, as long as the source has it.
+void quietStartIsNoise(std::vector<Analysis>& analyses, double loudest, double voicedFloor) {
+    for (Analysis& a : analyses) {
+        if (a.rms >= loudest * voicedFloor) {
+            break;
+        }
+        a.voiced = false;
+    }
+}
+
 SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions& options) {
     SoundAnalysis sound;
     const std::size_t count = (samples.size() + kLpcFrameSamples - 1) / kLpcFrameSamples;
@@ -381,6 +394,8 @@ SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions
     sound.silence = sound.loudest * std::pow(10.0, options.silenceDb / 20.0);
     if (options.hissStart) {
         hissAtStart(sound.frames, sound.silence);
+        quietStartIsNoise(sound.frames, sound.loudest,
+                          kOutputStep / (2048.0 * std::pow(10.0, options.loudestDbfs / 20.0)));
     }
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = sound.frames[f];
@@ -492,12 +507,12 @@ FrameLevels chooseEnergies(std::vector<LpcFrame>& frames, const SoundAnalysis& s
 
 // At a word's edges, frames too quiet to move the chip's 8-bit output
 // (under its step) go with the silence: they only lengthen the gap between
-// words. At the start judged as played, so the S that the noise boost makes
-// audible stays; at the end judged as recorded, since a breath after the
-// word is not worth a frame.
+// words. Judged as played, with the noise boost, so that a weak fricative
+// or stop at either end (the S that the boost makes audible, the th of the
+// ordinals, the f of off) stays as long as the source has it.
 void trimEdges(std::vector<LpcFrame>& frames, FrameLevels& levels) {
     std::size_t end = frames.size();
-    while (end > 0 && levels.targets[end - 1] < kOutputStep) {
+    while (end > 0 && levels.boostedTargets[end - 1] < kOutputStep) {
         --end;
     }
     std::size_t start = 0;
@@ -510,6 +525,15 @@ void trimEdges(std::vector<LpcFrame>& frames, FrameLevels& levels) {
                          levels.levels.begin() + static_cast<long>(end));
     if (!frames.empty()) {
         frames.front().repeat = false; // it may have repeated a frame now gone
+    }
+    // The chip fades the last frame out over the stop frame's time: a
+    // voice's last frame that only fades (10 dB or more under the one
+    // before) goes, so the word is no longer than its source.
+    const std::size_t n = frames.size();
+    if (n >= 2 && frames[n - 1].pitch != 0 && frames[n - 2].energy != 0 &&
+        levels.levels[n - 1] * 3.0 <= levels.levels[n - 2]) {
+        frames.pop_back();
+        levels.levels.pop_back();
     }
 }
 

@@ -32,9 +32,11 @@ struct LpcEncoderOptions {
     double unvoicedEmphasis = 0.97;
     double unvoicedBoostDb = 12.0;
     double unvoicedCeilingDb = -6.0;
-    bool trimSilence = true;    // drop silent frames at the start and the end
-    bool rise = true;           // a quieter first voiced frame, so no word starts with a step
-    bool hissStart = true;      // a word's first frames of hum and hiss before noise are noise
+    bool trimSilence = true; // drop silent frames at the start and the end
+    bool rise = true;        // a quieter first voiced frame, so no word starts with a step
+    // A word's first frames of hum and hiss before noise are noise, and so is
+    // a start too quiet to play as voice.
+    bool hissStart = true;
 };
 
 inline constexpr int kLpcSampleRate = 8000;
