@@ -11,6 +11,7 @@
 #                no chip), then rebuild with it and score the ROM with
 #                scripts/speech_score.py. The words must fit in 4096 bytes;
 #                speechrom says what is left.
+#   SOUNDS       a folder to keep each word's source sound in (SYMBOL.wav)
 #   WORD_VOICES  words another voice says, as SYMBOL=VOICE separated by
 #                spaces. With the default voice: the words it says too
 #                quickly to be understood through the chip, said slower
@@ -33,8 +34,13 @@ fi
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build/native -j2 --target speechrom
 
-sounds=$(mktemp -d)
-trap 'rm -rf "$sounds"' EXIT
+if [ -n "$SOUNDS" ]; then
+    sounds="$SOUNDS"  # kept: scripts/speech_score.py --lengths "$SOUNDS" compares with them
+    mkdir -p "$sounds"
+else
+    sounds=$(mktemp -d)
+    trap 'rm -rf "$sounds"' EXIT
+fi
 grep -v '^[[:space:]]*#' firmware/words.txt | while read -r symbol text; do
     [ -n "$symbol" ] || continue
     voice="$VOICE"

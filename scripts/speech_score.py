@@ -24,6 +24,8 @@ VOICE is one of
     espeak-ng:VOICE:SPEED     e.g. espeak-ng:en-us+klatt2:200
     flite:VOICE               e.g. flite:slt
     festival:VOICE            e.g. festival:cmu_us_slt_arctic_hts
+--lengths SOUNDS compares each word's length through the chip with its
+source sound (kept by SOUNDS=folder scripts/build-speech-rom.sh).
 --every N scores every N-th phrase only (quicker, for trying voices; take N
 prime to 60, such as 7, so that every minute word is in the sample).
 Not a test: a measurement for the developer. Needs the native build
@@ -359,6 +361,46 @@ def firmware_recordings(chosen, words_txt, folder):
     return said
 
 
+def span_ms(wav):
+    """How long a word sounds: its first to its last sample within 40 dB of
+    its loudest, in ms."""
+    with wave.open(wav) as f:
+        rate = f.getframerate()
+        samples = array.array("h", f.readframes(f.getnframes()))
+    floor = max(max(abs(x) for x in samples) / 100, 1)
+    loud = [i for i, x in enumerate(samples) if abs(x) >= floor]
+    return 1000.0 * (loud[-1] - loud[0] + 1) / rate if loud else 0.0
+
+
+def word_lengths(tool, rom, symbols_inc, words_txt, sounds):
+    """Each word's length through the chip against its source sound's."""
+    if not os.path.exists(tool):
+        raise SystemExit("speech_score: build the project first (scripts/build.sh)")
+    symbols = sorted(set(vocabulary(words_txt).values()))
+    work = tempfile.mkdtemp()
+    try:
+        listing = os.path.join(work, "words.txt")
+        with open(listing, "w") as f:
+            for symbol in symbols:
+                f.write(f"{symbol} {symbol}\n")
+        subprocess.run([tool, rom, symbols_inc, listing, work, "25"], check=True,
+                       stdout=subprocess.DEVNULL)
+        ratios = []
+        for symbol in symbols:
+            source = span_ms(os.path.join(sounds, symbol + ".wav"))
+            chip = span_ms(os.path.join(work, symbol + ".wav"))
+            ratios.append((chip / source if source else 0.0, symbol, source, chip))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for ratio, symbol, source, chip in sorted(ratios):
+        mark = "" if abs(ratio - 1) <= 0.05 else "  (outside 5 %)"
+        print(f"    {symbol:22} source {source:4.0f} ms, chip {chip:4.0f} ms: {ratio:.2f}{mark}")
+    outside = sum(1 for r in ratios if abs(r[0] - 1) > 0.05)
+    print(f"word lengths: {len(ratios) - outside} of {len(ratios)} within 5 % of the source, "
+          f"{sum(1 for r in ratios if r[0] < 0.95)} shorter, {sum(1 for r in ratios if r[0] > 1.05)} "
+          f"longer")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--rom", default=os.path.join(ROOT, "firmware/cm72010.u3"))
@@ -371,6 +413,9 @@ def main():
     parser.add_argument("--gap-ms", type=int, default=25, help="silence between words")
     parser.add_argument("--keep", help="keep the recordings in this folder")
     parser.add_argument("--path", choices=("chip", "firmware"), default="chip")
+    parser.add_argument("--lengths", metavar="SOUNDS",
+                        help="compare each word's length through the chip with its source "
+                             "sound in this folder (SOUNDS=folder scripts/build-speech-rom.sh)")
     parser.add_argument("--loop", action="store_true",
                         help="a free loop over the ROM's words instead of the phrase grammar")
     args = parser.parse_args()
@@ -380,6 +425,8 @@ def main():
         if not shutil.which(need):
             raise SystemExit(f"speech_score: needs {need} (Debian: pocketsphinx, sox)")
 
+    if args.lengths:
+        return word_lengths(tool, args.rom, symbols_inc, args.words, args.lengths)
     chosen = phrases(args.dates)[::args.every]
     work = args.keep or tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
