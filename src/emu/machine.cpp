@@ -508,6 +508,8 @@ void Machine::quietOutputs(float* out, int& produced) {
     std::size_t edges = 0;
     uint32_t lastEdge = UINT32_MAX;
     float lastPhase = 0.0f;
+    std::size_t periodicFrom = SIZE_MAX; // the first edge of the repeated period
+    uint32_t period = 0;                 // its output samples, one edge each
     for (uint32_t i = 0; i < samples; ++i) {
         at += step;
         if (at <= 1.0f) {
@@ -520,6 +522,8 @@ void Machine::quietOutputs(float* out, int& produced) {
         if (lastEdge != UINT32_MAX && std::memcmp(&at, &lastPhase, sizeof at) == 0) {
             // The phase after this edge is what it was after the last: every
             // sample from here repeats the period between them.
+            periodicFrom = edges - 1;
+            period = i - lastEdge;
             at = repeatPeriod(block, lastEdge + 1, i + 1, samples, edges, at);
             break;
         }
@@ -536,6 +540,25 @@ void Machine::quietOutputs(float* out, int& produced) {
     const uint64_t restingAccumulator = restingAccumulator_;
     const uint64_t speechClock = speechClockHz;
     uint32_t restingPushed = 0;
+    // Over the repeated period the edges fall every `period` samples. After
+    // `repeat` of them the output samples have moved on by whole steps and
+    // the resting chip by whole samples (`restingStep`); once the length is
+    // what it was `repeat` edges before, every later run of `repeat` edges
+    // repeats it, and only the samples counted move on.
+    std::size_t repeat = 0;
+    uint32_t restingStep = 0;
+    if (periodicFrom != SIZE_MAX && speechMadeCount_ == 0) {
+        for (std::size_t k = 1; k < kEdgeHistory && repeat == 0; ++k) {
+            const uint64_t steps = uint64_t{period} * k * kStepsPerSecond;
+            const uint64_t clocks = steps / outputs.rate * speechClock;
+            if (steps % outputs.rate == 0 && clocks % kSpeechSampleThreshold == 0) {
+                repeat = k;
+                restingStep = static_cast<uint32_t>(clocks / kSpeechSampleThreshold);
+            }
+        }
+    }
+    std::array<std::size_t, kEdgeHistory> countAt{};
+    std::array<uint32_t, kEdgeHistory> restingAt{};
     for (std::size_t e = 0; e < edges; ++e) {
         const uint64_t cycle = outputs.cycle(speechEdges_[e] + 1);
         if (restingPushed < resting) {
@@ -552,6 +575,21 @@ void Machine::quietOutputs(float* out, int& produced) {
             --count;
         }
         count = count > 8 ? 8 : count;
+        if (repeat != 0) {
+            const std::size_t back = (e + kEdgeHistory - repeat) % kEdgeHistory;
+            if (e >= periodicFrom + repeat && countAt[back] == count &&
+                restingPushed - restingAt[back] == restingStep) {
+                std::size_t runs = (edges - 1 - e) / repeat;
+                if (restingStep != 0) {
+                    runs = std::min<std::size_t>(runs, (resting - restingPushed) / restingStep);
+                }
+                e += runs * repeat;
+                restingPushed += static_cast<uint32_t>(runs * restingStep);
+                repeat = 0;
+            }
+            countAt[e % kEdgeHistory] = count;
+            restingAt[e % kEdgeHistory] = restingPushed;
+        }
     }
     count = std::min<std::size_t>(count + (resting - restingPushed), kQueueCapacity);
     for (; pushed < speechMadeCount_; ++pushed) {

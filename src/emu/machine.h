@@ -239,6 +239,9 @@ class Machine {
     static constexpr uint32_t kQuietOutputRateLimit = 192000;
     std::array<uint32_t, std::size_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2>
         speechEdges_{};
+    // The edges a quiet stretch looks back over for its queue's length to
+    // repeat (8 at the normal speech clock and 48 kHz).
+    static constexpr std::size_t kEdgeHistory = 17;
     // A stretch's output samples: the k-th (from 1) falls after
     // ceil((k * S - acc) / R) steps, S steps a second and R samples a second.
     struct StretchOutputs {

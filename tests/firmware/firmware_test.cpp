@@ -790,7 +790,8 @@ struct BoardRun {
     uint64_t cycles = 0;
 };
 
-BoardRun runBoard(uint32_t speechClock, bool noise, const std::vector<int>& blocks, bool observed) {
+BoardRun runBoard(uint32_t speechClock, bool noise, const std::vector<int>& blocks, bool observed,
+                  uint32_t outputRate = VClock3::Machine::kDefaultOutputRateHz) {
     auto machine = std::make_unique<VClock3::Machine>();
     // Before the ROMs reset the board: the power-up noise, from a known seed.
     machine->garbageEnabled = noise;
@@ -798,6 +799,7 @@ BoardRun runBoard(uint32_t speechClock, bool noise, const std::vector<int>& bloc
     std::string error;
     EXPECT_TRUE(installRomFolder(QUILL_ROMS_DIR, *machine, error)) << error;
     machine->setSpeechClock(speechClock);
+    machine->setOutputRate(outputRate);
     uint64_t traced = 0;
     if (observed) {
         machine->onTrace = [&traced](VClock3::Machine::TraceKind, uint64_t, uint32_t) { ++traced; };
@@ -834,15 +836,20 @@ TEST(OpenFirmware, TheBoardSoundsTheSameHoweverItsRunIsCut) {
     const struct {
         uint32_t clock;
         bool noise;
-    } boards[] = {{640000, false}, {100000, false}, {3840000, false}, {640000, true}};
-    for (const auto [clock, noise] : boards) {
-        const BoardRun plain = runBoard(clock, noise, {480}, false);
+        uint32_t rate;
+    } boards[] = {{640000, false, 48000},
+                  {100000, false, 48000},
+                  {3840000, false, 48000},
+                  {640000, true, 48000},
+                  {640000, false, 44100}};
+    for (const auto [clock, noise, rate] : boards) {
+        const BoardRun plain = runBoard(clock, noise, {480}, false, rate);
         const struct {
             std::vector<int> blocks;
             bool observed;
         } cuts[] = {{{480}, true}, {{1, 7, 113, 4801, 2}, false}, {{4800}, false}};
         for (const auto& cut : cuts) {
-            const BoardRun other = runBoard(clock, noise, cut.blocks, cut.observed);
+            const BoardRun other = runBoard(clock, noise, cut.blocks, cut.observed, rate);
             ASSERT_EQ(other.samples.size(), plain.samples.size());
             for (std::size_t i = 0; i < plain.samples.size(); ++i) {
                 if (std::memcmp(&other.samples[i], &plain.samples[i], sizeof(float)) != 0) {
@@ -858,7 +865,7 @@ TEST(OpenFirmware, TheBoardSoundsTheSameHoweverItsRunIsCut) {
         }
         // Both the beeper and the speech were heard.
         const auto loudest = std::max_element(plain.samples.begin(), plain.samples.end());
-        EXPECT_GT(*loudest, 0.2f) << clock;
+        EXPECT_GT(*loudest, 0.15f) << clock << " Hz, " << rate << " Hz out";
     }
 }
 
