@@ -17,8 +17,10 @@
 #                quickly to be understood through the chip, said slower
 #                (two, seventeen, January, December, first, thirtieth,
 #                sixteenth; sixteen and sixth with the same voice's British
-#                rules, whose S comes through); measured with
-#                speech_score.py. Empty with any other voice.
+#                rules, whose S comes through; one from flite's slt, whose W
+#                comes through, and seven slower, which were heard as five
+#                and as nothing); measured with speech_score.py. Empty with
+#                any other voice.
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh speech
@@ -28,7 +30,8 @@ if [ -z "$VOICE" ]; then
     WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
 WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt2:160 WORD_FIRST=$slower
 WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt2:140
-WORD_SIXTEENTH=espeak-ng:en-us+klatt2:140}"
+WORD_SIXTEENTH=espeak-ng:en-us+klatt2:140 WORD_ONE=flite:slt
+WORD_SEVEN=espeak-ng:en-us+klatt2:150}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
