@@ -22,7 +22,7 @@
 
 ; The beeper. On the mains each sound is a tone: the line turns over at
 ; the tone's own rate (400 Hz to 2.5 kHz, which a small speaker plays) in
-; a burst of a few periods each loop, some 100 to 230 instructions, short
+; a burst of a few periods each loop, some 120 to 190 instructions, short
 ; enough that K8 is still read in every half of the mains cycle and the
 ; four digits still come round within a display frame. While an alarm
 ; sounds, in the first half of each second of a beeping step, loud by how
