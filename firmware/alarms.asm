@@ -106,6 +106,7 @@ bchim0: JMP bchime
 ; 0x20-0x22, 0x3B-0x3F and 0x30-0x32), cells the alarms leave alone.
         .equ MELODY1, 2
         .equ MELODY2, 3
+        .equ MELODYAT, 11
         .section 0
 bstep:  AT 7, ASTEP
         TBIT1 0
@@ -145,11 +146,11 @@ bcmel:  AT 4, CPOS
         TMA
         TBIT1 3
         BR bcm2
-        AC1AC 10                ; places 16 and 1-7: cell place + 11
+        AC1AC MELODYAT - 1      ; places 16 and 1-7: cell place + 11
         TAY
         LDX MELODY1
         BR bcnote
-bcm2:   AC1AC 2                 ; places 8-15: cell place + 3
+bcm2:   AC1AC MELODYAT - 9      ; places 8-15: cell place + 3
         TAY
         LDX MELODY2
 bcnote: TMA
@@ -445,7 +446,7 @@ cq15:   BNE 5, 1, cnone
         AT 4, CLEVEL            ; quarter past: 4 notes
         TCMIY 0
         TCMIY 12
-cgo:    TCMIY 0                 ; 0x4C
+cgo:    TCMIY 0                 ; 0x4C, unused, on the way to CPOS
         TCMIY 1                 ; CPOS: from the first note
         TAM                     ; CSTRIKE: the hour, or no strikes
         JMP cchime

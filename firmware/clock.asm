@@ -39,6 +39,8 @@
         .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
         .equ TEMP, 8            ; file 4: scratch
         .equ BEEPT, 15          ; file 1: the beeper line's state
+        .equ POWER, 15          ; file 6 (0x6F): 8 mains off, plus 3 time
+                                ; confirmed (0: blinking)
         .equ EVENTS, 1          ; file 5 (0x51): 1 a minute passed, 2 a second,
                                 ; 4 a sixth
         .equ BEEPERLINE, 10     ; R10
@@ -78,7 +80,7 @@ reset:  LDX 0
         TCY 10
         TCMIY 0                 ; 0x5A: no PM lamp with the date
         LDX MELODY1             ; the chime's melody by place, as each
-        TCY 11                  ; note's TONEH: places 16 and 1-7 from
+        TCY MELODYAT            ; note's TONEH: places 16 and 1-7 from
         TCMIY 7                 ; 0x2B ...
         TCMIY 7                 ; 1 2 3 4
         TCMIY 9
@@ -88,7 +90,7 @@ reset:  LDX 0
         TCMIY 11
         TCMIY 9
         LDX MELODY2             ; ... places 8-15 from 0x3B
-        TCY 11
+        TCY MELODYAT
         TCMIY 7                 ; 1
         TCMIY 9                 ; 2 1 3 4
         TCMIY 7
@@ -171,10 +173,10 @@ speech0: FJMP speech
 ; ----------------------------------------------- time without the mains
 
         .section 0
-offtime: AT 6, 15               ; 0x6F: 8 mains off
+offtime: AT 6, POWER            ; 8 mains off
         SBIT 3
-        TCY 15                  ; (as long as the loops that keep the
-        TCY 15                  ; time were measured with)
+        TCY POWER               ; (as long as the loops that keep the
+        TCY POWER               ; time were measured with)
         AT 5, OFFTICK           ; a sixtieth every few loops
         IMAC
         TAM
@@ -249,7 +251,7 @@ ticks:  JMP mainsc
 mainsc: LDX 0
         BNE MAINS, 0, mains1
         JMP quiet               ; mains off
-mains1: AT 6, 15                ; 0x6F: mains on
+mains1: AT 6, POWER             ; mains on
         RBIT 3
         LDX 0
         BNE 0, 0, mains3        ; count only at a sixth
@@ -684,7 +686,7 @@ display: JMP display1
 ; leave A alone, which carries the cell through the choice of the file.
 ; A time not confirmed (0x6F 0 or 1) is dark in the second half of each
 ; second.
-display1: AT 6, 15
+display1: AT 6, POWER
         TBIT1 1
         BR dtime
         LDX 0

@@ -20,8 +20,8 @@ kset:   TYA
         TBIT1 0
         BR ksA2                 ; Set Alarm 2
         JMP kdone
-ksT:    LDX 6                   ; 0x6F: the time confirmed (on the
-        TCY 15                  ; battery the loop sets 8 again)
+ksT:    LDX 6                   ; the time confirmed (on the battery
+        TCY POWER               ; the loop sets 8 again)
         TCMIY 3
         LDX 0
         BR kstep
@@ -31,8 +31,8 @@ ksA2:   LDX 3
 ksA:    TCY 8
         TCMIY 0                 ; the alarm's set flag
 kstep:  JMP tstep
-ksC:    LDX 6                   ; 0x6F: the date confirms the time too
-        TCY 15
+ksC:    LDX 6                   ; the date confirms the time too
+        TCY POWER
         TCMIY 3
         LDX 5
         JMP cstep

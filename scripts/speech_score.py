@@ -242,16 +242,23 @@ def align(ref, hyp):
     return ops
 
 
-def edges_ms(wav):
-    """Silence before and after a word's sound, in ms: the chip's 8-bit
-    output moves in steps of 258, so a sample under 200 is no sound."""
+def sounding(wav, floor_of):
+    """A recording's rate, length in samples, and the samples at or above
+    the floor that floor_of(loudest) gives."""
     with wave.open(wav) as f:
         rate = f.getframerate()
         samples = array.array("h", f.readframes(f.getnframes()))
-    loud = [i for i, x in enumerate(samples) if abs(x) >= 200]
+    floor = floor_of(max((abs(x) for x in samples), default=0))
+    return rate, len(samples), [i for i, x in enumerate(samples) if abs(x) >= floor]
+
+
+def edges_ms(wav):
+    """Silence before and after a word's sound, in ms: the chip's 8-bit
+    output moves in steps of 258, so a sample under 200 is no sound."""
+    rate, count, loud = sounding(wav, lambda loudest: 200)
     if not loud:
         return 0.0, 0.0
-    return 1000.0 * loud[0] / rate, 1000.0 * (len(samples) - 1 - loud[-1]) / rate
+    return 1000.0 * loud[0] / rate, 1000.0 * (count - 1 - loud[-1]) / rate
 
 
 def gaps(tool, rom, symbols_inc, work, chosen, symbols, gap_ms):
@@ -364,11 +371,7 @@ def firmware_recordings(chosen, words_txt, folder):
 def span_ms(wav):
     """How long a word sounds: its first to its last sample within 40 dB of
     its loudest, in ms."""
-    with wave.open(wav) as f:
-        rate = f.getframerate()
-        samples = array.array("h", f.readframes(f.getnframes()))
-    floor = max(max(abs(x) for x in samples) / 100, 1)
-    loud = [i for i, x in enumerate(samples) if abs(x) >= floor]
+    rate, _, loud = sounding(wav, lambda loudest: max(loudest / 100, 1))
     return 1000.0 * (loud[-1] - loud[0] + 1) / rate if loud else 0.0
 
 

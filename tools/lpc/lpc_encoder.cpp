@@ -373,6 +373,12 @@ void quietStartIsNoise(std::vector<Analysis>& analyses, double loudest, double v
     }
 }
 
+// The chip's output level (2048 its full scale) that the loudest frame
+// aims at.
+double loudestLevel(const LpcEncoderOptions& options) {
+    return 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
+}
+
 SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions& options) {
     SoundAnalysis sound;
     const std::size_t count = (samples.size() + kLpcFrameSamples - 1) / kLpcFrameSamples;
@@ -394,8 +400,7 @@ SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions
     sound.silence = sound.loudest * std::pow(10.0, options.silenceDb / 20.0);
     if (options.hissStart) {
         hissAtStart(sound.frames, sound.silence);
-        quietStartIsNoise(sound.frames, sound.loudest,
-                          kOutputStep / (2048.0 * std::pow(10.0, options.loudestDbfs / 20.0)));
+        quietStartIsNoise(sound.frames, sound.loudest, kOutputStep / loudestLevel(options));
     }
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = sound.frames[f];
@@ -462,7 +467,7 @@ struct FrameLevels {
 // before an unvoiced one plays without K5-K10.
 FrameLevels chooseEnergies(std::vector<LpcFrame>& frames, const SoundAnalysis& sound,
                            const LpcEncoderOptions& options) {
-    const double fullScale = 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
+    const double fullScale = loudestLevel(options);
     FrameLevels out{std::vector<double>(frames.size(), 0.0),
                     std::vector<double>(frames.size(), 0.0),
                     std::vector<double>(frames.size(), 0.0)};
