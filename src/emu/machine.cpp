@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace {
@@ -30,6 +31,12 @@ constexpr ClockButton kMatrix[kColumns][3] = {
 // clock each core step and yields a sample per 375000 x 80.
 constexpr uint32_t kSpeechSampleThreshold =
     VClock3::Machine::kStepsPerSecond * VClock3::Machine::kSpeechClocksPerSample;
+
+// Steps until the accumulator, gaining the speech clock each step, reaches
+// the threshold of the next speech sample.
+uint32_t stepsToSpeech(uint32_t accumulator, uint32_t clock) {
+    return (kSpeechSampleThreshold - accumulator + clock - 1) / clock;
+}
 
 } // namespace
 
@@ -307,8 +314,7 @@ inline void Machine::runCore(uint32_t steps, uint64_t toLastOutput) {
 // The step of the next speech sample after speechAt_: a sample every 80
 // speech clocks, the accumulator gaining the speech clock each step.
 void Machine::planSpeech() {
-    nextSpeechAt_ = speechAt_ + (kSpeechSampleThreshold - speechAccumulator + speechClockHz - 1) /
-                                    speechClockHz;
+    nextSpeechAt_ = speechAt_ + stepsToSpeech(speechAccumulator, speechClockHz);
 }
 
 // The speech samples of the steps up to `upTo` (included) that are not made
@@ -332,17 +338,30 @@ void Machine::makeSpeechTo(uint64_t upTo) {
         speechChip.restingSamples(count);
         return;
     }
-    while (nextSpeechAt_ <= upTo) {
-        speechAccumulator += speechClockHz * static_cast<uint32_t>(nextSpeechAt_ - speechAt_) -
-                             kSpeechSampleThreshold;
-        speechAt_ = nextSpeechAt_;
-        const int16_t sample = speechChip.nextSample();
-        if (onTrace) {
-            onTrace(TraceKind::SpeechSample, speechAt_, static_cast<uint16_t>(sample));
-        }
-        speechMade_[speechMadeCount_++] = SpeechSample{speechAt_, sample};
-        planSpeech();
+    if (nextSpeechAt_ > upTo) {
+        return;
     }
+    // Kept in locals over the loop: the chip cannot see the board's members.
+    const uint32_t clock = speechClockHz;
+    const bool tracing = static_cast<bool>(onTrace);
+    uint32_t accumulator = speechAccumulator;
+    uint64_t at = speechAt_;
+    uint64_t next = nextSpeechAt_;
+    std::size_t made = speechMadeCount_;
+    while (next <= upTo) {
+        accumulator += clock * static_cast<uint32_t>(next - at) - kSpeechSampleThreshold;
+        at = next;
+        const int16_t sample = speechChip.nextSample();
+        if (tracing) {
+            onTrace(TraceKind::SpeechSample, at, static_cast<uint16_t>(sample));
+        }
+        speechMade_[made++] = SpeechSample{at, sample};
+        next = at + stepsToSpeech(accumulator, clock);
+    }
+    speechAccumulator = accumulator;
+    speechAt_ = at;
+    nextSpeechAt_ = next;
+    speechMadeCount_ = made;
 }
 
 // The resting chip's samples, counted so far, kept with their steps like
@@ -624,17 +643,44 @@ void Machine::spokenOutputs(float* out, int& produced) {
     float at = phase;
     std::size_t pushed = 0;
     float* const block = out + produced;
-    for (uint32_t i = 0; i < samples; ++i) {
-        at += step;
-        if (at <= 1.0f) {
-            block[i] = held;
-            continue;
+    // The run of held samples after an edge depends only on the phase the
+    // edge left and the step: the last run seen is kept, and a run from the
+    // same phase is written whole, with the phase its edge reaches.
+    std::optional<uint32_t> runStart; // where a run from an edge began
+    float runFrom = 0.0f;
+    uint32_t i = 0;
+    while (i < samples) {
+        const RunOfHeld& run = runOfHeld_;
+        if (run.step == step && run.from == at && i + run.held < samples) {
+            if (run.held <= kRunFill && i + kRunFill <= samples) {
+                float* const to = block + i;
+                for (uint32_t k = 0; k < kRunFill; ++k) {
+                    to[k] = held; // those past the run are written again below
+                }
+            } else {
+                std::fill_n(block + i, run.held, held);
+            }
+            i += run.held;
+            at = run.edgeAt;
+            runStart.reset();
+        } else {
+            at += step;
+            if (at <= 1.0f) {
+                block[i++] = held;
+                continue;
+            }
+            if (runStart) {
+                runOfHeld_ = RunOfHeld{step, runFrom, i - *runStart, at};
+            }
         }
         takeSpeechTo(outputs.cycle(i + 1), pushed);
         phase = at;
         block[i] = speechAcrossBoundary() * speechWeight + quiet;
         at = phase;
         held = heldValue * speechWeight + quiet;
+        ++i;
+        runStart = i;
+        runFrom = at;
     }
     phase = at;
     takeSpeechTo(UINT64_MAX, pushed);

@@ -258,6 +258,16 @@ class Machine {
     float repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_t samples,
                        std::size_t& edges, float afterEdge);
     void spokenOutputs(float* out, int& produced);
+    // The held samples between two edges of the resampler: from the phase
+    // an edge leaves, `held` samples, then the next edge at `edgeAt`.
+    struct RunOfHeld {
+        float step = 0.0f;
+        float from = -1.0f;
+        uint32_t held = 0;
+        float edgeAt = 0.0f;
+    };
+    RunOfHeld runOfHeld_;
+    static constexpr uint32_t kRunFill = 8;
 
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;

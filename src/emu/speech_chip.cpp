@@ -212,7 +212,6 @@ void SpeechChip::speak(uint8_t resetValue) {
     if (dummyReadPending) {
         dummyRead();
     }
-    u.fill(0);
     x.fill(0);
     latchedEnergy = 0;
     energy = 0;
@@ -243,7 +242,6 @@ void SpeechChip::reset() {
     inhibit = true;
     unvoiced = zeroParams = holdPitchCounter = false;
     pitchCounter = 0;
-    u.fill(0);
     x.fill(0);
     noise = 0x1FFF;
 }
@@ -423,22 +421,22 @@ void SpeechChip::updateParameter(unsigned step) {
 // samples are the same as from unwrapped sums, with half the work. The
 // coefficients are table values or lie between two (interpolation never
 // overshoots), all within mul's 10 bits, so they need no wrapping.
+// Each stage's forward value is made from the stage above it and the
+// stage's delayed value, which then moves down one stage, taking the new
+// forward value's share: one pass from the top stage, in registers, with
+// only the delayed values kept.
 int32_t SpeechChip::filter() {
-    std::array<int32_t, 10> coefficient;
-    for (int i = 0; i < 10; ++i) {
-        coefficient[i] = k[i];
-    }
     auto wrap15 = [](int32_t value) {
         return static_cast<int32_t>(static_cast<uint32_t>(value) << 17) >> 17;
     };
-    u[10] = wrap15(mul(latchedEnergy, excitation * 64));
-    for (int i = 9; i >= 0; --i) {
-        u[i] = wrap15(u[i + 1] - ((coefficient[i] * x[i]) >> 9));
+    int32_t forward = wrap15(mul(latchedEnergy, excitation * 64));
+    forward = wrap15(forward - ((k[9] * x[9]) >> 9));
+    for (int i = 8; i >= 0; --i) {
+        const int32_t delayed = x[i];
+        forward = wrap15(forward - ((k[i] * delayed) >> 9));
+        x[i + 1] = wrap15(delayed + ((k[i] * forward) >> 9));
     }
-    for (int i = 9; i >= 1; --i) {
-        x[i] = wrap15(x[i - 1] + ((coefficient[i - 1] * u[i - 1]) >> 9));
-    }
-    x[0] = u[0];
+    x[0] = forward;
     latchedEnergy = energy;
-    return u[0];
+    return forward;
 }

@@ -82,7 +82,6 @@ class SpeechChip {
     uint16_t pitchCounter = 0;
 
     // Lattice filter and excitation.
-    std::array<int32_t, 11> u{};
     std::array<int32_t, 10> x{};
     uint16_t noise = 0x1FFF;
     int16_t excitation = 0; // kept by reset

@@ -335,7 +335,7 @@ TEST(SpeechChip, SpeakWhileTalkingRestartsTheFilterNotTheCounters) {
     std::vector<int> before = counters();
     d.strobe(Chip::kSpeak);
     EXPECT_EQ(counters(), before);
-    for (int32_t value : d.chip.u) {
+    for (int32_t value : d.chip.x) {
         EXPECT_EQ(value, 0);
     }
     EXPECT_EQ(d.chip.energy, 0);
