@@ -236,9 +236,17 @@ inline float Machine::resampledSpeech() {
 // An output sample across which the next speech sample starts; `phase`
 // has already been advanced past 1.
 inline float Machine::speechAcrossBoundary() {
-    phase -= 1.0f;
+    return speechAcross(phase, heldValue, lastTaken, ratio, reciprocal);
+}
+
+// The same on the resampler's values as given: the phase is taken back by
+// one speech sample, the queue's next sample taken (beyond eight the oldest
+// are dropped) and weighted against the one held by the parts they cover.
+inline float Machine::speechAcross(float& at, float& held, float& taken, float step,
+                                   float inverse) {
+    at -= 1.0f;
     if (queueCount_ != 0) {
-        lastTaken = queue_[queueHead_];
+        taken = queue_[queueHead_];
         queueHead_ = (queueHead_ + 1) % kQueueCapacity;
         --queueCount_;
         while (queueCount_ > 8) {
@@ -246,8 +254,8 @@ inline float Machine::speechAcrossBoundary() {
             --queueCount_;
         }
     }
-    const float speech = ((ratio - phase) * heldValue + phase * lastTaken) * reciprocal;
-    heldValue = lastTaken;
+    const float speech = ((step - at) * held + at * taken) * inverse;
+    held = taken;
     return speech;
 }
 
@@ -637,21 +645,32 @@ void Machine::spokenOutputs(float* out, int& produced) {
     const StretchOutputs outputs = stretchOutputs();
     const uint32_t samples = outputs.samples;
 
+    // Kept in locals through the loop: the stores to `out` could otherwise
+    // be taken to change them.
     const float quiet = 0.0f * beeperWeight;
-    float held = heldValue * speechWeight + quiet;
+    const float weight = speechWeight;
     const float step = ratio;
+    const float inverse = reciprocal;
+    float heldSpeech = heldValue;
+    float taken = lastTaken;
+    float held = heldSpeech * weight + quiet;
     float at = phase;
     std::size_t pushed = 0;
     float* const block = out + produced;
     // The run of held samples after an edge depends only on the phase the
     // edge left and the step: the last run seen is kept, and a run from the
     // same phase is written whole, with the phase its edge reaches.
+    // The phases are compared bit for bit; a run kept for another step is
+    // taken for none (no phase has a NaN's bits).
+    RunOfHeld run = runOfHeld_;
+    if (run.step != std::bit_cast<uint32_t>(step)) {
+        run.from = RunOfHeld::kNone;
+    }
     std::optional<uint32_t> runStart; // where a run from an edge began
-    float runFrom = 0.0f;
+    uint32_t runFrom = 0;
     uint32_t i = 0;
     while (i < samples) {
-        const RunOfHeld& run = runOfHeld_;
-        if (run.step == step && run.from == at && i + run.held < samples) {
+        if (std::bit_cast<uint32_t>(at) == run.from && i + run.held < samples) {
             if (run.held <= kRunFill && i + kRunFill <= samples) {
                 float* const to = block + i;
                 for (uint32_t k = 0; k < kRunFill; ++k) {
@@ -670,18 +689,19 @@ void Machine::spokenOutputs(float* out, int& produced) {
                 continue;
             }
             if (runStart) {
-                runOfHeld_ = RunOfHeld{step, runFrom, i - *runStart, at};
+                run = RunOfHeld{std::bit_cast<uint32_t>(step), runFrom, i - *runStart, at};
             }
         }
         takeSpeechTo(outputs.cycle(i + 1), pushed);
-        phase = at;
-        block[i] = speechAcrossBoundary() * speechWeight + quiet;
-        at = phase;
-        held = heldValue * speechWeight + quiet;
+        block[i] = speechAcross(at, heldSpeech, taken, step, inverse) * weight + quiet;
+        held = heldSpeech * weight + quiet;
         ++i;
         runStart = i;
-        runFrom = at;
+        runFrom = std::bit_cast<uint32_t>(at);
     }
+    runOfHeld_ = run;
+    heldValue = heldSpeech;
+    lastTaken = taken;
     phase = at;
     takeSpeechTo(UINT64_MAX, pushed);
     if (samples != 0) {

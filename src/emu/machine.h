@@ -260,9 +260,11 @@ class Machine {
     void spokenOutputs(float* out, int& produced);
     // The held samples between two edges of the resampler: from the phase
     // an edge leaves, `held` samples, then the next edge at `edgeAt`.
+    // The phase and the step are kept as their bits.
     struct RunOfHeld {
-        float step = 0.0f;
-        float from = -1.0f;
+        static constexpr uint32_t kNone = 0xFFFFFFFF; // a NaN: no phase
+        uint32_t step = 0;
+        uint32_t from = kNone;
         uint32_t held = 0;
         float edgeAt = 0.0f;
     };
@@ -336,6 +338,7 @@ class Machine {
     }
     float resampledSpeech();
     float speechAcrossBoundary();
+    float speechAcross(float& at, float& held, float& taken, float step, float inverse);
     void countBeeperTo(uint64_t upTo);
     void pushSpeech(float sample);
 };
