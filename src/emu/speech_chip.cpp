@@ -421,21 +421,26 @@ void SpeechChip::updateParameter(unsigned step) {
 // samples are the same as from unwrapped sums, with half the work. The
 // coefficients are table values or lie between two (interpolation never
 // overshoots), all within mul's 10 bits, so they need no wrapping.
-// Each stage's forward value is made from the stage above it and the
-// stage's delayed value, which then moves down one stage, taking the new
-// forward value's share: one pass from the top stage, in registers, with
-// only the delayed values kept.
 int32_t SpeechChip::filter() {
     auto wrap15 = [](int32_t value) {
         return static_cast<int32_t>(static_cast<uint32_t>(value) << 17) >> 17;
     };
+    // The forward values, from the top stage down: each from the one above
+    // and the stage's delayed value. They fit in 16 bits, so the delayed
+    // values' updates below take eight stages at a time.
+    std::array<int16_t, 10> forwards;
     int32_t forward = wrap15(mul(latchedEnergy, excitation * 64));
-    forward = wrap15(forward - ((k[9] * x[9]) >> 9));
-    for (int i = 8; i >= 0; --i) {
-        const int32_t delayed = x[i];
-        forward = wrap15(forward - ((k[i] * delayed) >> 9));
-        x[i + 1] = wrap15(delayed + ((k[i] * forward) >> 9));
+    for (int i = 9; i >= 0; --i) {
+        forward = wrap15(forward - ((k[i] * x[i]) >> 9));
+        forwards[i] = static_cast<int16_t>(forward);
     }
+    // Each delayed value moves down one stage with its stage's forward
+    // value's share.
+    std::array<int32_t, 9> moved;
+    for (int i = 0; i < 9; ++i) {
+        moved[i] = wrap15(x[i] + ((k[i] * forwards[i]) >> 9));
+    }
+    std::copy(moved.begin(), moved.end(), x.begin() + 1);
     x[0] = forward;
     latchedEnergy = energy;
     return forward;
