@@ -221,40 +221,69 @@ void Machine::writeO(unsigned short o) {
 
 // ---------------------------------------------------------------- running
 
-// The resampler's next output sample of the speech. It is area-weighted:
-// an output sample spans `ratio` input samples; where an input boundary
-// falls inside it, the old and new input samples are weighted by the parts
-// they cover. The trim keeps the latency at most eight input samples.
-inline float Machine::resampledSpeech() {
-    phase += ratio;
-    if (phase <= 1.0f) {
-        return heldValue;
+// The resampler, taken from the board for a stretch's output samples.
+inline Machine::Resampler Machine::resampler() {
+    return Resampler{queue_.data(), queueHead_, queueCount_, phase,   heldValue,
+                     lastTaken,     ratio,      reciprocal,  idleRun, speechClockHz / 80};
+}
+
+inline void Machine::keep(const Resampler& r) {
+    queueHead_ = r.head;
+    queueCount_ = r.count;
+    phase = r.phase;
+    heldValue = r.held;
+    lastTaken = r.taken;
+    idleRun = r.idleRun;
+}
+
+// A sample into the queue.
+inline void Machine::Resampler::push(float sample) {
+    if (count == kQueueCapacity) {
+        // Only an output rate far below the speech rate gets here: the
+        // oldest sample would be trimmed at the next boundary anyway.
+        head = (head + 1) % kQueueCapacity;
+        --count;
     }
-    return speechAcrossBoundary();
+    queue[(head + count) % kQueueCapacity] = sample;
+    ++count;
 }
 
-// An output sample across which the next speech sample starts; `phase`
-// has already been advanced past 1.
-inline float Machine::speechAcrossBoundary() {
-    return speechAcross(phase, heldValue, lastTaken, ratio, reciprocal);
+// A speech sample into the queue, counted in the run of idle samples.
+inline void Machine::Resampler::take(int16_t sample) {
+    push(static_cast<float>(sample) * (1.0f / 32768.0f));
+    if (sample != SpeechChip::kIdleSample) {
+        idleRun = 0;
+    } else if (idleRun < idleLimit) {
+        ++idleRun;
+    }
 }
 
-// The same on the resampler's values as given: the phase is taken back by
-// one speech sample, the queue's next sample taken (beyond eight the oldest
-// are dropped) and weighted against the one held by the parts they cover.
-inline float Machine::speechAcross(float& at, float& held, float& taken, float step,
-                                   float inverse) {
-    at -= 1.0f;
-    if (queueCount_ != 0) {
-        taken = queue_[queueHead_];
-        queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-        --queueCount_;
-        while (queueCount_ > 8) {
-            queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-            --queueCount_;
+// The next output sample of the speech. It is area-weighted: an output
+// sample spans `step` input samples; where an input boundary falls inside
+// it, the old and new input samples are weighted by the parts they cover.
+// The trim keeps the latency at most eight input samples.
+inline float Machine::Resampler::next() {
+    phase += step;
+    if (phase <= 1.0f) {
+        return held;
+    }
+    return across();
+}
+
+// An output sample across which the next speech sample starts; `phase` has
+// already been advanced past 1.
+inline float Machine::Resampler::across() {
+    phase -= 1.0f;
+    if (count != 0) {
+        taken = queue[head];
+        head = (head + 1) % kQueueCapacity;
+        --count;
+        while (count > 8) {
+            head = (head + 1) % kQueueCapacity;
+            --count;
         }
     }
-    const float speech = ((step - at) * held + at * taken) * inverse;
+    const float speech = ((step - phase) * held + phase * taken) * inverse;
     held = taken;
     return speech;
 }
@@ -387,21 +416,11 @@ void Machine::spellOutResting() {
     restingMade_ = 0;
 }
 
-// A speech sample into the resampler's queue.
-inline void Machine::takeSpeech(int16_t sample) {
-    pushSpeech(static_cast<float>(sample) * (1.0f / 32768.0f));
-    if (sample != SpeechChip::kIdleSample) {
-        idleRun = 0;
-    } else if (idleRun < speechClockHz / 80) {
-        ++idleRun;
-    }
-}
-
 // The kept speech samples from `pushed` on whose steps are up to `cycle`,
 // into the queue.
-inline void Machine::takeSpeechTo(uint64_t cycle, std::size_t& pushed) {
+inline void Machine::takeSpeechTo(Resampler& r, uint64_t cycle, std::size_t& pushed) {
     for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
-        takeSpeech(speechMade_[pushed].value);
+        r.take(speechMade_[pushed].value);
     }
 }
 
@@ -420,10 +439,11 @@ void Machine::beepingOutputs(float* out, int& produced) {
     const float speechShare = speechWeight;
     const float beeperShare = beeperWeight;
     float* const block = out + produced;
+    Resampler r = resampler();
     std::size_t pushed = 0;
     for (uint32_t i = 0; i < outputs.samples; ++i) {
         const uint64_t at = outputs.cycle(i + 1);
-        takeSpeechTo(at, pushed);
+        takeSpeechTo(r, at, pushed);
         if (beeperLogRead_ < beeperLogCount_ && beeperLog_[beeperLogRead_].cycle < at) {
             beeperSum = sum;
             beeperSince = since;
@@ -442,11 +462,12 @@ void Machine::beepingOutputs(float* out, int& produced) {
         }
         sum = 0;
         if (beep > 0.0f) {
-            idleRun = 0;
+            r.idleRun = 0;
         }
-        block[i] = resampledSpeech() * speechShare + beep * beeperShare;
+        block[i] = r.next() * speechShare + beep * beeperShare;
     }
-    takeSpeechTo(UINT64_MAX, pushed);
+    takeSpeechTo(r, UINT64_MAX, pushed);
+    keep(r);
     produced += static_cast<int>(outputs.samples);
     beeperSum = sum;
     beeperSince = since;
@@ -645,32 +666,26 @@ void Machine::spokenOutputs(float* out, int& produced) {
     const StretchOutputs outputs = stretchOutputs();
     const uint32_t samples = outputs.samples;
 
-    // Kept in locals through the loop: the stores to `out` could otherwise
-    // be taken to change them.
     const float quiet = 0.0f * beeperWeight;
     const float weight = speechWeight;
-    const float step = ratio;
-    const float inverse = reciprocal;
-    float heldSpeech = heldValue;
-    float taken = lastTaken;
-    float held = heldSpeech * weight + quiet;
-    float at = phase;
+    Resampler r = resampler();
+    float held = r.held * weight + quiet;
     std::size_t pushed = 0;
     float* const block = out + produced;
     // The run of held samples after an edge depends only on the phase the
     // edge left and the step: the last run seen is kept, and a run from the
-    // same phase is written whole, with the phase its edge reaches.
-    // The phases are compared bit for bit; a run kept for another step is
-    // taken for none (no phase has a NaN's bits).
+    // same phase is written whole, with the phase its edge reaches. The
+    // phases are compared bit for bit; a run kept for another step is taken
+    // for none (no phase has a NaN's bits).
     RunOfHeld run = runOfHeld_;
-    if (run.step != std::bit_cast<uint32_t>(step)) {
+    if (run.step != std::bit_cast<uint32_t>(r.step)) {
         run.from = RunOfHeld::kNone;
     }
     std::optional<uint32_t> runStart; // where a run from an edge began
     uint32_t runFrom = 0;
     uint32_t i = 0;
     while (i < samples) {
-        if (std::bit_cast<uint32_t>(at) == run.from && i + run.held < samples) {
+        if (std::bit_cast<uint32_t>(r.phase) == run.from && i + run.held < samples) {
             if (run.held <= kRunFill && i + kRunFill <= samples) {
                 float* const to = block + i;
                 for (uint32_t k = 0; k < kRunFill; ++k) {
@@ -680,30 +695,28 @@ void Machine::spokenOutputs(float* out, int& produced) {
                 std::fill_n(block + i, run.held, held);
             }
             i += run.held;
-            at = run.edgeAt;
+            r.phase = run.edgeAt;
             runStart.reset();
         } else {
-            at += step;
-            if (at <= 1.0f) {
+            r.phase += r.step;
+            if (r.phase <= 1.0f) {
                 block[i++] = held;
                 continue;
             }
             if (runStart) {
-                run = RunOfHeld{std::bit_cast<uint32_t>(step), runFrom, i - *runStart, at};
+                run = RunOfHeld{std::bit_cast<uint32_t>(r.step), runFrom, i - *runStart, r.phase};
             }
         }
-        takeSpeechTo(outputs.cycle(i + 1), pushed);
-        block[i] = speechAcross(at, heldSpeech, taken, step, inverse) * weight + quiet;
-        held = heldSpeech * weight + quiet;
+        takeSpeechTo(r, outputs.cycle(i + 1), pushed);
+        block[i] = r.across() * weight + quiet;
+        held = r.held * weight + quiet;
         ++i;
         runStart = i;
-        runFrom = std::bit_cast<uint32_t>(at);
+        runFrom = std::bit_cast<uint32_t>(r.phase);
     }
     runOfHeld_ = run;
-    heldValue = heldSpeech;
-    lastTaken = taken;
-    phase = at;
-    takeSpeechTo(UINT64_MAX, pushed);
+    takeSpeechTo(r, UINT64_MAX, pushed);
+    keep(r);
     if (samples != 0) {
         produced += static_cast<int>(samples);
         beeperSince = beeperCountFrom = outputs.cycle(samples);
@@ -788,21 +801,12 @@ void Machine::countBeeperTo(uint64_t upTo) {
 void Machine::resetSampleQueue() {
     queueHead_ = 0;
     queueCount_ = 0;
-    pushSpeech(0.0f);
     heldValue = 0.0f;
     phase = 0.0f;
     lastTaken = 0.0f;
-}
-
-void Machine::pushSpeech(float sample) {
-    if (queueCount_ == kQueueCapacity) {
-        // Only an output rate far below the speech rate gets here: the
-        // oldest sample would be trimmed at the next boundary anyway.
-        queueHead_ = (queueHead_ + 1) % kQueueCapacity;
-        --queueCount_;
-    }
-    queue_[(queueHead_ + queueCount_) % kQueueCapacity] = sample;
-    ++queueCount_;
+    Resampler r = resampler();
+    r.push(0.0f);
+    keep(r);
 }
 
 // ---------------------------------------------------------------- display

@@ -230,8 +230,29 @@ class Machine {
     void spellOutResting();
     void planSpeech();
     void beepingOutputs(float* out, int& produced);
-    void takeSpeech(int16_t sample);
-    void takeSpeechTo(uint64_t cycle, std::size_t& pushed);
+    // The resampler over one stretch's output samples: its queue's place,
+    // its phase, the samples held and taken, and the run of idle samples
+    // taken, in a local (stores to the output block could otherwise be
+    // taken to change them), taken from the board and put back whole.
+    struct Resampler {
+        float* queue;
+        std::size_t head;
+        std::size_t count;
+        float phase;
+        float held;
+        float taken;
+        float step;
+        float inverse;
+        uint32_t idleRun;
+        uint32_t idleLimit;
+        void push(float sample);
+        void take(int16_t sample);
+        float next();
+        float across();
+    };
+    Resampler resampler();
+    void keep(const Resampler& r);
+    void takeSpeechTo(Resampler& r, uint64_t cycle, std::size_t& pushed);
     bool quietStretch() const;
     // The output samples of a quiet stretch that cross a speech sample's
     // edge: at most every one of them, up to this output rate (above it,
@@ -336,11 +357,7 @@ class Machine {
     bool beeperSilent() const {
         return beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
     }
-    float resampledSpeech();
-    float speechAcrossBoundary();
-    float speechAcross(float& at, float& held, float& taken, float step, float inverse);
     void countBeeperTo(uint64_t upTo);
-    void pushSpeech(float sample);
 };
 
 } // namespace VClock3
