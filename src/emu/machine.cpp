@@ -164,9 +164,11 @@ unsigned char Machine::readK() {
 void Machine::writeR(unsigned int r) {
     if (!speechDeferred_) {
         catchUpSpeech(cycleCount);
-    } else if (((r >> kPdcLine) & 1) != (speechChip.pdc ? 1u : 0u)) {
+    } else if (speechChip.pdcReachesSynthesis((r >> kPdcLine) & 1)) {
+        // The samples before the command are made; it may wake the chip, so
+        // the rest are made one by one to the stretch's end.
         makeSpeechTo(cycleCount);
-        speechDeferred_ = speechResting_ = false;
+        speechResting_ = false;
         spellOutResting();
     }
     if (onTrace) {

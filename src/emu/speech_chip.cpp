@@ -55,6 +55,21 @@ struct NoiseTable {
 };
 constexpr NoiseTable kNoise;
 
+// The DAC's 8-bit value, -128 to 127, as a 16-bit sample: the value in the
+// top byte, its low seven bits repeated below it and its sign bit at the
+// bottom.
+struct DacTable {
+    int16_t sample[256];
+    constexpr DacTable() : sample() {
+        for (int v = -128; v < 128; ++v) {
+            const auto bits = static_cast<uint32_t>(v);
+            const uint32_t value = (bits << 8) | ((bits & 0x7F) << 1) | ((bits >> 6) & 1);
+            sample[v + 128] = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+        }
+    }
+};
+constexpr DacTable kDac;
+
 constexpr int32_t wrapSigned(int32_t value, int bits) {
     const uint32_t mask = (1u << bits) - 1;
     const uint32_t sign = 1u << (bits - 1);
@@ -81,11 +96,7 @@ int32_t SpeechChip::mul(int32_t a, int32_t b) {
 
 int16_t SpeechChip::outputValue(int32_t filterResult) {
     const int32_t clipped = std::clamp(wrapSigned(filterResult, 15), -2048, 2047);
-    const int32_t v = clipped >> 4; // -128 to 127
-    const uint32_t sample = (static_cast<uint32_t>(v) << 8) |
-                            ((static_cast<uint32_t>(v) & 0x7F) << 1) |
-                            ((static_cast<uint32_t>(v >> 6)) & 1);
-    return static_cast<int16_t>(static_cast<uint16_t>(sample & 0xFFFF));
+    return kDac.sample[(clipped >> 4) + 128];
 }
 
 // ------------------------------------------------------------ ROM routines

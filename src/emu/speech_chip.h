@@ -94,6 +94,20 @@ class SpeechChip {
             pdcChanged(level);
         }
     }
+    // Whether PDC going to `level` can change what the chip says from here
+    // on: only a falling edge that takes an address nibble or runs a
+    // command can, and of the commands not those that only set the bus
+    // mode or wait for the address.
+    bool pdcReachesSynthesis(bool level) const {
+        if (level || !pdc || busMode != 0) {
+            return false;
+        }
+        if (garbagePending || garbageCountdown != 0 || addressNibblePending) {
+            return true;
+        }
+        const unsigned command = ctl & 0xE;
+        return command != kTestTalk && command != kOutput && command != kLoadAddress;
+    }
     uint8_t readCtl() const {
         switch (busMode) {
         case 1:
