@@ -399,7 +399,7 @@ void SpeechChip::readFrame() {
               (previousSilent && energyIndex != 0);
 }
 
-void SpeechChip::updateParameter(unsigned step) {
+inline void SpeechChip::updateParameter(unsigned step) {
     const unsigned shift = kInterpolationShift[interpPeriod];
     const int32_t enable = (inhibit && interpPeriod != 0) ? 0 : 1;
     if (step == 0 && interpPeriod == 0) {
@@ -432,7 +432,7 @@ void SpeechChip::updateParameter(unsigned step) {
 // samples are the same as from unwrapped sums, with half the work. The
 // coefficients are table values or lie between two (interpolation never
 // overshoots), all within mul's 10 bits, so they need no wrapping.
-int32_t SpeechChip::filter() {
+inline int32_t SpeechChip::filter() {
     auto wrap15 = [](int32_t value) {
         return static_cast<int32_t>(static_cast<uint32_t>(value) << 17) >> 17;
     };

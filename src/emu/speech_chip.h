@@ -157,8 +157,8 @@ class SpeechChip {
     void speak(uint8_t resetValue);
     void startGarbage();
     void readFrame();
-    void updateParameter(unsigned step);
+    [[gnu::always_inline]] void updateParameter(unsigned step);
     void advanceTiming(bool talkingForm);
     void frameBoundary(bool talkingForm);
-    int32_t filter();
+    [[gnu::always_inline]] int32_t filter();
 };
