@@ -162,6 +162,7 @@ void Tms1100Core::reset() {
     opcode = 0;
     current_ = kEmptyOp;
     phase = 0;
+    latchRamAddress();
     writeR(0);
     writeO(outputTable[0]);
     writeR(0);

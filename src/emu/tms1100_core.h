@@ -93,7 +93,10 @@ class Tms1100Core {
     // Per-instruction state, visible for tests.
     unsigned opcode = 0;
     unsigned phase = 0;
+    // The RAM address X and Y select, latched in phase 4 as the next
+    // instruction uses it: made again only when X or Y has changed.
     unsigned ramAddress = 0;
+    void latchRamAddress() { ramAddress = (x << 4) | y; }
     unsigned romAddress = 0;
 
     // Installs the program ROM and the two PLAs of a loaded set; the caller
@@ -312,12 +315,14 @@ class Tms1100Core {
     // Phase 4: A, Y and SL loaded, the next opcode fetched.
     [[gnu::always_inline]] void loadAndFetch(const Decoded& m, unsigned result) {
         a = (m.flags & kLoadsA) ? result : a;
-        y = (m.flags & kLoadsY) ? result : y;
+        if (m.flags & kLoadsY) {
+            y = result;
+            latchRamAddress();
+        }
         sl = (m.flags & kLoadsSl) ? s : sl;
         opcode = rom[romAddress & 0x7FFu];
         current_ = opcode;
         pc = kNextPc[pc];
-        ramAddress = (x << 4) | y;
     }
     template <unsigned Fixed, class Lines>
     [[gnu::always_inline]] inline void execute(const Decoded& d, const Decoded& m, Lines& lines);
@@ -448,6 +453,9 @@ inline void Tms1100Core::slowPhase2(Lines& lines, const Decoded& m, unsigned kin
     s = status;
     if (writes) {
         ram[ramAddress] = static_cast<unsigned char>(write & 15);
+    }
+    if (kind == kLdxKind || kind == kComxKind) {
+        latchRamAddress();
     }
 }
 
