@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <optional>
 #include <random>
 
 namespace {
@@ -683,7 +682,7 @@ void Machine::spokenOutputs(float* out, int& produced) {
     if (run.step != std::bit_cast<uint32_t>(r.step)) {
         run.from = RunOfHeld::kNone;
     }
-    std::optional<uint32_t> runStart; // where a run from an edge began
+    uint32_t runStart = UINT32_MAX; // where a run from an edge began
     uint32_t runFrom = 0;
     uint32_t i = 0;
     while (i < samples) {
@@ -698,15 +697,15 @@ void Machine::spokenOutputs(float* out, int& produced) {
             }
             i += run.held;
             r.phase = run.edgeAt;
-            runStart.reset();
+            runStart = UINT32_MAX;
         } else {
             r.phase += r.step;
             if (r.phase <= 1.0f) {
                 block[i++] = held;
                 continue;
             }
-            if (runStart) {
-                run = RunOfHeld{std::bit_cast<uint32_t>(r.step), runFrom, i - *runStart, r.phase};
+            if (runStart != UINT32_MAX) {
+                run = RunOfHeld{std::bit_cast<uint32_t>(r.step), runFrom, i - runStart, r.phase};
             }
         }
         takeSpeechTo(r, outputs.cycle(i + 1), pushed);
