@@ -160,7 +160,7 @@ unsigned char Machine::readK() {
     return static_cast<unsigned char>(keys);
 }
 
-void Machine::writeR(unsigned int r) {
+void Machine::writeRFully(unsigned int r) {
     if (!speechDeferred_) {
         catchUpSpeech(cycleCount);
     } else if (speechChip.pdcReachesSynthesis((r >> kPdcLine) & 1)) {
@@ -173,15 +173,7 @@ void Machine::writeR(unsigned int r) {
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
     }
-    const uint32_t changed = r ^ rCopy;
-    rCopy = r;
-    // R0-R4 are key columns 0-4, R8 is column 5.
-    keyColumns = static_cast<uint8_t>((r & 0x1F) | ((r >> 3) & 0x20));
-    if (changed & (kDigitSelectLines | kDisplayLines)) {
-        // The digits selected or let go, and, when R5 or R6 changes, every
-        // digit selected.
-        displayBookkeeping((changed | ((changed & kDisplayLines) ? r : 0u)) & kDigitSelectLines);
-    }
+    takeKeyAndDisplayLines(r);
     const bool pdc = (r >> kPdcLine) & 1;
     if (onSpeak) {
         const uint32_t before = speechChip.speakCommands;
@@ -205,19 +197,12 @@ void Machine::writeR(unsigned int r) {
     }
 }
 
-void Machine::writeO(unsigned short o) {
-    if (!speechDeferred_) {
-        catchUpSpeech(cycleCount);
-    }
+void Machine::writeOFully(unsigned short o) {
+    catchUpSpeech(cycleCount);
     if (onTrace) {
         onTrace(TraceKind::OWrite, cycleCount, o);
     }
-    speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
-    const auto segments = static_cast<uint16_t>(o & 0x7F);
-    if (segments != segmentLines) {
-        segmentLines = segments;
-        displayBookkeeping(rCopy & kDigitSelectLines);
-    }
+    takeCtlAndSegmentLines(o);
 }
 
 // ---------------------------------------------------------------- running

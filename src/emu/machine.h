@@ -334,8 +334,50 @@ class Machine {
 
     unsigned char readK();
     unsigned matrixKeys();
-    void writeR(unsigned int r);
-    void writeO(unsigned short o);
+    // An R write. Unless the speech chip or an observer must see it (PDC or
+    // the beeper line changes, or every sample is kept in order with the
+    // writes), only the key columns and the display take it, here on the
+    // core's hot path.
+    void writeR(unsigned int r) {
+        const bool pdc = (r >> kPdcLine) & 1;
+        const uint32_t level = (r >> kBeeperLine) & 1;
+        if (!speechDeferred_ || pdc != speechChip.pdc || level != beeperLevel) {
+            writeRFully(r);
+            return;
+        }
+        takeKeyAndDisplayLines(r);
+    }
+    void writeRFully(unsigned int r);
+    void takeKeyAndDisplayLines(unsigned int r) {
+        const uint32_t changed = r ^ rCopy;
+        rCopy = r;
+        // R0-R4 are key columns 0-4, R8 is column 5.
+        keyColumns = static_cast<uint8_t>((r & 0x1F) | ((r >> 3) & 0x20));
+        if (changed & (kDigitSelectLines | kDisplayLines)) {
+            // The digits selected or let go, and, when R5 or R6 changes,
+            // every digit selected.
+            displayBookkeeping((changed | ((changed & kDisplayLines) ? r : 0u)) &
+                               kDigitSelectLines);
+        }
+    }
+    // An O write: the speech chip's CTL lines and the segments, here on the
+    // core's hot path unless every sample is kept in order with the writes.
+    void writeO(unsigned short o) {
+        if (!speechDeferred_) {
+            writeOFully(o);
+            return;
+        }
+        takeCtlAndSegmentLines(o);
+    }
+    void writeOFully(unsigned short o);
+    void takeCtlAndSegmentLines(unsigned short o) {
+        speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
+        const auto segments = static_cast<uint16_t>(o & 0x7F);
+        if (segments != segmentLines) {
+            segmentLines = segments;
+            displayBookkeeping(rCopy & kDigitSelectLines);
+        }
+    }
     void armGarbage();
     void updateRatio();
     // The steps each digit showed each word since the last frame: a
