@@ -337,10 +337,32 @@ int16_t SpeechChip::nextSample() {
     return sample;
 }
 
+// A resting chip's frame boundary changes nothing, so only its timing
+// moves: round a frame of eight interpolation periods, each twelve
+// parameter slots of 3 - subcycleReset samples and a last one of
+// 2 - subcycleReset. Until the subcycle is in its slot's range (a reset, or
+// a new subcycle reset, can leave it below), the samples go one by one.
 void SpeechChip::restingSamples(uint32_t count) {
-    for (; count != 0; --count) {
+    const uint32_t first = subcycleReset;
+    auto inRange = [&] {
+        return subcycle >= first && paramCounter <= 12 && interpPeriod <= 7 &&
+               subcycle <= (paramCounter == 12 ? 1u : 2u);
+    };
+    for (; count != 0 && !inRange(); --count) {
         advanceTiming(false);
     }
+    if (count == 0) {
+        return;
+    }
+    const uint32_t slot = 3 - first;
+    const uint32_t period = 12 * slot + (2 - first);
+    const uint32_t at =
+        (interpPeriod * period + paramCounter * slot + (subcycle - first) + count % (8 * period)) %
+        (8 * period);
+    interpPeriod = static_cast<uint8_t>(at / period);
+    const uint32_t inPeriod = at % period;
+    paramCounter = static_cast<uint8_t>(std::min<uint32_t>(inPeriod / slot, 12));
+    subcycle = static_cast<uint8_t>(first + inPeriod - paramCounter * slot);
 }
 
 void SpeechChip::advanceTiming(bool talkingForm) {

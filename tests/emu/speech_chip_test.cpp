@@ -49,6 +49,39 @@ TEST(SpeechChip, NoiseRegisterWhileTalking) {
     }
 }
 
+// A resting chip's samples counted in one go move its timing exactly as
+// many idle samples one by one, from wherever a reset or a command left it.
+TEST(SpeechChip, RestingSamplesInOneGoKeepTheTiming) {
+    const struct {
+        uint8_t subcycle, subcycleReset, paramCounter, interpPeriod;
+    } starts[] = {{0, 1, 0, 0},  {1, 1, 0, 0}, {2, 1, 11, 7}, {1, 1, 12, 7},
+                  {0, 0, 12, 3}, {2, 0, 5, 6}, {0, 1, 12, 0}};
+    const uint32_t counts[] = {0, 1, 2, 3, 24, 25, 26, 199, 200, 201, 4000, 123457};
+    for (const auto& start : starts) {
+        for (uint32_t count : counts) {
+            SpeechDriver bulk, single;
+            for (SpeechDriver* d : {&bulk, &single}) {
+                d->chip.subcycle = start.subcycle;
+                d->chip.subcycleReset = start.subcycleReset;
+                d->chip.paramCounter = start.paramCounter;
+                d->chip.interpPeriod = start.interpPeriod;
+                ASSERT_TRUE(d->chip.resting());
+            }
+            bulk.chip.restingSamples(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                single.chip.nextSample();
+            }
+            const auto timing = [](const Chip& chip) {
+                return std::vector<int>{chip.subcycle, chip.paramCounter, chip.interpPeriod};
+            };
+            EXPECT_EQ(timing(bulk.chip), timing(single.chip))
+                << count << " samples from subcycle " << int{start.subcycle} << " (reset "
+                << int{start.subcycleReset} << "), parameter " << int{start.paramCounter}
+                << ", period " << int{start.interpPeriod};
+        }
+    }
+}
+
 // ---------------------------------------------------------- command interface
 
 TEST(SpeechChip, OnlyFallingEdgesRunCommands) {
