@@ -210,7 +210,7 @@ void Machine::writeOFully(unsigned short o) {
 // The resampler, taken from the board for a stretch's output samples.
 inline Machine::Resampler Machine::resampler() {
     return Resampler{queue_.data(), queueHead_, queueCount_, phase,   heldValue,
-                     lastTaken,     ratio,      reciprocal,  idleRun, speechClockHz / 80};
+                     lastTaken,     ratio,      reciprocal,  idleRun, idleRunLimit()};
 }
 
 inline void Machine::keep(const Resampler& r) {
@@ -393,8 +393,7 @@ void Machine::spellOutResting() {
     uint32_t accumulator = restingAccumulator_;
     uint64_t at = restingFrom_;
     for (uint32_t i = 0; i < restingMade_; ++i) {
-        const uint32_t steps =
-            (kSpeechSampleThreshold - accumulator + speechClockHz - 1) / speechClockHz;
+        const uint32_t steps = stepsToSpeech(accumulator, speechClockHz);
         at += steps;
         accumulator += speechClockHz * steps - kSpeechSampleThreshold;
         speechMade_[speechMadeCount_++] = SpeechSample{at, SpeechChip::kIdleSample};
@@ -637,7 +636,7 @@ void Machine::quietOutputs(float* out, int& produced) {
     queueHead_ = 0;
     queueCount_ = count;
     std::fill_n(queue_.begin(), count, kIdleSpeech);
-    const uint32_t longest = speechClockHz / 80;
+    const uint32_t longest = idleRunLimit();
     const auto taken = static_cast<uint32_t>(speechMadeCount_) + restingMade_;
     idleRun = idleRun + taken < longest ? idleRun + taken : (idleRun < longest ? longest : idleRun);
 }

@@ -252,6 +252,8 @@ class Machine {
     };
     Resampler resampler();
     void keep(const Resampler& r);
+    // The run of idle speech samples is counted up to a second of them.
+    uint32_t idleRunLimit() const { return speechClockHz / kSpeechClocksPerSample; }
     void takeSpeechTo(Resampler& r, uint64_t cycle, std::size_t& pushed);
     bool quietStretch() const;
     // The output samples of a quiet stretch that cross a speech sample's

@@ -312,9 +312,9 @@ int16_t SpeechChip::nextSample() {
         advanceTiming(false);
         return kIdleSample;
     }
-    if (interpPeriod == 0 && paramCounter == 12 && subcycle == 1) {
+    if (interpPeriod == 0 && paramCounter == kLastParameter && subcycle == 1) {
         readFrame();
-    } else if (subcycle == 2 && paramCounter <= 11) {
+    } else if (subcycle == 2 && paramCounter < kLastParameter) {
         updateParameter(paramCounter);
     }
 
@@ -338,15 +338,16 @@ int16_t SpeechChip::nextSample() {
 }
 
 // A resting chip's frame boundary changes nothing, so only its timing
-// moves: round a frame of eight interpolation periods, each twelve
-// parameter slots of 3 - subcycleReset samples and a last one of
-// 2 - subcycleReset. Until the subcycle is in its slot's range (a reset, or
-// a new subcycle reset, can leave it below), the samples go one by one.
+// moves: round a frame of eight interpolation periods, each of parameter
+// slots that run from subcycleReset to kSlotEnd (the last one to
+// kLastSlotEnd), as advanceTiming steps them. Until the subcycle is in its
+// slot's range (a reset, or a new subcycle reset, can leave it below), the
+// samples go one by one.
 void SpeechChip::restingSamples(uint32_t count) {
     const uint32_t first = subcycleReset;
     auto inRange = [&] {
-        return subcycle >= first && paramCounter <= 12 && interpPeriod <= 7 &&
-               subcycle <= (paramCounter == 12 ? 1u : 2u);
+        return subcycle >= first &&
+               subcycle < (paramCounter == kLastParameter ? kLastSlotEnd : kSlotEnd);
     };
     for (; count != 0 && !inRange(); --count) {
         advanceTiming(false);
@@ -354,27 +355,27 @@ void SpeechChip::restingSamples(uint32_t count) {
     if (count == 0) {
         return;
     }
-    const uint32_t slot = 3 - first;
-    const uint32_t period = 12 * slot + (2 - first);
+    const uint32_t slot = kSlotEnd - first;
+    const uint32_t period = kLastParameter * slot + (kLastSlotEnd - first);
+    const uint32_t frame = (kLastPeriod + 1) * period;
     const uint32_t at =
-        (interpPeriod * period + paramCounter * slot + (subcycle - first) + count % (8 * period)) %
-        (8 * period);
+        (interpPeriod * period + paramCounter * slot + (subcycle - first) + count % frame) % frame;
     interpPeriod = static_cast<uint8_t>(at / period);
     const uint32_t inPeriod = at % period;
-    paramCounter = static_cast<uint8_t>(std::min<uint32_t>(inPeriod / slot, 12));
+    paramCounter = static_cast<uint8_t>(std::min(inPeriod / slot, kLastParameter));
     subcycle = static_cast<uint8_t>(first + inPeriod - paramCounter * slot);
 }
 
 void SpeechChip::advanceTiming(bool talkingForm) {
     ++subcycle;
-    if (subcycle == 2 && paramCounter == 12) {
-        if (interpPeriod == 7) {
+    if (subcycle == kLastSlotEnd && paramCounter == kLastParameter) {
+        if (interpPeriod == kLastPeriod) {
             frameBoundary(talkingForm);
         }
-        interpPeriod = (interpPeriod + 1) & 7;
+        interpPeriod = (interpPeriod + 1) & kLastPeriod;
         paramCounter = 0;
         subcycle = subcycleReset;
-    } else if (subcycle == 3) {
+    } else if (subcycle == kSlotEnd) {
         ++paramCounter;
         subcycle = subcycleReset;
     }

@@ -158,6 +158,13 @@ class SpeechChip {
     void startGarbage();
     void readFrame();
     [[gnu::always_inline]] void updateParameter(unsigned step);
+    // The chip's timing: a sample moves the subcycle on; a parameter's slot
+    // ends when it reaches kSlotEnd (the last parameter's, kLastSlotEnd),
+    // and the frame boundary ends the last interpolation period's last slot.
+    static constexpr uint32_t kSlotEnd = 3;
+    static constexpr uint32_t kLastSlotEnd = 2;
+    static constexpr uint32_t kLastParameter = 12;
+    static constexpr uint32_t kLastPeriod = 7;
     void advanceTiming(bool talkingForm);
     void frameBoundary(bool talkingForm);
     [[gnu::always_inline]] int32_t filter();
