@@ -167,9 +167,14 @@ bool makeShortcut(const std::wstring& shortcut, const std::wstring& target) {
     return made;
 }
 
-bool heardLive(HWND window, const std::wstring& text) {
-    return std::any_of(liveEvents.begin(), liveEvents.end(),
-                       [&](const LiveEvent& e) { return e.window == window && e.text == text; });
+bool heardLive(HWND window, const std::wstring& text, int ms) {
+    return waitFor(
+        [&] {
+            return std::any_of(liveEvents.begin(), liveEvents.end(), [&](const LiveEvent& e) {
+                return e.window == window && e.text == text;
+            });
+        },
+        ms);
 }
 
 // The clock time as the display shows it: "7:05" for 07:05 and 19:05.

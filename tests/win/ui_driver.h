@@ -51,7 +51,10 @@ struct LiveEvent {
 extern std::vector<LiveEvent> liveEvents;
 void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
                          DWORD);
-bool heardLive(HWND window, const std::wstring& text);
+// Whether the window's live region was heard with the text. Another
+// process's events reach this thread through its messages, a little after
+// the change: they are pumped for up to `ms` (all of it when not heard).
+bool heardLive(HWND window, const std::wstring& text, int ms = 3000);
 
 // A portable folder in the temporary folder, removed afterwards.
 class PortableFolder {

@@ -58,7 +58,7 @@ TEST(Startup, TitleFirstStatusDisplayAndSpeakTime) {
     EXPECT_EQ(windowText(program.main), L"Quillomat - VoxClock 3");
     const std::wstring ready = L"Ready. Following the PC clock.";
     ASSERT_TRUE(program.waitForStatus(ready)) << narrow(program.status());
-    EXPECT_TRUE(waitFor([&] { return heardLive(program.control(IDC_STATUS), ready); }, 3000))
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), ready))
         << "no live-region change for the first status";
     // The focus is on the display, which already held its first text when
     // the focus came: a screen reader's first words are not "blank".
@@ -195,7 +195,7 @@ TEST(NoSoundDevice, FirstStatusSaysTheClockRunsSilently) {
     ASSERT_TRUE(program.waitForMain());
     const std::wstring silent = L"No sound device could be opened. The clock is running silently.";
     EXPECT_TRUE(program.waitForStatus(silent)) << narrow(program.status());
-    EXPECT_TRUE(waitFor([&] { return heardLive(program.control(IDC_STATUS), silent); }, 3000));
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), silent));
     program.closeNormally();
 }
 
