@@ -159,9 +159,9 @@ void Tms1100Core::reset() {
     cl = 0;
     s = 0;
     r = 0;
-    opcode = 0;
     current_ = kEmptyOp;
     phase = 0;
+    latchPage();
     latchRamAddress();
     writeR(0);
     writeO(outputTable[0]);

@@ -91,13 +91,17 @@ class Tms1100Core {
     uint32_t r = 0;
 
     // Per-instruction state, visible for tests.
-    unsigned opcode = 0;
+    unsigned opcode() const { return current_ & 0xFFu; }
     unsigned phase = 0;
     // The RAM address X and Y select, latched in phase 4 as the next
     // instruction uses it: made again only when X or Y has changed.
     unsigned ramAddress = 0;
     void latchRamAddress() { ramAddress = (x << 4) | y; }
     unsigned romAddress = 0;
+    // The chapter and page of the next fetch, (CA << 10) | (PA << 6): made
+    // again only when a branch, call or return moves them, or at reset.
+    unsigned pageBase = 0;
+    void latchPage() { pageBase = (ca << 10) | (pa << 6); }
 
     // Installs the program ROM and the two PLAs of a loaded set; the caller
     // then builds the decode tables and resets.
@@ -320,8 +324,7 @@ class Tms1100Core {
             latchRamAddress();
         }
         sl = (m.flags & kLoadsSl) ? s : sl;
-        opcode = rom[romAddress & 0x7FFu];
-        current_ = opcode;
+        current_ = rom[romAddress & 0x7FFu];
         pc = kNextPc[pc];
     }
     template <unsigned Fixed, class Lines>
@@ -351,7 +354,8 @@ inline void Tms1100Core::branch(unsigned kind) {
                 pa = pb;
             }
             ca = cb;
-            pc = opcode & 0x3F;
+            pc = current_ & 0x3Fu;
+            latchPage();
         }
         break;
     case kCallKind:
@@ -365,7 +369,8 @@ inline void Tms1100Core::branch(unsigned kind) {
             }
             ca = cb;
             pb = old;
-            pc = opcode & 0x3F;
+            pc = current_ & 0x3Fu;
+            latchPage();
         }
         break;
     default: // RETN
@@ -375,6 +380,7 @@ inline void Tms1100Core::branch(unsigned kind) {
             cl = 0;
         }
         pa = pb;
+        latchPage();
         break;
     }
 }
@@ -391,7 +397,7 @@ template <class Lines> inline void Tms1100Core::phase0(Lines& lines) {
 
 inline void Tms1100Core::phase1() {
     const Decoded& d = decoded_[current_];
-    romAddress = (ca << 10) | (pa << 6) | pc;
+    romAddress = pageBase | pc;
     n_ = adderN(d, cki_, ramValue_);
     p_ = adderP(d, cki_, ramValue_);
     carryIn_ = d.carryIn;
@@ -436,13 +442,13 @@ inline void Tms1100Core::slowPhase2(Lines& lines, const Decoded& m, unsigned kin
         lines.writeO(outputTable[((sl << 4) | a) & 31]);
         break;
     case kLdxKind:
-        x = reverseNibble(opcode & 15) >> 1;
+        x = reverseNibble(current_ & 15u) >> 1;
         break;
     case kComxKind:
         x ^= 4;
         break;
     case kLdpKind:
-        pb = reverseNibble(opcode & 15);
+        pb = reverseNibble(current_ & 15u);
         break;
     case kComcKind:
         cb ^= 1;
@@ -480,7 +486,7 @@ inline void Tms1100Core::execute(const Decoded& d, const Decoded& m, Lines& line
         general || Fixed == kSbitKind || Fixed == kRbitKind || (m.nCki | m.pCki | m.writeCki) != 0;
     const unsigned cki = takesCki ? readCki(d, lines) : 0;
     const unsigned ramValue = ram[ramAddress] & 15u;
-    romAddress = (ca << 10) | (pa << 6) | pc;
+    romAddress = pageBase | pc;
     const unsigned n = adderN(m, cki, ramValue);
     const unsigned p = adderP(m, cki, ramValue);
     const unsigned sum = p + n + m.carryIn;
