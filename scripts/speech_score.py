@@ -56,6 +56,9 @@ ORDINAL_UNITS = ["first", "second", "third", "fourth", "fifth", "sixth", "sevent
 ORDINAL_TEENS = ["tenth", "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth",
                  "sixteenth", "seventeenth", "eighteenth", "nineteenth"]
 ORDINAL_TENS = {2: "twentieth", 3: "thirtieth"}
+# The words that only lead a phrase in ("it is", "the date is"): every other
+# word of the clock's carries what it says.
+CARRIER = {"it", "is", "the", "date"}
 # What the recognizer calls a word of the clock's, where the words file's
 # text is not one dictionary word.
 RECOGNIZER_WORD = {"A M": "a.m.", "P M": "p.m."}
@@ -308,10 +311,13 @@ def score(label, chosen, heard):
                 missed[word] += 1
                 heard_as[word][got or "nothing"] += 1
     accuracy = 100.0 * (words - errors) / max(words, 1)
+    content = [uses[w] for w in uses if w not in CARRIER]
+    content_missed = sum(missed[w] for w in uses if w not in CARRIER)
     print(f"{label}: word accuracy {accuracy:.1f} % ({words} words), phrases right "
           f"{100.0 * right_phrases / max(len(chosen), 1):.1f} % ({len(chosen)} phrases); "
           + ", ".join(f"{k} {100.0 * (v[0] - v[1]) / max(v[0], 1):.1f} %"
-                      for k, v in kinds.items() if v[0]))
+                      for k, v in kinds.items() if v[0])
+          + f"; content words {100.0 * (sum(content) - content_missed) / max(sum(content), 1):.1f} %")
     worst = sorted(missed, key=lambda w: -missed[w] / uses[w])[:12]
     for word in worst:
         top = ", ".join(f"{w} {c}" for w, c in heard_as[word].most_common(3))

@@ -173,7 +173,7 @@ void Machine::writeRFully(unsigned int r) {
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
     }
-    takeKeyAndDisplayLines(r);
+    takeKeyAndDisplayLines(r, cycleCount);
     const bool pdc = (r >> kPdcLine) & 1;
     if (onSpeak) {
         const uint32_t before = speechChip.speakCommands;
@@ -202,7 +202,7 @@ void Machine::writeOFully(unsigned short o) {
     if (onTrace) {
         onTrace(TraceKind::OWrite, cycleCount, o);
     }
-    takeCtlAndSegmentLines(o);
+    takeCtlAndSegmentLines(o, cycleCount);
 }
 
 // ---------------------------------------------------------------- running
@@ -798,10 +798,9 @@ void Machine::resetSampleQueue() {
 
 // Each digit's segments count the steps they are lit: a digit's time is
 // brought up to date when its word changes and at each frame.
-void Machine::countLitTime(unsigned digit) {
-    const uint32_t elapsed =
-        static_cast<uint32_t>(cycleCount) - static_cast<uint32_t>(wordSince[digit]);
-    wordSince[digit] = cycleCount;
+void Machine::countLitTime(unsigned digit, uint64_t now) {
+    const uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(wordSince[digit]);
+    wordSince[digit] = now;
     const uint16_t word = digitWords[digit];
     if (word == 0) {
         return;
@@ -831,13 +830,13 @@ void Machine::addLitTime(unsigned digit, uint16_t word, uint32_t steps) {
 
 // The words of the digits in `digits` (a mask of R0-R3) brought up to
 // date; an unselected digit shows nothing.
-void Machine::displayBookkeeping(uint32_t digits) {
+void Machine::displayBookkeeping(uint32_t digits, uint64_t now) {
     const uint16_t line = static_cast<uint16_t>(segmentLines | ((rCopy & kDisplayLines) << 2));
     for (; digits != 0; digits &= digits - 1) {
         const auto d = static_cast<unsigned>(std::countr_zero(digits));
         const uint16_t word = ((rCopy >> d) & 1) ? line : 0;
         if (word != digitWords[d]) {
-            countLitTime(d);
+            countLitTime(d, now);
             digitWords[d] = word;
         }
     }
@@ -845,7 +844,7 @@ void Machine::displayBookkeeping(uint32_t digits) {
 
 void Machine::displayFrame() {
     for (unsigned d = 0; d < 4; ++d) {
-        countLitTime(d);
+        countLitTime(d, cycleCount);
         LitSpans& spans = litSpans_[d];
         for (std::size_t i = 0; i < spans.count; ++i) {
             addLitTime(d, spans.words[i], spans.steps[i]);

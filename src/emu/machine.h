@@ -304,16 +304,8 @@ class Machine {
     struct InstructionLines {
         Machine& machine;
         unsigned char readK() { return machine.readK(); }
-        void writeR(unsigned int r) {
-            machine.cycleCount += 2;
-            machine.writeR(r);
-            machine.cycleCount -= 2;
-        }
-        void writeO(unsigned short o) {
-            machine.cycleCount += 2;
-            machine.writeO(o);
-            machine.cycleCount -= 2;
-        }
+        void writeR(unsigned int r) { machine.writeR(r, 2); }
+        void writeO(unsigned short o) { machine.writeO(o, 2); }
     };
     // The same for an instruction whose phase 2 falls after the stretch's
     // end: K is read now, the write waits for its step.
@@ -339,18 +331,21 @@ class Machine {
     // An R write. Unless the speech chip or an observer must see it (PDC or
     // the beeper line changes, or every sample is kept in order with the
     // writes), only the key columns and the display take it, here on the
-    // core's hot path.
-    void writeR(unsigned int r) {
+    // core's hot path. `ahead`: the write's step after the cycle count (2
+    // for an instruction run whole from its phase 0).
+    void writeR(unsigned int r, uint32_t ahead = 0) {
         const bool pdc = (r >> kPdcLine) & 1;
         const uint32_t level = (r >> kBeeperLine) & 1;
         if (!speechDeferred_ || pdc != speechChip.pdc || level != beeperLevel) {
+            cycleCount += ahead;
             writeRFully(r);
+            cycleCount -= ahead;
             return;
         }
-        takeKeyAndDisplayLines(r);
+        takeKeyAndDisplayLines(r, cycleCount + ahead);
     }
     void writeRFully(unsigned int r);
-    void takeKeyAndDisplayLines(unsigned int r) {
+    void takeKeyAndDisplayLines(unsigned int r, uint64_t now) {
         const uint32_t changed = r ^ rCopy;
         rCopy = r;
         // R0-R4 are key columns 0-4, R8 is column 5.
@@ -358,26 +353,30 @@ class Machine {
         if (changed & (kDigitSelectLines | kDisplayLines)) {
             // The digits selected or let go, and, when R5 or R6 changes,
             // every digit selected.
-            displayBookkeeping((changed | ((changed & kDisplayLines) ? r : 0u)) &
-                               kDigitSelectLines);
+            displayBookkeeping((changed | ((changed & kDisplayLines) ? r : 0u)) & kDigitSelectLines,
+                               now);
         }
     }
     // An O write: the speech chip's CTL lines and the segments, here on the
     // core's hot path unless every sample is kept in order with the writes.
-    void writeO(unsigned short o) {
+    void writeO(unsigned short o, uint32_t ahead = 0) {
         if (!speechDeferred_) {
+            cycleCount += ahead;
             writeOFully(o);
+            cycleCount -= ahead;
             return;
         }
-        takeCtlAndSegmentLines(o);
+        takeCtlAndSegmentLines(o, cycleCount + ahead);
     }
     void writeOFully(unsigned short o);
-    void takeCtlAndSegmentLines(unsigned short o) {
+    void takeCtlAndSegmentLines(unsigned short o, uint64_t now) {
         speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
         const auto segments = static_cast<uint16_t>(o & 0x7F);
         if (segments != segmentLines) {
             segmentLines = segments;
-            displayBookkeeping(rCopy & kDigitSelectLines);
+            if (rCopy & kDigitSelectLines) {
+                displayBookkeeping(rCopy & kDigitSelectLines, now);
+            }
         }
     }
     void armGarbage();
@@ -393,8 +392,9 @@ class Machine {
     };
     std::array<LitSpans, 4> litSpans_{};
 
-    void displayBookkeeping(uint32_t digits);
-    void countLitTime(unsigned digit);
+    // `now`: the step of the change.
+    void displayBookkeeping(uint32_t digits, uint64_t now);
+    void countLitTime(unsigned digit, uint64_t now);
     void addLitTime(unsigned digit, uint16_t word, uint32_t steps);
     void displayFrame();
     // The beeper silent, and no change of it waiting to be counted.
