@@ -26,6 +26,8 @@ VOICE is one of
     festival:VOICE            e.g. festival:cmu_us_slt_arctic_hts
 --lengths SOUNDS compares each word's length through the chip with its
 source sound (kept by SOUNDS=folder scripts/build-speech-rom.sh).
+--only WORD,WORD scores only the phrases that have one of the words (quicker,
+for trying a word's voice).
 --every N scores every N-th phrase only (quicker, for trying voices; take N
 prime to 60, such as 7, so that every minute word is in the sample).
 Not a test: a measurement for the developer. Needs the native build
@@ -418,6 +420,8 @@ def main():
     parser.add_argument("--source", help="also score this voice's own audio")
     parser.add_argument("--no-rom", action="store_true", help="score only --source")
     parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("--only", help="score only the phrases with one of these words "
+                                       "(comma-separated, as the recognizer spells them)")
     parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="ordinal")
     parser.add_argument("--gap-ms", type=int, default=25, help="silence between words")
     parser.add_argument("--keep", help="keep the recordings in this folder")
@@ -437,6 +441,9 @@ def main():
     if args.lengths:
         return word_lengths(tool, args.rom, symbols_inc, args.words, args.lengths)
     chosen = phrases(args.dates)[::args.every]
+    if args.only:
+        wanted = set(args.only.split(","))
+        chosen = [(name, words) for name, words in chosen if wanted & set(words)]
     work = args.keep or tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
     try:

@@ -373,6 +373,45 @@ TEST(LpcEncoder, AWeakFricativeAtAWordsEndLastsAsLongAsInTheSource) {
     EXPECT_NEAR(ratio, 1.0, 0.05);
 }
 
+// The chip says a word in whole frames from where the frame grid puts it
+// and fades its last frame out over the stop frame's time: vowels of
+// lengths that end inside a frame, some with a fading end, sound through
+// the chip no longer than without the grid moved, and those of 0.29 s
+// and more within 5 % of the source, where without it some were
+// more than 5 % longer.
+TEST(LpcEncoder, AWordSoundsAsLongAsItsSource) {
+    struct Case {
+        int samples;
+        int fadeSamples; // the vowel's end fades out linearly over these
+    };
+    const Case cases[] = {{1850, 0}, {2050, 0}, {2330, 0}, {2450, 300}, {2900, 0}, {3120, 500}};
+    auto ratio = [](const std::vector<float>& sound, bool matchLength) {
+        LpcEncoderOptions options;
+        options.matchLength = matchLength;
+        SpeechDriver driver(romOf(encodeLpc(sound, options)));
+        return static_cast<double>(spanOf(driver.speakFrom(0))) /
+               static_cast<double>(spanOf(sound));
+    };
+    double worstUnmatched = 1;
+    for (const Case& c : cases) {
+        std::vector<float> sound = syntheticVowel(64, {500, 1500, 2500}, c.samples);
+        for (int i = 0; i < c.fadeSamples; ++i) {
+            sound[static_cast<std::size_t>(c.samples - c.fadeSamples + i)] *=
+                static_cast<float>(c.fadeSamples - i) / static_cast<float>(c.fadeSamples);
+        }
+        sound.insert(sound.begin(), 400, 0.0f);
+        sound.insert(sound.end(), 400, 0.0f);
+        const double matched = ratio(sound, true);
+        const double unmatched = ratio(sound, false);
+        EXPECT_LE(std::fabs(matched - 1), std::fabs(unmatched - 1)) << c.samples << " samples";
+        if (c.samples >= 2300) {
+            EXPECT_NEAR(matched, 1.0, 0.05) << c.samples << " samples";
+        }
+        worstUnmatched = std::max(worstUnmatched, unmatched);
+    }
+    EXPECT_GT(worstUnmatched, 1.05);
+}
+
 // A quiet voice-like start (the F of four, which the pitch detector takes
 // for voice): too quiet to play as voice, it plays as noise, as long as the
 // source has it, instead of going with the silence at the word's edge.
