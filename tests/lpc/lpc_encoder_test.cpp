@@ -373,43 +373,35 @@ TEST(LpcEncoder, AWeakFricativeAtAWordsEndLastsAsLongAsInTheSource) {
     EXPECT_NEAR(ratio, 1.0, 0.05);
 }
 
-// The chip says a word in whole frames from where the frame grid puts it
-// and fades its last frame out over the stop frame's time: vowels of
-// lengths that end inside a frame, some with a fading end, sound through
-// the chip no longer than without the grid moved, and those of 0.29 s
-// and more within 5 % of the source, where without it some were
-// more than 5 % longer.
-TEST(LpcEncoder, AWordSoundsAsLongAsItsSource) {
-    struct Case {
-        int samples;
-        int fadeSamples; // the vowel's end fades out linearly over these
-    };
-    const Case cases[] = {{1850, 0}, {2050, 0}, {2330, 0}, {2450, 300}, {2900, 0}, {3120, 500}};
-    auto ratio = [](const std::vector<float>& sound, bool matchLength) {
-        LpcEncoderOptions options;
-        options.matchLength = matchLength;
-        SpeechDriver driver(romOf(encodeLpc(sound, options)));
-        return static_cast<double>(spanOf(driver.speakFrom(0))) /
-               static_cast<double>(spanOf(sound));
-    };
-    double worstUnmatched = 1;
-    for (const Case& c : cases) {
-        std::vector<float> sound = syntheticVowel(64, {500, 1500, 2500}, c.samples);
-        for (int i = 0; i < c.fadeSamples; ++i) {
-            sound[static_cast<std::size_t>(c.samples - c.fadeSamples + i)] *=
-                static_cast<float>(c.fadeSamples - i) / static_cast<float>(c.fadeSamples);
-        }
-        sound.insert(sound.begin(), 400, 0.0f);
-        sound.insert(sound.end(), 400, 0.0f);
-        const double matched = ratio(sound, true);
-        const double unmatched = ratio(sound, false);
-        EXPECT_LE(std::fabs(matched - 1), std::fabs(unmatched - 1)) << c.samples << " samples";
-        if (c.samples >= 2300) {
-            EXPECT_NEAR(matched, 1.0, 0.05) << c.samples << " samples";
-        }
-        worstUnmatched = std::max(worstUnmatched, unmatched);
+// A start whose "periods" are far from the voice that follows (the F of
+// fifteen, whose hiss the pitch detector finds periods in): a hum at
+// 190 Hz, 18 dB under a vowel at 100 Hz and loud enough to play as voice,
+// plays as noise, as long as the source has it.
+TEST(LpcEncoder, AStartWhosePitchIsFarFromTheVoiceIsNoise) {
+    const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 3200);
+    double power = 0;
+    for (float x : vowel) {
+        power += x * x;
     }
-    EXPECT_GT(worstUnmatched, 1.05);
+    const double amplitude =
+        std::sqrt(2 * power / static_cast<double>(vowel.size())) * std::pow(10.0, -18.0 / 20);
+    std::vector<float> sound;
+    for (int i = 0; i < 600; ++i) {
+        sound.push_back(static_cast<float>(amplitude * std::sin(2 * kPi * 190 * i / 8000)));
+    }
+    sound.insert(sound.end(), vowel.begin(), vowel.end());
+    auto noiseFramesFirst = [&](bool hissStart) {
+        LpcEncoderOptions options;
+        options.hissStart = hissStart;
+        const std::vector<LpcFrame> frames = encodeLpc(sound, options);
+        std::size_t f = 0;
+        while (f < frames.size() && frames[f].pitch == 0 && frames[f].energy != 0) {
+            ++f;
+        }
+        return f;
+    };
+    EXPECT_EQ(noiseFramesFirst(false), 0u); // the hum is taken for voice
+    EXPECT_GE(noiseFramesFirst(true), 2u);
 }
 
 // A quiet voice-like start (the F of four, which the pitch detector takes

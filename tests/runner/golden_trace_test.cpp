@@ -36,7 +36,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "61100f8fe7744610"},
+         "9068a6f8f6b0f7ad"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
@@ -52,14 +52,14 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"an alarm and the time, fast speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
-         "81d3c734a1f414de"},
+         "c46954d9d4a00801"},
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
          {"--time", "2026-12-16T02:59:58", "--no-garbage", "--poke", "0x0E=1@0", "--seconds", "12"},
          "b3a75000db1e4e82"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "e523f68371b9330a"},
+         "8642ac64fb5275c8"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

@@ -373,6 +373,31 @@ void quietStartIsNoise(std::vector<Analysis>& analyses, double loudest, double v
     }
 }
 
+// A word's F before its vowel (the F of fifteen and fifth): the pitch
+// detector finds "periods" in its hiss, but they wander far from the voice
+// that follows, which starts at the first voiced frame within 12 dB of the
+// loudest. Voiced frames before it whose period is more than a third away
+// from that voice's, up to the first that is not, are the fricative:
+// played voiced they are a buzz, heard as a vowel (fifteen as eighteen),
+// so they play as noise.
+void erraticStartIsNoise(std::vector<Analysis>& analyses, double loudest) {
+    const auto voice = std::find_if(analyses.begin(), analyses.end(), [loudest](const Analysis& a) {
+        return a.voiced && a.rms * 4 >= loudest;
+    });
+    if (voice == analyses.end()) {
+        return;
+    }
+    for (auto a = analyses.begin(); a != voice; ++a) {
+        if (!a->voiced) {
+            continue;
+        }
+        if (std::fabs(a->period - voice->period) * 3 <= voice->period) {
+            break;
+        }
+        a->voiced = false;
+    }
+}
+
 // The chip's output level (2048 its full scale) that the loudest frame
 // aims at.
 double loudestLevel(const LpcEncoderOptions& options) {
@@ -401,6 +426,7 @@ SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions
     if (options.hissStart) {
         hissAtStart(sound.frames, sound.silence);
         quietStartIsNoise(sound.frames, sound.loudest, kOutputStep / loudestLevel(options));
+        erraticStartIsNoise(sound.frames, sound.loudest);
     }
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = sound.frames[f];
@@ -565,66 +591,11 @@ void addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
     }
 }
 
-// The word as the chip says it: its frames from speech ROM address 0,
-// started as the clock's firmware starts a word (READ BIT, the address
-// nibbles, SPEAK), to the end of the stop frame's fade.
-std::vector<int16_t> spokenByChip(const std::vector<LpcFrame>& frames) {
-    SpeechBitWriter writer;
-    for (const LpcFrame& frame : frames) {
-        writer.putFrame(frame);
-    }
-    std::vector<unsigned char> image = writer.bytes();
-    image.resize(4096, 0);
-    SpeechRom rom;
-    rom.load(image);
-    SpeechChip chip;
-    chip.rom = &rom;
-    const auto strobe = [&chip](uint8_t ctl) {
-        chip.setCtl(ctl);
-        chip.setPdc(true);
-        chip.setPdc(false);
-    };
-    strobe(SpeechChip::kReadBit);
-    for (int i = 0; i < 5; ++i) {
-        strobe(SpeechChip::kLoadAddress);
-        strobe(0);
-    }
-    strobe(SpeechChip::kSpeak);
-    std::vector<int16_t> said;
-    bool started = false;
-    for (std::size_t i = 0; i < (frames.size() + 4) * kLpcFrameSamples; ++i) {
-        const int16_t sample = chip.nextSample();
-        if (chip.talking) {
-            started = true;
-            said.push_back(sample);
-        } else if (started) {
-            break;
-        }
-    }
-    return said;
-}
-
-// How long a sound sounds, in samples: from its first to its last sample
-// within 40 dB of its loudest.
-template <class Sample> long soundingSpan(const std::vector<Sample>& samples) {
-    double loudest = 0;
-    for (const Sample sample : samples) {
-        loudest = std::max(loudest, std::fabs(static_cast<double>(sample)));
-    }
-    const auto audible = [loudest](Sample sample) {
-        return loudest > 0 && std::fabs(static_cast<double>(sample)) >= loudest / 100;
-    };
-    const auto first = std::find_if(samples.begin(), samples.end(), audible);
-    if (first == samples.end()) {
-        return 0;
-    }
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), audible);
-    return static_cast<long>(samples.rend() - last) - static_cast<long>(first - samples.begin());
-}
+} // namespace
 
 // Analysis, quantisation, repeats, energies, then the word's edges.
-std::vector<LpcFrame> encodeOnGrid(const std::vector<float>& samples,
-                                   const LpcEncoderOptions& options) {
+std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
+                                const LpcEncoderOptions& options) {
     const SoundAnalysis sound = analyse(samples, options);
     std::vector<LpcFrame> frames = quantise(sound);
     markRepeats(frames, options.repeatDb);
@@ -639,38 +610,4 @@ std::vector<LpcFrame> encodeOnGrid(const std::vector<float>& samples,
     stop.energy = 15;
     frames.push_back(stop);
     return frames;
-}
-
-} // namespace
-
-// The chip says a word in whole frames from where the frame grid puts its
-// start, and fades its last frame out over the stop frame's time, so a word
-// can sound up to two frames longer than its source. Where it sounds more
-// than 5 % longer, the grid is moved in steps of an eighth of a frame
-// (silence put before the sound) to the first placing whose word sounds
-// within 5 % of the source's length as the chip says it, or failing that
-// the nearest.
-std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
-                                const LpcEncoderOptions& options) {
-    std::vector<LpcFrame> best = encodeOnGrid(samples, options);
-    if (!options.matchLength) {
-        return best;
-    }
-    const long sourceSpan = soundingSpan(samples);
-    const auto errorOf = [sourceSpan](const std::vector<LpcFrame>& frames) {
-        return std::labs(soundingSpan(spokenByChip(frames)) - sourceSpan);
-    };
-    long bestError = errorOf(best);
-    for (int shift = kLpcFrameSamples / 8; shift < kLpcFrameSamples && bestError * 20 > sourceSpan;
-         shift += kLpcFrameSamples / 8) {
-        std::vector<float> shifted(static_cast<std::size_t>(shift), 0.0f);
-        shifted.insert(shifted.end(), samples.begin(), samples.end());
-        std::vector<LpcFrame> frames = encodeOnGrid(shifted, options);
-        const long error = errorOf(frames);
-        if (error < bestError) {
-            best = std::move(frames);
-            bestError = error;
-        }
-    }
-    return best;
 }

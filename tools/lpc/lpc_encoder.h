@@ -37,9 +37,6 @@ struct LpcEncoderOptions {
     // A word's first frames of hum and hiss before noise are noise, and so is
     // a start too quiet to play as voice.
     bool hissStart = true;
-    // The frame grid placed so that the word, as the chip says it, sounds
-    // as long as the source.
-    bool matchLength = true;
 };
 
 inline constexpr int kLpcSampleRate = 8000;
