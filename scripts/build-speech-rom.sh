@@ -16,22 +16,27 @@
 #                spaces. With the default voice: the words it says too
 #                quickly to be understood through the chip, said slower
 #                (two, seventeen, January, December, first, thirtieth,
-#                sixteenth; sixteen and sixth with the same voice's British
-#                rules, whose S comes through; one from flite's slt, whose W
-#                comes through, and seven slower, which were heard as five
-#                and as nothing); measured with speech_score.py. Empty with
-#                any other voice.
+#                sixteenth, thirty); one from flite's slt, whose W comes
+#                through, and seven slower, which were heard as five and as
+#                nothing; and the words whose S or F was heard as another
+#                consonant as the clock says them (through the firmware and
+#                its 48 kHz output): fifteen, second and seventeenth with
+#                the same voice's British rules, sixteen and sixth with its
+#                British rules and the klatt4 variant. Measured with
+#                speech_score.py --path firmware. Empty with any other voice.
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh speech
 if [ -z "$VOICE" ]; then
     VOICE=espeak-ng:en-us+klatt2:200
     slower=espeak-ng:en-us+klatt2:160
+    british=espeak-ng:en+klatt2:200
     WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
-WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt2:160 WORD_FIRST=$slower
-WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt2:140
+WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_FIRST=$slower
+WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt4:140
 WORD_SIXTEENTH=espeak-ng:en-us+klatt2:140 WORD_ONE=flite:slt
-WORD_SEVEN=espeak-ng:en-us+klatt2:150}"
+WORD_SEVEN=espeak-ng:en-us+klatt2:150 WORD_THIRTY=espeak-ng:en-us+klatt2:170
+WORD_FIFTEEN=$british WORD_SECOND=$british WORD_SEVENTEENTH=$british}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
