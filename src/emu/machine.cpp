@@ -312,6 +312,9 @@ inline void Machine::runCore(uint32_t steps, uint64_t toLastOutput) {
         --left;
     }
     InstructionLines lines{*this};
+    // Most stretches are hundreds of instructions: unrolled, the loop's own
+    // count and branch are paid once every eight.
+#pragma GCC unroll 8
     for (uint32_t instructions = left / 6; instructions != 0; --instructions) {
         core.instruction(lines);
         cycleCount += 6;
