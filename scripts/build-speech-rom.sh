@@ -16,14 +16,15 @@
 #                spaces. With the default voice: the words it says too
 #                quickly to be understood through the chip, said slower
 #                (two, seventeen, January, December, first, thirtieth,
-#                sixteenth, thirty); one from flite's slt, whose W comes
+#                thirty, March); one from flite's slt, whose W comes
 #                through, and seven slower, which were heard as five and as
 #                nothing; and the words whose S or F was heard as another
 #                consonant as the clock says them (through the firmware and
 #                its 48 kHz output): fifteen, second and seventeenth with
-#                the same voice's British rules, sixteen and sixth with its
-#                British rules and the klatt4 variant. Measured with
-#                speech_score.py --path firmware. Empty with any other voice.
+#                the same voice's British rules, sixteen, sixth and
+#                sixteenth with its British rules and the klatt4 variant.
+#                Measured with speech_score.py --path firmware. Empty with
+#                any other voice.
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh speech
@@ -34,9 +35,10 @@ if [ -z "$VOICE" ]; then
     WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
 WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_FIRST=$slower
 WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt4:140
-WORD_SIXTEENTH=espeak-ng:en-us+klatt2:140 WORD_ONE=flite:slt
+WORD_SIXTEENTH=espeak-ng:en+klatt4:160 WORD_ONE=flite:slt
 WORD_SEVEN=espeak-ng:en-us+klatt2:150 WORD_THIRTY=espeak-ng:en-us+klatt2:170
-WORD_FIFTEEN=$british WORD_SECOND=$british WORD_SEVENTEENTH=$british}"
+WORD_FIFTEEN=$british WORD_SECOND=$british WORD_SEVENTEENTH=$british
+WORD_MARCH=espeak-ng:en-us+klatt2:180}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -373,6 +373,40 @@ TEST(LpcEncoder, AWeakFricativeAtAWordsEndLastsAsLongAsInTheSource) {
     EXPECT_NEAR(ratio, 1.0, 0.05);
 }
 
+// A short word that starts at full voice: its quieter first frame would
+// add a frame to it (about 10 % of a quarter second). Vowels of lengths
+// where it would make the word more than 5 % longer than its source rise
+// over their own first frame instead: a frame shorter (within 5 % of the
+// source from 0.29 s on), still with no click at the start.
+TEST(LpcEncoder, AShortWordRisesWithinItsOwnLength) {
+    for (const int samples : {1850, 2050, 2330}) {
+        std::vector<float> sound = syntheticVowel(80, {700, 1200, 2600}, samples);
+        sound.insert(sound.begin(), 400, 0.0f);
+        sound.insert(sound.end(), 400, 0.0f);
+        auto spoken = [&sound](bool matchLength) {
+            LpcEncoderOptions options;
+            options.matchLength = matchLength;
+            SpeechDriver driver(romOf(encodeLpc(sound, options)));
+            return driver.speakFrom(0);
+        };
+        const double source = static_cast<double>(spanOf(sound));
+        const std::vector<int16_t> matched = spoken(true);
+        const double unmatchedRatio = static_cast<double>(spanOf(spoken(false))) / source;
+        const double matchedRatio = static_cast<double>(spanOf(matched)) / source;
+        EXPECT_GT(unmatchedRatio, 1.05) << samples;
+        EXPECT_LT(matchedRatio, unmatchedRatio - 0.05) << samples; // a frame shorter
+        if (samples >= 2300) {
+            EXPECT_NEAR(matchedRatio, 1.0, 0.05) << samples;
+        }
+        std::size_t start = 0;
+        while (start < matched.size() && std::abs(static_cast<int>(matched[start])) < 16) {
+            ++start;
+        }
+        EXPECT_LT(peakOf(matched, start, start + 24), peakOf(matched, 0, matched.size()) / 3)
+            << samples;
+    }
+}
+
 // A start whose "periods" are far from the voice that follows (the F of
 // fifteen, whose hiss the pitch detector finds periods in): a hum at
 // 190 Hz, 18 dB under a vowel at 100 Hz and loud enough to play as voice,

@@ -36,11 +36,11 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "9068a6f8f6b0f7ad"},
+         "e59601044f76e6b0"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "c8a03c8886169c01"},
+         "476558faf4f98efb"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
          "4e6b85b0088a3d64"},
@@ -52,14 +52,14 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"an alarm and the time, fast speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
-         "c46954d9d4a00801"},
+         "a68d31abc02d19ec"},
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
          {"--time", "2026-12-16T02:59:58", "--no-garbage", "--poke", "0x0E=1@0", "--seconds", "12"},
          "b3a75000db1e4e82"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "a8d3181377c12267"},
+         "8642ac64fb5275c8"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

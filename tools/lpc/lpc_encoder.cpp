@@ -576,7 +576,7 @@ void trimEdges(std::vector<LpcFrame>& frames, FrameLevels& levels) {
 // first step of the chip's 8-bit output. Nor does a frame 12 dB or more
 // under the word's loudest: it is soft already, and its quieter copy would
 // be a near silence that only lengthens the gap between words.
-void addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
+bool addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
     const auto first = std::find_if(frames.begin(), frames.end(),
                                     [](const LpcFrame& frame) { return frame.energy != 0; });
     if (first != frames.end() && !first->repeat && first->pitch != 0 &&
@@ -588,6 +588,87 @@ void addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
         quiet.energy = std::max<uint8_t>(quiet.energy, 1);
         first->repeat = true;
         frames.insert(first, quiet);
+        return true;
+    }
+    return false;
+}
+
+// The word as the chip says it: its frames from speech ROM address 0,
+// started as the clock's firmware starts a word (READ BIT, the address
+// nibbles, SPEAK), to the end of the stop frame's fade.
+std::vector<int16_t> spokenByChip(const std::vector<LpcFrame>& frames) {
+    SpeechBitWriter writer;
+    for (const LpcFrame& frame : frames) {
+        writer.putFrame(frame);
+    }
+    std::vector<unsigned char> image = writer.bytes();
+    image.resize(4096, 0);
+    SpeechRom rom;
+    rom.load(image);
+    SpeechChip chip;
+    chip.rom = &rom;
+    const auto strobe = [&chip](uint8_t ctl) {
+        chip.setCtl(ctl);
+        chip.setPdc(true);
+        chip.setPdc(false);
+    };
+    strobe(SpeechChip::kReadBit);
+    for (int i = 0; i < 5; ++i) {
+        strobe(SpeechChip::kLoadAddress);
+        strobe(0);
+    }
+    strobe(SpeechChip::kSpeak);
+    std::vector<int16_t> said;
+    bool started = false;
+    for (std::size_t i = 0; i < (frames.size() + 4) * kLpcFrameSamples; ++i) {
+        const int16_t sample = chip.nextSample();
+        if (chip.talking) {
+            started = true;
+            said.push_back(sample);
+        } else if (started) {
+            break;
+        }
+    }
+    return said;
+}
+
+// How long a sound sounds, in samples: from its first to its last sample
+// within 40 dB of its loudest.
+template <class Sample> long soundingSpan(const std::vector<Sample>& samples) {
+    double loudest = 0;
+    for (const Sample sample : samples) {
+        loudest = std::max(loudest, std::fabs(static_cast<double>(sample)));
+    }
+    const auto audible = [loudest](Sample sample) {
+        return loudest > 0 && std::fabs(static_cast<double>(sample)) >= loudest / 100;
+    };
+    const auto first = std::find_if(samples.begin(), samples.end(), audible);
+    if (first == samples.end()) {
+        return 0;
+    }
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), audible);
+    return static_cast<long>(samples.rend() - last) - static_cast<long>(first - samples.begin());
+}
+
+// The quieter frame that a rise puts first adds a frame to the word: where
+// that makes the word sound more than 5 % longer than its source, the
+// word's first frame itself is the quieter one instead (the rise then
+// comes over the second frame), when that brings the length nearer.
+void riseInPlaceIfLong(std::vector<LpcFrame>& frames, long sourceSpan) {
+    const long span = soundingSpan(spokenByChip(frames));
+    if (span * 20 <= sourceSpan * 21) {
+        return;
+    }
+    std::vector<LpcFrame> inPlace = frames;
+    const auto quiet = std::find_if(inPlace.begin(), inPlace.end(),
+                                    [](const LpcFrame& frame) { return frame.energy != 0; });
+    const auto first = quiet + 1;
+    first->energy = quiet->energy;
+    first->repeat = false;
+    inPlace.erase(quiet);
+    if (std::labs(soundingSpan(spokenByChip(inPlace)) - sourceSpan) <
+        std::labs(span - sourceSpan)) {
+        frames = std::move(inPlace);
     }
 }
 
@@ -603,11 +684,12 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     if (options.trimSilence) {
         trimEdges(frames, levels);
     }
-    if (options.rise) {
-        addRise(frames, levels.levels);
-    }
+    const bool rose = options.rise && addRise(frames, levels.levels);
     LpcFrame stop;
     stop.energy = 15;
     frames.push_back(stop);
+    if (rose && options.matchLength) {
+        riseInPlaceIfLong(frames, soundingSpan(samples));
+    }
     return frames;
 }

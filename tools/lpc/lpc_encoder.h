@@ -37,6 +37,9 @@ struct LpcEncoderOptions {
     // A word's first frames of hum and hiss before noise are noise, and so is
     // a start too quiet to play as voice.
     bool hissStart = true;
+    // A word that its rise would make more than 5 % longer than its source,
+    // as the chip says it, rises over its first frame instead.
+    bool matchLength = true;
 };
 
 inline constexpr int kLpcSampleRate = 8000;
