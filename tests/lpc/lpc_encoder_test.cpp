@@ -407,6 +407,43 @@ TEST(LpcEncoder, AShortWordRisesWithinItsOwnLength) {
     }
 }
 
+// A word that ends at full voice: the chip fades its last frame out after
+// it, so the word sounds on after the source has stopped. A hiss and then
+// a vowel cut off (no rise: the word starts with noise), of lengths where
+// the word sounds more than 5 % longer than its source, falls over its
+// last frame instead: nearer the source's length, the last frame quieter.
+TEST(LpcEncoder, AWordThatEndsAtFullVoiceFallsWithinItsLength) {
+    int fell = 0;
+    for (const int cut : {1000, 1100, 1200, 1300, 1500}) {
+        std::vector<float> sound = hissThenVowel(400, 6);
+        sound.resize(static_cast<std::size_t>(400 + cut));
+        sound.insert(sound.begin(), 400, 0.0f);
+        sound.insert(sound.end(), 400, 0.0f);
+        auto encoded = [&sound](bool matchLength) {
+            LpcEncoderOptions options;
+            options.matchLength = matchLength;
+            return encodeLpc(sound, options);
+        };
+        const std::vector<LpcFrame> plain = encoded(false);
+        const std::vector<LpcFrame> matched = encoded(true);
+        ASSERT_EQ(plain.front().pitch, 0) << cut; // no rise before the hiss
+        const auto ratio = [&sound](const std::vector<LpcFrame>& frames) {
+            SpeechDriver driver(romOf(frames));
+            return static_cast<double>(spanOf(driver.speakFrom(0))) /
+                   static_cast<double>(spanOf(sound));
+        };
+        const double before = ratio(plain);
+        const double after = ratio(matched);
+        EXPECT_LE(std::fabs(after - 1), std::fabs(before - 1)) << cut;
+        if (before > 1.05) {
+            ++fell;
+            EXPECT_LT(after, before) << cut;
+            EXPECT_LT(matched[matched.size() - 2].energy, plain[plain.size() - 2].energy) << cut;
+        }
+    }
+    EXPECT_EQ(fell, 2); // the cuts at 1100 and 1300 samples
+}
+
 // A start whose "periods" are far from the voice that follows (the F of
 // fifteen, whose hiss the pitch detector finds periods in): a hum at
 // 190 Hz, 18 dB under a vowel at 100 Hz and loud enough to play as voice,

@@ -672,6 +672,30 @@ void riseInPlaceIfLong(std::vector<LpcFrame>& frames, long sourceSpan) {
     }
 }
 
+// The chip fades a word's last frame out over the stop frame's time, from
+// that frame's level: a word that ends at full voice sounds on after its
+// source has stopped. Where the word still sounds more than 5 % longer
+// than its source, its last frame is about 12 dB quieter (the chip's
+// interpolation falls over it and the fade starts low), when that brings
+// the length nearer.
+void fallInPlaceIfLong(std::vector<LpcFrame>& frames, long sourceSpan) {
+    const long span = soundingSpan(spokenByChip(frames));
+    if (span * 20 <= sourceSpan * 21 || frames.size() < 3) {
+        return;
+    }
+    std::vector<LpcFrame> fallen = frames;
+    LpcFrame& last = fallen[fallen.size() - 2];
+    if (last.energy == 0) {
+        return;
+    }
+    last.energy = std::max<uint8_t>(nearestCode(SpeechChip::kEnergyTable.data(), 15,
+                                                SpeechChip::kEnergyTable[last.energy] / 4.0),
+                                    1);
+    if (std::labs(soundingSpan(spokenByChip(fallen)) - sourceSpan) < std::labs(span - sourceSpan)) {
+        frames = std::move(fallen);
+    }
+}
+
 } // namespace
 
 // Analysis, quantisation, repeats, energies, then the word's edges.
@@ -690,6 +714,9 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     frames.push_back(stop);
     if (rose && options.matchLength) {
         riseInPlaceIfLong(frames, soundingSpan(samples));
+    }
+    if (options.matchLength) {
+        fallInPlaceIfLong(frames, soundingSpan(samples));
     }
     return frames;
 }

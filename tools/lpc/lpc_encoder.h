@@ -38,7 +38,8 @@ struct LpcEncoderOptions {
     // a start too quiet to play as voice.
     bool hissStart = true;
     // A word that its rise would make more than 5 % longer than its source,
-    // as the chip says it, rises over its first frame instead.
+    // as the chip says it, rises over its first frame instead; one still
+    // that long falls over its last.
     bool matchLength = true;
 };
 
