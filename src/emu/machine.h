@@ -337,9 +337,7 @@ class Machine {
         const bool pdc = (r >> kPdcLine) & 1;
         const uint32_t level = (r >> kBeeperLine) & 1;
         if (!speechDeferred_ || pdc != speechChip.pdc || level != beeperLevel) {
-            cycleCount += ahead;
-            writeRFully(r);
-            cycleCount -= ahead;
+            aheadBy(ahead, [this, r] { writeRFully(r); });
             return;
         }
         takeKeyAndDisplayLines(r, cycleCount + ahead);
@@ -361,14 +359,18 @@ class Machine {
     // core's hot path unless every sample is kept in order with the writes.
     void writeO(unsigned short o, uint32_t ahead = 0) {
         if (!speechDeferred_) {
-            cycleCount += ahead;
-            writeOFully(o);
-            cycleCount -= ahead;
+            aheadBy(ahead, [this, o] { writeOFully(o); });
             return;
         }
         takeCtlAndSegmentLines(o, cycleCount + ahead);
     }
     void writeOFully(unsigned short o);
+    // A full write, which looks at the cycle count, at its own step.
+    template <class Write> void aheadBy(uint32_t ahead, Write write) {
+        cycleCount += ahead;
+        write();
+        cycleCount -= ahead;
+    }
     void takeCtlAndSegmentLines(unsigned short o, uint64_t now) {
         speechChip.setCtl(static_cast<uint8_t>(o & 0xF));
         const auto segments = static_cast<uint16_t>(o & 0x7F);

@@ -444,65 +444,56 @@ TEST(LpcEncoder, AWordThatEndsAtFullVoiceFallsWithinItsLength) {
     EXPECT_EQ(fell, 2); // the cuts at 1100 and 1300 samples
 }
 
-// A start whose "periods" are far from the voice that follows (the F of
-// fifteen, whose hiss the pitch detector finds periods in): a hum at
-// 190 Hz, 18 dB under a vowel at 100 Hz and loud enough to play as voice,
-// plays as noise, as long as the source has it.
-TEST(LpcEncoder, AStartWhosePitchIsFarFromTheVoiceIsNoise) {
+// A hum before a vowel at 100 Hz (period 80): three frames at `hz`,
+// `belowDb` under the vowel.
+std::vector<float> humThenVowel(double hz, double belowDb) {
     const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 3200);
     double power = 0;
     for (float x : vowel) {
         power += x * x;
     }
     const double amplitude =
-        std::sqrt(2 * power / static_cast<double>(vowel.size())) * std::pow(10.0, -18.0 / 20);
+        std::sqrt(2 * power / static_cast<double>(vowel.size())) * std::pow(10.0, -belowDb / 20);
     std::vector<float> sound;
     for (int i = 0; i < 600; ++i) {
-        sound.push_back(static_cast<float>(amplitude * std::sin(2 * kPi * 190 * i / 8000)));
+        sound.push_back(static_cast<float>(amplitude * std::sin(2 * kPi * hz * i / 8000)));
     }
     sound.insert(sound.end(), vowel.begin(), vowel.end());
-    auto noiseFramesFirst = [&](bool hissStart) {
-        LpcEncoderOptions options;
-        options.hissStart = hissStart;
-        const std::vector<LpcFrame> frames = encodeLpc(sound, options);
-        std::size_t f = 0;
-        while (f < frames.size() && frames[f].pitch == 0 && frames[f].energy != 0) {
-            ++f;
-        }
-        return f;
-    };
-    EXPECT_EQ(noiseFramesFirst(false), 0u); // the hum is taken for voice
-    EXPECT_GE(noiseFramesFirst(true), 2u);
+    return sound;
 }
 
-// A quiet voice-like start (the F of four, which the pitch detector takes
-// for voice): too quiet to play as voice, it plays as noise, as long as the
-// source has it, instead of going with the silence at the word's edge.
-TEST(LpcEncoder, AQuietVoiceLikeStartPlaysAsNoise) {
-    const std::vector<float> vowel = syntheticVowel(80, {700, 1200, 2600}, 3200);
-    double power = 0;
-    for (float x : vowel) {
-        power += x * x;
+// The noise frames a word starts with.
+std::size_t noiseFramesFirst(const std::vector<float>& sound, bool hissStart) {
+    LpcEncoderOptions options;
+    options.hissStart = hissStart;
+    const std::vector<LpcFrame> frames = encodeLpc(sound, options);
+    std::size_t f = 0;
+    while (f < frames.size() && frames[f].pitch == 0 && frames[f].energy != 0) {
+        ++f;
     }
-    const double amplitude =
-        std::sqrt(2 * power / static_cast<double>(vowel.size())) * std::pow(10.0, -28.0 / 20);
-    std::vector<float> sound;
-    for (int i = 0; i < 600; ++i) { // three frames of a hum at 150 Hz, 28 dB under the vowel
-        sound.push_back(static_cast<float>(amplitude * std::sin(2 * kPi * 150 * i / 8000)));
-    }
-    sound.insert(sound.end(), vowel.begin(), vowel.end());
-    auto framesBeforeTheVoice = [&](bool hissStart) {
-        LpcEncoderOptions options;
-        options.hissStart = hissStart;
-        const std::vector<LpcFrame> frames = encodeLpc(sound, options);
-        std::size_t f = 0;
-        while (f < frames.size() && frames[f].pitch == 0 && frames[f].energy != 0) {
-            ++f;
-        }
-        return f;
+    return f;
+}
+
+// Starts the pitch detector takes for voice, which are a fricative's hiss
+// and play as noise, as long as the source has them. Without the start
+// rules they are voiced (or dropped with the silence at the word's edge).
+TEST(LpcEncoder, AVoiceLikeStartThatIsNoPartOfTheVoicePlaysAsNoise) {
+    const struct {
+        const char* name;
+        double hz;
+        double belowDb;
+    } cases[] = {
+        // The F of four: too quiet to play as voice.
+        {"a quiet hum", 150, 28},
+        // The F of fifteen, whose hiss the detector finds periods in:
+        // loud enough to play as voice, but its period far from the voice's.
+        {"a hum far from the voice's pitch", 190, 18},
     };
-    EXPECT_EQ(framesBeforeTheVoice(false), 0u); // taken for voice, and dropped
-    EXPECT_GE(framesBeforeTheVoice(true), 2u);
+    for (const auto& c : cases) {
+        const std::vector<float> sound = humThenVowel(c.hz, c.belowDb);
+        EXPECT_EQ(noiseFramesFirst(sound, false), 0u) << c.name;
+        EXPECT_GE(noiseFramesFirst(sound, true), 2u) << c.name;
+    }
 }
 
 TEST(LpcEncoder, RepeatFramesForASteadySound) {

@@ -1,6 +1,7 @@
 #include "lpc/lpc_encoder.h"
 
 #include "emu/speech_chip.h"
+#include "lpc/speech_driver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -594,8 +595,8 @@ bool addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
 }
 
 // The word as the chip says it: its frames from speech ROM address 0,
-// started as the clock's firmware starts a word (READ BIT, the address
-// nibbles, SPEAK), to the end of the stop frame's fade.
+// spoken as the clock's firmware starts a word, to the end of the stop
+// frame's fade.
 std::vector<int16_t> spokenByChip(const std::vector<LpcFrame>& frames) {
     SpeechBitWriter writer;
     for (const LpcFrame& frame : frames) {
@@ -603,33 +604,8 @@ std::vector<int16_t> spokenByChip(const std::vector<LpcFrame>& frames) {
     }
     std::vector<unsigned char> image = writer.bytes();
     image.resize(4096, 0);
-    SpeechRom rom;
-    rom.load(image);
-    SpeechChip chip;
-    chip.rom = &rom;
-    const auto strobe = [&chip](uint8_t ctl) {
-        chip.setCtl(ctl);
-        chip.setPdc(true);
-        chip.setPdc(false);
-    };
-    strobe(SpeechChip::kReadBit);
-    for (int i = 0; i < 5; ++i) {
-        strobe(SpeechChip::kLoadAddress);
-        strobe(0);
-    }
-    strobe(SpeechChip::kSpeak);
-    std::vector<int16_t> said;
-    bool started = false;
-    for (std::size_t i = 0; i < (frames.size() + 4) * kLpcFrameSamples; ++i) {
-        const int16_t sample = chip.nextSample();
-        if (chip.talking) {
-            started = true;
-            said.push_back(sample);
-        } else if (started) {
-            break;
-        }
-    }
-    return said;
+    SpeechDriver driver(image);
+    return driver.speakFrom(0, static_cast<int>((frames.size() + 4) * kLpcFrameSamples));
 }
 
 // How long a sound sounds, in samples: from its first to its last sample
