@@ -569,6 +569,14 @@ void trimEdges(std::vector<LpcFrame>& frames, FrameLevels& levels) {
     }
 }
 
+// The energy code about 12 dB under `energy` (a quarter of the chip's
+// level), never silence.
+uint8_t quieterEnergy(uint8_t energy) {
+    return std::max<uint8_t>(
+        nearestCode(SpeechChip::kEnergyTable.data(), 15, SpeechChip::kEnergyTable[energy] / 4.0),
+        1);
+}
+
 // The chip starts the first frame after silence at its full energy, a step
 // heard as a click. A quieter copy of it goes first, about 12 dB down, and
 // the frame itself repeats it, so the chip's interpolation rises to the full
@@ -584,9 +592,7 @@ bool addRise(std::vector<LpcFrame>& frames, const std::vector<double>& levels) {
         levels[static_cast<std::size_t>(first - frames.begin())] >
             *std::max_element(levels.begin(), levels.end()) / 4) {
         LpcFrame quiet = *first;
-        quiet.energy = nearestCode(SpeechChip::kEnergyTable.data(), 15,
-                                   SpeechChip::kEnergyTable[first->energy] / 4.0);
-        quiet.energy = std::max<uint8_t>(quiet.energy, 1);
+        quiet.energy = quieterEnergy(first->energy);
         first->repeat = true;
         frames.insert(first, quiet);
         return true;
@@ -626,50 +632,46 @@ template <class Sample> long soundingSpan(const std::vector<Sample>& samples) {
     return static_cast<long>(samples.rend() - last) - static_cast<long>(first - samples.begin());
 }
 
-// The quieter frame that a rise puts first adds a frame to the word: where
-// that makes the word sound more than 5 % longer than its source, the
-// word's first frame itself is the quieter one instead (the rise then
-// comes over the second frame), when that brings the length nearer.
-void riseInPlaceIfLong(std::vector<LpcFrame>& frames, long sourceSpan) {
+// A word's frames replaced by `other` when the word is more than 5 %
+// longer than its source, as the chip says it, and `other` (made from the
+// frames by `change`, which may decline) sounds nearer the source's length.
+template <class Change>
+void nearerIfLong(std::vector<LpcFrame>& frames, long sourceSpan, Change change) {
     const long span = soundingSpan(spokenByChip(frames));
-    if (span * 20 <= sourceSpan * 21) {
+    std::vector<LpcFrame> other = frames;
+    if (span * 20 <= sourceSpan * 21 || !change(other)) {
         return;
     }
-    std::vector<LpcFrame> inPlace = frames;
-    const auto quiet = std::find_if(inPlace.begin(), inPlace.end(),
+    if (std::labs(soundingSpan(spokenByChip(other)) - sourceSpan) < std::labs(span - sourceSpan)) {
+        frames = std::move(other);
+    }
+}
+
+// The quieter frame that a rise puts first adds a frame to the word: where
+// that makes the word too long, the word's first frame itself is the
+// quieter one instead (the rise then comes over the second frame).
+bool riseInPlace(std::vector<LpcFrame>& frames) {
+    const auto quiet = std::find_if(frames.begin(), frames.end(),
                                     [](const LpcFrame& frame) { return frame.energy != 0; });
     const auto first = quiet + 1;
     first->energy = quiet->energy;
     first->repeat = false;
-    inPlace.erase(quiet);
-    if (std::labs(soundingSpan(spokenByChip(inPlace)) - sourceSpan) <
-        std::labs(span - sourceSpan)) {
-        frames = std::move(inPlace);
-    }
+    frames.erase(quiet);
+    return true;
 }
 
 // The chip fades a word's last frame out over the stop frame's time, from
 // that frame's level: a word that ends at full voice sounds on after its
-// source has stopped. Where the word still sounds more than 5 % longer
-// than its source, its last frame is about 12 dB quieter (the chip's
-// interpolation falls over it and the fade starts low), when that brings
-// the length nearer.
-void fallInPlaceIfLong(std::vector<LpcFrame>& frames, long sourceSpan) {
-    const long span = soundingSpan(spokenByChip(frames));
-    if (span * 20 <= sourceSpan * 21 || frames.size() < 3) {
-        return;
+// source has stopped. Where the word is still too long, its last frame is
+// about 12 dB quieter (the chip's interpolation falls over it and the fade
+// starts low).
+bool fallInPlace(std::vector<LpcFrame>& frames) {
+    if (frames.size() < 3 || frames[frames.size() - 2].energy == 0) {
+        return false;
     }
-    std::vector<LpcFrame> fallen = frames;
-    LpcFrame& last = fallen[fallen.size() - 2];
-    if (last.energy == 0) {
-        return;
-    }
-    last.energy = std::max<uint8_t>(nearestCode(SpeechChip::kEnergyTable.data(), 15,
-                                                SpeechChip::kEnergyTable[last.energy] / 4.0),
-                                    1);
-    if (std::labs(soundingSpan(spokenByChip(fallen)) - sourceSpan) < std::labs(span - sourceSpan)) {
-        frames = std::move(fallen);
-    }
+    LpcFrame& last = frames[frames.size() - 2];
+    last.energy = quieterEnergy(last.energy);
+    return true;
 }
 
 } // namespace
@@ -688,11 +690,12 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
     LpcFrame stop;
     stop.energy = 15;
     frames.push_back(stop);
-    if (rose && options.matchLength) {
-        riseInPlaceIfLong(frames, soundingSpan(samples));
-    }
     if (options.matchLength) {
-        fallInPlaceIfLong(frames, soundingSpan(samples));
+        const long sourceSpan = soundingSpan(samples);
+        if (rose) {
+            nearerIfLong(frames, sourceSpan, riseInPlace);
+        }
+        nearerIfLong(frames, sourceSpan, fallInPlace);
     }
     return frames;
 }
