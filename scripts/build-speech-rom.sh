@@ -20,9 +20,12 @@
 #                through, and seven slower, which were heard as five and as
 #                nothing; and the words whose S or F was heard as another
 #                consonant as the clock says them (through the firmware and
-#                its 48 kHz output): fifteen, second and seventeenth with
-#                the same voice's British rules, sixteen, sixth and
-#                sixteenth with its British rules and the klatt4 variant.
+#                its 48 kHz output): second and seventeenth with the same
+#                voice's British rules, fifteen, sixteen, sixth and
+#                sixteenth with its British rules and the klatt4 variant;
+#                fourteen at 180 words a minute (said at 200 it is a whisker
+#                over a whole number of frames, and played a little faster
+#                to fit them it was heard as forty).
 #                Measured with speech_score.py --path firmware. Empty with
 #                any other voice.
 set -e
@@ -37,8 +40,8 @@ WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_FIRST=$slower
 WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt4:140
 WORD_SIXTEENTH=espeak-ng:en+klatt4:160 WORD_ONE=flite:slt
 WORD_SEVEN=espeak-ng:en-us+klatt2:150 WORD_THIRTY=espeak-ng:en-us+klatt2:170
-WORD_FIFTEEN=$british WORD_SECOND=$british WORD_SEVENTEENTH=$british
-WORD_MARCH=espeak-ng:en-us+klatt2:180}"
+WORD_FIFTEEN=espeak-ng:en+klatt4:200 WORD_SECOND=$british WORD_SEVENTEENTH=$british
+WORD_MARCH=espeak-ng:en-us+klatt2:180 WORD_FOURTEEN=espeak-ng:en-us+klatt2:180}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null

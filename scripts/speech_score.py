@@ -292,7 +292,7 @@ def gaps(tool, rom, symbols_inc, work, chosen, symbols, gap_ms):
               f"({worst[1]} {worst[2]})")
 
 
-def score(label, chosen, heard):
+def score(label, chosen, heard, show_wrong=False):
     words = errors = right_phrases = 0
     uses, missed = collections.Counter(), collections.Counter()
     heard_as = collections.defaultdict(collections.Counter)
@@ -306,6 +306,8 @@ def score(label, chosen, heard):
         kind[0] += len(ref)
         kind[1] += wrong
         right_phrases += wrong == 0
+        if wrong and show_wrong:
+            print(f"    {name}: '{' '.join(ref)}' heard as '{' '.join(hyp)}'")
         for op, word, got in ops:
             if word is not None:
                 uses[word] += 1
@@ -425,6 +427,8 @@ def main():
     parser.add_argument("--dates", choices=("cardinal", "ordinal"), default="ordinal")
     parser.add_argument("--gap-ms", type=int, default=25, help="silence between words")
     parser.add_argument("--keep", help="keep the recordings in this folder")
+    parser.add_argument("--show-wrong", action="store_true",
+                        help="list every phrase heard wrong, with what was heard")
     parser.add_argument("--path", choices=("chip", "firmware"), default="chip")
     parser.add_argument("--lengths", metavar="SOUNDS",
                         help="compare each word's length through the chip with its source "
@@ -457,7 +461,8 @@ def main():
             heard = os.path.join(work, "firmware")
             os.makedirs(heard, exist_ok=True)
             said = firmware_recordings(chosen, args.words, heard)
-            score(f"the firmware, as heard, with {mode}", said, recognize(heard, names))
+            score(f"the firmware, as heard, with {mode}", said, recognize(heard, names),
+                  args.show_wrong)
         elif not args.no_rom:
             if not os.path.exists(tool):
                 raise SystemExit("speech_score: build the project first (scripts/build.sh)")
@@ -470,7 +475,7 @@ def main():
                     f.write(name + " " + " ".join(to_symbols(words, symbols)) + "\n")
             subprocess.run([tool, args.rom, symbols_inc, listing, chip, str(args.gap_ms)],
                            check=True, stdout=subprocess.DEVNULL)
-            score(f"through the chip, with {mode}", chosen, recognize(chip, names))
+            score(f"through the chip, with {mode}", chosen, recognize(chip, names), args.show_wrong)
             gaps(tool, args.rom, symbols_inc, work, chosen, symbols, args.gap_ms)
         if args.source:
             source = os.path.join(work, "source")

@@ -444,6 +444,50 @@ TEST(LpcEncoder, AWordThatEndsAtFullVoiceFallsWithinItsLength) {
     EXPECT_EQ(fell, 2); // the cuts at 1100 and 1300 samples
 }
 
+// The most common pitch code of a word's voiced frames.
+int usualPitch(const std::vector<LpcFrame>& frames) {
+    std::array<int, 64> counts{};
+    for (const LpcFrame& frame : frames) {
+        if (frame.pitch != 0 && frame.energy != 15) {
+            ++counts[frame.pitch];
+        }
+    }
+    return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+// A vowel of any length between 12 and 14 frames. The chip says it in
+// whole frames, and this vowel's filter rings on at the chip's smallest
+// output step to the end of its last frame however quiet that frame is, so
+// lengths just over a whole number of frames (12.1, 12.3 and 13.1 frames)
+// sound more than 5 % over the source even with the rise within the word
+// and the fall. Every length comes within 5 % (those analysed with their
+// frames a little further apart, so that they play a little faster), at
+// the same pitch.
+TEST(LpcEncoder, EveryLengthOfWordComesWithin5PercentAtTheSamePitch) {
+    int longWithoutMatching = 0;
+    for (int samples = 2400; samples <= 2800; samples += 25) {
+        std::vector<float> sound = syntheticVowel(100, {600, 1000, 2500}, samples);
+        sound.insert(sound.begin(), 400, 0.0f);
+        sound.insert(sound.end(), 400, 0.0f);
+        auto encoded = [&sound](bool matchLength) {
+            LpcEncoderOptions options;
+            options.matchLength = matchLength;
+            return encodeLpc(sound, options);
+        };
+        const std::vector<LpcFrame> plain = encoded(false);
+        const std::vector<LpcFrame> matched = encoded(true);
+        const auto ratio = [&sound](const std::vector<LpcFrame>& frames) {
+            SpeechDriver driver(romOf(frames));
+            return static_cast<double>(spanOf(driver.speakFrom(0))) /
+                   static_cast<double>(spanOf(sound));
+        };
+        longWithoutMatching += ratio(plain) > 1.05 ? 1 : 0;
+        EXPECT_NEAR(ratio(matched), 1.0, 0.05) << samples;
+        EXPECT_EQ(usualPitch(matched), usualPitch(plain)) << samples;
+    }
+    EXPECT_GT(longWithoutMatching, 3);
+}
+
 // A hum before a vowel at 100 Hz (period 80): three frames at `hz`,
 // `belowDb` under the vowel.
 std::vector<float> humThenVowel(double hz, double belowDb) {

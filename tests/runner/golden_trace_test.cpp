@@ -59,7 +59,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
          "b3a75000db1e4e82"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "8642ac64fb5275c8"},
+         "057ec7282d16d64e"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

@@ -405,22 +405,27 @@ double loudestLevel(const LpcEncoderOptions& options) {
     return 2048.0 * std::pow(10.0, options.loudestDbfs / 20.0);
 }
 
-SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions& options) {
+// Each frame is analysed over the sound from `hop` samples after the last
+// one's start: a frame's length (200 samples) plays the sound's `hop`.
+SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions& options,
+                      double hop) {
     SoundAnalysis sound;
-    const std::size_t count = (samples.size() + kLpcFrameSamples - 1) / kLpcFrameSamples;
+    const auto count =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(samples.size()) / hop));
+    const auto firstOf = [hop](std::size_t f) { return std::lround(static_cast<double>(f) * hop); };
+    const long length = std::lround(hop);
     sound.frames.resize(count);
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = sound.frames[f];
-        const long first = static_cast<long>(f * kLpcFrameSamples);
-        const long centre = first + kLpcFrameSamples / 2;
+        const long first = firstOf(f);
         double sum = 0;
-        for (int i = 0; i < kLpcFrameSamples; ++i) {
+        for (long i = 0; i < length; ++i) {
             const double x = sampleAt(samples, first + i);
             sum += x * x;
         }
-        a.rms = std::sqrt(sum / kLpcFrameSamples);
+        a.rms = std::sqrt(sum / static_cast<double>(length));
         sound.loudest = std::max(sound.loudest, a.rms);
-        voicingOf(samples, centre, a);
+        voicingOf(samples, first + length / 2, a);
     }
     voiceOnsets(sound.frames);
     sound.silence = sound.loudest * std::pow(10.0, options.silenceDb / 20.0);
@@ -431,7 +436,7 @@ SoundAnalysis analyse(const std::vector<float>& samples, const LpcEncoderOptions
     }
     for (std::size_t f = 0; f < count; ++f) {
         Analysis& a = sound.frames[f];
-        const long centre = static_cast<long>(f * kLpcFrameSamples) + kLpcFrameSamples / 2;
+        const long centre = firstOf(f) + length / 2;
         a.k = a.voiced ? lpcOf(samples, centre, kOrderVoiced, kPreEmphasis)
                        : lpcOf(samples, centre, kOrderUnvoiced, options.unvoicedEmphasis);
     }
@@ -674,12 +679,11 @@ bool fallInPlace(std::vector<LpcFrame>& frames) {
     return true;
 }
 
-} // namespace
-
-// Analysis, quantisation, repeats, energies, then the word's edges.
-std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
-                                const LpcEncoderOptions& options) {
-    const SoundAnalysis sound = analyse(samples, options);
+// Analysis, quantisation, repeats, energies, then the word's edges, with
+// frames `hop` samples of the sound apart.
+std::vector<LpcFrame> encodeWithHop(const std::vector<float>& samples,
+                                    const LpcEncoderOptions& options, double hop) {
+    const SoundAnalysis sound = analyse(samples, options, hop);
     std::vector<LpcFrame> frames = quantise(sound);
     markRepeats(frames, options.repeatDb);
     FrameLevels levels = chooseEnergies(frames, sound, options);
@@ -698,4 +702,35 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         nearerIfLong(frames, sourceSpan, fallInPlace);
     }
     return frames;
+}
+
+} // namespace
+
+// The chip says a word in whole frames, so a word whose sound falls just
+// over a frame boundary can sound most of a frame longer than its source.
+// Where a word is still more than 5 % longer as the chip says it, its
+// frames are analysed a little further apart (up to an eighth further, in
+// 64ths of a frame), which plays the sound a little faster at the same
+// pitch: the first spacing within 5 %, or failing that the nearest.
+std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
+                                const LpcEncoderOptions& options) {
+    std::vector<LpcFrame> best = encodeWithHop(samples, options, kLpcFrameSamples);
+    if (!options.matchLength) {
+        return best;
+    }
+    const long sourceSpan = soundingSpan(samples);
+    const auto errorOf = [sourceSpan](const std::vector<LpcFrame>& frames) {
+        return soundingSpan(spokenByChip(frames)) - sourceSpan;
+    };
+    long bestError = errorOf(best);
+    for (int step = 1; step <= 8 && bestError * 20 > sourceSpan; ++step) {
+        std::vector<LpcFrame> frames =
+            encodeWithHop(samples, options, kLpcFrameSamples * (1.0 + step / 64.0));
+        const long error = errorOf(frames);
+        if (std::labs(error) < std::labs(bestError)) {
+            best = std::move(frames);
+            bestError = error;
+        }
+    }
+    return best;
 }

@@ -39,7 +39,8 @@ struct LpcEncoderOptions {
     bool hissStart = true;
     // A word that its rise would make more than 5 % longer than its source,
     // as the chip says it, rises over its first frame instead; one still
-    // that long falls over its last.
+    // that long falls over its last, and one longer still has its frames
+    // analysed a little further apart, so that it plays a little faster.
     bool matchLength = true;
 };
 
