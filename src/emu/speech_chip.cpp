@@ -112,11 +112,7 @@ bool SpeechChip::readRomBit() {
 
 // The first bit read is the most significant.
 unsigned SpeechChip::readRomBits(int count) {
-    unsigned value = 0;
-    for (int i = 0; i < count; ++i) {
-        value = (value << 1) | (readRomBit() ? 1u : 0u);
-    }
-    return value;
+    return rom != nullptr ? rom->readBits(count) : 0u;
 }
 
 void SpeechChip::sendNibble(uint8_t value) {
@@ -450,26 +446,36 @@ inline void SpeechChip::updateParameter(unsigned step) {
 }
 
 // The lattice's adders: every value the filter keeps is used only through
-// mul (which takes 15 bits of it) or through the output (which wraps it to
-// 15 bits first), so each is wrapped to 15 bits once, where it is made; the
-// samples are the same as from unwrapped sums, with half the work. The
+// a multiply (which takes 15 bits of it) or through the output (which wraps
+// it to 15 bits first), so a sum need only be wrapped to 15 bits where it is
+// used: the samples are the same as from the chip's 15-bit adders. The
 // coefficients are table values or lie between two (interpolation never
 // overshoots), all within mul's 10 bits, so they need no wrapping.
 inline int32_t SpeechChip::filter() {
     auto wrap15 = [](int32_t value) {
         return static_cast<int32_t>(static_cast<uint32_t>(value) << 17) >> 17;
     };
+    // The top stage's input is mul(energy, excitation * 64): energies are
+    // table values or lie between two (at most 114, within mul's 10 bits)
+    // and the excitation times 64 is at most 7232 (within its 15), so the
+    // product needs no wrapping and the shift by 9 is one by 3.
+    int32_t forward = (latchedEnergy * excitation) >> 3;
     // The forward values, from the top stage down: each from the one above
-    // and the stage's delayed value. They fit in 16 bits, so the delayed
-    // values' updates below take eight stages at a time.
+    // and the stage's delayed value, kept unwrapped (the sum of ten stages
+    // fits easily) with their low 16 bits put aside for the delayed values'
+    // updates below.
     std::array<int16_t, 10> forwards;
-    int32_t forward = wrap15(mul(latchedEnergy, excitation * 64));
     for (int i = 9; i >= 0; --i) {
-        forward = wrap15(forward - ((k[i] * x[i]) >> 9));
+        forward -= (k[i] * x[i]) >> 9;
         forwards[i] = static_cast<int16_t>(forward);
     }
+    forward = wrap15(forward);
     // Each delayed value moves down one stage with its stage's forward
-    // value's share.
+    // value's share, the forward values wrapped to 15 bits for the multiply
+    // and both steps taking eight stages at a time.
+    for (int16_t& value : forwards) {
+        value = static_cast<int16_t>(static_cast<int16_t>(value * 2) >> 1);
+    }
     std::array<int32_t, 9> moved;
     for (int i = 0; i < 9; ++i) {
         moved[i] = wrap15(x[i] + ((k[i] * forwards[i]) >> 9));

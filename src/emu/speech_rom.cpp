@@ -35,6 +35,16 @@ void SpeechRom::setLines(bool m0, bool m1, uint8_t addressNibble) {
     previousLines = lines;
 }
 
+unsigned SpeechRom::readBits(int count) {
+    unsigned value = 0;
+    for (int i = 0; i < count; ++i) {
+        setLines(true, false, 0);
+        setLines(false, false, 0);
+        value = (value << 1) | (dataOut ? 1u : 0u);
+    }
+    return value;
+}
+
 void SpeechRom::read() {
     if (lastCommand == kLoadAddress) {
         // The first read after an address only restarts the bit count.

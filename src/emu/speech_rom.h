@@ -31,6 +31,10 @@ class SpeechRom {
     void load(const std::vector<unsigned char>& image);
     void setLines(bool m0, bool m1, uint8_t addressNibble);
     bool dataBit() const { return dataOut; }
+    // `count` read strobes (M0 raised and dropped, no address nibble), with
+    // the data line after each as a bit of the result, the first read the
+    // most significant: the chip reading a frame's fields.
+    unsigned readBits(int count);
 
   private:
     uint8_t byteAt(uint32_t at) const;
