@@ -411,6 +411,9 @@ astop3: RETN
         .equ CPAUSE, 2          ; file 4 (0x42): 8 between groups or strikes
         .equ CLEVEL, 10         ; file 4 (0x4A): the quarter's level less 1
         .equ CLEN, 11           ; file 4 (0x4B): notes counted up to 16
+        .equ CCLOCK, 12         ; file 4 (0x4C): 1 while a chime the clock
+                                ; started plays; 0 when the stage is set by
+                                ; hand, and the melody then plays forever
         .equ CPOS, 13           ; file 4 (0x4D): the note's place, 1-16
         .equ CSTRIKE, 14        ; file 4 (0x4E): strikes to come
 
@@ -446,7 +449,7 @@ cq15:   BNE 5, 1, cnone
         AT 4, CLEVEL            ; quarter past: 4 notes
         TCMIY 0
         TCMIY 12
-cgo:    TCMIY 0                 ; 0x4C, unused, on the way to CPOS
+cgo:    TCMIY 0                 ; CCLOCK: no chime of the clock's yet
         TCMIY 1                 ; CPOS: from the first note
         TAM                     ; CSTRIKE: the hour, or no strikes
         JMP cchime
@@ -468,6 +471,7 @@ cstart: AT 1, CSTAGE
         TCMIY 3                 ; its first note: three sixths
         TCMIY 0
         TCMIY 0                 ; CPAUSE: sounding
+        SET CCLOCK, 1
 cann:   AT 0, 15
         DMAN
         AT 4, CLEVEL
@@ -510,7 +514,7 @@ cpend0: JMP cpend
 cmel:   AT 4, CLEN
         IMAC
         BR cmdone               ; the sixteenth note: the melody is over
-        TAM
+cmnext: TAM
         TCY CPOS
         IMAC
         TAM
@@ -519,11 +523,27 @@ cmel:   AT 4, CLEN
         TBIT1 0
         BR cpause               ; ... 5, 9, 13 after a pause
         BR cmele
-cmdone: AT 1, CSTAGE            ; the strikes, after a pause
-        TCMIY 14
+cmdone: FJMP cmend              ; the strikes, or the melody again
 cpause: AT 4, CPAUSE
         TCMIY 8
 cmele:  JMP alarms
+
+; The melody is over: if the clock started the chime, the strikes after a
+; pause; set by hand, it goes on from its first note (the count wraps).
+        .section 1
+cmend:  COMC                    ; both ways go back to chapter 0
+        LDP cmstr
+        TCY CCLOCK
+        MNEZ
+        BR cmstr
+        TCY CLEN
+        JMP cmnext
+
+        .section 0
+cmstr:  TCMIY 0                 ; CCLOCK: the clock's melody is over
+        AT 1, CSTAGE
+        TCMIY 14
+        JMP cpause
 
         .section 0
 cpend:  LDX 4                   ; a pause ended: a sound

@@ -653,6 +653,37 @@ TEST(OpenFirmware, TheChimePlaysItsQuarterThenTheAnnouncementComes) {
     }
 }
 
+// A chime stage of 13 written by hand plays the melody over and over with
+// its pauses, never going on to the strikes: on a clock that has not
+// chimed, and just after the hour's chime and strikes.
+TEST(OpenFirmware, AChimeStageOf13SetByHandPlaysTheMelodyForever) {
+    const struct {
+        const char* time;
+        const char* pokeAt;
+    } cases[] = {{"2026-12-16T10:20:00", "0x1B=13@2"}, {"2026-12-16T02:59:58", "0x1B=13@20"}};
+    for (const auto& c : cases) {
+        const std::string wav = testing::TempDir() + "quill_firmware_chime_by_hand.wav";
+        const ClockRun run = runClock({"--time", c.time, "--seconds", "62", "--poke", "0x0E=1@0",
+                                       "--poke", c.pokeAt, "--watch", "0x1B", "--wav", wav});
+        const auto stage = changes(run, 0x1B);
+        ASSERT_FALSE(stage.empty()) << run.out;
+        EXPECT_EQ(stage.back().second, 13u) << c.time; // still the melody at the end
+        const std::vector<int16_t> samples = readWavSamples(wav);
+        // The notes keep to the clock's sixths of a second, not to the
+        // moment of the poke: the half seconds are read from the sixth
+        // where the melody's pauses fall silent.
+        const std::string melody = "1234-1321-2134-4321-";
+        std::string notes;
+        for (int sixth = 0; sixth < 3 && notes.find(melody) == std::string::npos; ++sixth) {
+            notes = chimeNotes(samples, stage.back().first + sixth / 6.0, 80);
+        }
+        const std::size_t first = notes.find(melody);
+        ASSERT_NE(first, std::string::npos) << notes;
+        EXPECT_NE(notes.find(melody, first + melody.size()), std::string::npos) << notes;
+        EXPECT_EQ(notes.find('S'), std::string::npos) << notes; // no strikes
+    }
+}
+
 // The chime sounds at its setting's quarters only: every 30 minutes not at
 // quarter past, hourly only at the hour; off never.
 TEST(OpenFirmware, TheChimeKeepsToItsSetting) {

@@ -56,7 +56,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
          {"--time", "2026-12-16T02:59:58", "--no-garbage", "--poke", "0x0E=1@0", "--seconds", "12"},
-         "b3a75000db1e4e82"},
+         "2b24f93b6898a414"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
          "057ec7282d16d64e"},
