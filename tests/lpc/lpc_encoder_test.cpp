@@ -362,15 +362,25 @@ template <typename Sample> std::size_t spanOf(const std::vector<Sample>& samples
     return first <= last ? last - first + 1 : 0;
 }
 
+// A sound's frames with the encoder's length steps on or off.
+std::vector<LpcFrame> encodedWithMatching(const std::vector<float>& sound, bool matchLength) {
+    LpcEncoderOptions options;
+    options.matchLength = matchLength;
+    return encodeLpc(sound, options);
+}
+
+// How long the chip says a word's frames, against the sound's own length.
+double chipLengthRatio(const std::vector<LpcFrame>& frames, const std::vector<float>& sound) {
+    SpeechDriver driver(romOf(frames));
+    return static_cast<double>(spanOf(driver.speakFrom(0))) / static_cast<double>(spanOf(sound));
+}
+
 TEST(LpcEncoder, AWeakFricativeAtAWordsEndLastsAsLongAsInTheSource) {
     const std::vector<float> sound = vowelThenHiss(800, 30);
     const std::vector<LpcFrame> frames = encodeLpc(sound);
     ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(frames[frames.size() - 2].pitch, 0) << "the word ends in the vowel";
-    SpeechDriver driver(romOf(frames));
-    const double ratio =
-        static_cast<double>(spanOf(driver.speakFrom(0))) / static_cast<double>(spanOf(sound));
-    EXPECT_NEAR(ratio, 1.0, 0.05);
+    EXPECT_NEAR(chipLengthRatio(frames, sound), 1.0, 0.05);
 }
 
 // A short word that starts at full voice: its quieter first frame would
@@ -383,16 +393,11 @@ TEST(LpcEncoder, AShortWordRisesWithinItsOwnLength) {
         std::vector<float> sound = syntheticVowel(80, {700, 1200, 2600}, samples);
         sound.insert(sound.begin(), 400, 0.0f);
         sound.insert(sound.end(), 400, 0.0f);
-        auto spoken = [&sound](bool matchLength) {
-            LpcEncoderOptions options;
-            options.matchLength = matchLength;
-            SpeechDriver driver(romOf(encodeLpc(sound, options)));
-            return driver.speakFrom(0);
-        };
-        const double source = static_cast<double>(spanOf(sound));
-        const std::vector<int16_t> matched = spoken(true);
-        const double unmatchedRatio = static_cast<double>(spanOf(spoken(false))) / source;
-        const double matchedRatio = static_cast<double>(spanOf(matched)) / source;
+        const std::vector<LpcFrame> frames = encodedWithMatching(sound, true);
+        const double unmatchedRatio = chipLengthRatio(encodedWithMatching(sound, false), sound);
+        const double matchedRatio = chipLengthRatio(frames, sound);
+        SpeechDriver driver(romOf(frames));
+        const std::vector<int16_t> matched = driver.speakFrom(0);
         EXPECT_GT(unmatchedRatio, 1.05) << samples;
         EXPECT_LT(matchedRatio, unmatchedRatio - 0.05) << samples; // a frame shorter
         if (samples >= 2300) {
@@ -419,21 +424,11 @@ TEST(LpcEncoder, AWordThatEndsAtFullVoiceFallsWithinItsLength) {
         sound.resize(static_cast<std::size_t>(400 + cut));
         sound.insert(sound.begin(), 400, 0.0f);
         sound.insert(sound.end(), 400, 0.0f);
-        auto encoded = [&sound](bool matchLength) {
-            LpcEncoderOptions options;
-            options.matchLength = matchLength;
-            return encodeLpc(sound, options);
-        };
-        const std::vector<LpcFrame> plain = encoded(false);
-        const std::vector<LpcFrame> matched = encoded(true);
+        const std::vector<LpcFrame> plain = encodedWithMatching(sound, false);
+        const std::vector<LpcFrame> matched = encodedWithMatching(sound, true);
         ASSERT_EQ(plain.front().pitch, 0) << cut; // no rise before the hiss
-        const auto ratio = [&sound](const std::vector<LpcFrame>& frames) {
-            SpeechDriver driver(romOf(frames));
-            return static_cast<double>(spanOf(driver.speakFrom(0))) /
-                   static_cast<double>(spanOf(sound));
-        };
-        const double before = ratio(plain);
-        const double after = ratio(matched);
+        const double before = chipLengthRatio(plain, sound);
+        const double after = chipLengthRatio(matched, sound);
         EXPECT_LE(std::fabs(after - 1), std::fabs(before - 1)) << cut;
         if (before > 1.05) {
             ++fell;
@@ -469,20 +464,10 @@ TEST(LpcEncoder, EveryLengthOfWordComesWithin5PercentAtTheSamePitch) {
         std::vector<float> sound = syntheticVowel(100, {600, 1000, 2500}, samples);
         sound.insert(sound.begin(), 400, 0.0f);
         sound.insert(sound.end(), 400, 0.0f);
-        auto encoded = [&sound](bool matchLength) {
-            LpcEncoderOptions options;
-            options.matchLength = matchLength;
-            return encodeLpc(sound, options);
-        };
-        const std::vector<LpcFrame> plain = encoded(false);
-        const std::vector<LpcFrame> matched = encoded(true);
-        const auto ratio = [&sound](const std::vector<LpcFrame>& frames) {
-            SpeechDriver driver(romOf(frames));
-            return static_cast<double>(spanOf(driver.speakFrom(0))) /
-                   static_cast<double>(spanOf(sound));
-        };
-        longWithoutMatching += ratio(plain) > 1.05 ? 1 : 0;
-        EXPECT_NEAR(ratio(matched), 1.0, 0.05) << samples;
+        const std::vector<LpcFrame> plain = encodedWithMatching(sound, false);
+        const std::vector<LpcFrame> matched = encodedWithMatching(sound, true);
+        longWithoutMatching += chipLengthRatio(plain, sound) > 1.05 ? 1 : 0;
+        EXPECT_NEAR(chipLengthRatio(matched, sound), 1.0, 0.05) << samples;
         EXPECT_EQ(usualPitch(matched), usualPitch(plain)) << samples;
     }
     EXPECT_GT(longWithoutMatching, 3);
