@@ -23,9 +23,11 @@
 #                its 48 kHz output): second and seventeenth with the same
 #                voice's British rules, fifteen, sixteen, sixth and
 #                sixteenth with its British rules and the klatt4 variant;
-#                fourteen at 180 words a minute (said at 200 it is a whisker
+#                fourteen and April at 180 words a minute and June with the
+#                British rules (said by the default voice each is a whisker
 #                over a whole number of frames, and played a little faster
-#                to fit them it was heard as forty).
+#                to fit them fourteen was heard as forty, and April and June
+#                were lost in the free word loop).
 #                Measured with speech_score.py --path firmware. Empty with
 #                any other voice.
 set -e
@@ -41,7 +43,8 @@ WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt4:140
 WORD_SIXTEENTH=espeak-ng:en+klatt4:160 WORD_ONE=flite:slt
 WORD_SEVEN=espeak-ng:en-us+klatt2:150 WORD_THIRTY=espeak-ng:en-us+klatt2:170
 WORD_FIFTEEN=espeak-ng:en+klatt4:200 WORD_SECOND=$british WORD_SEVENTEENTH=$british
-WORD_MARCH=espeak-ng:en-us+klatt2:180 WORD_FOURTEEN=espeak-ng:en-us+klatt2:180}"
+WORD_MARCH=espeak-ng:en-us+klatt2:180 WORD_FOURTEEN=espeak-ng:en-us+klatt2:180
+WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_JUNE=$british}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null
