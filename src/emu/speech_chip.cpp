@@ -102,12 +102,7 @@ int16_t SpeechChip::outputValue(int32_t filterResult) {
 // ------------------------------------------------------------ ROM routines
 
 bool SpeechChip::readRomBit() {
-    if (rom == nullptr) {
-        return false;
-    }
-    rom->setLines(true, false, 0);
-    rom->setLines(false, false, 0);
-    return rom->dataBit();
+    return readRomBits(1) != 0;
 }
 
 // The first bit read is the most significant.

@@ -711,7 +711,8 @@ std::vector<LpcFrame> encodeWithHop(const std::vector<float>& samples,
 // Where a word is still more than 5 % longer as the chip says it, its
 // frames are analysed a little further apart (up to an eighth further, in
 // 64ths of a frame), which plays the sound a little faster at the same
-// pitch: the first spacing within 5 %, or failing that the nearest.
+// pitch: each spacing in turn while the word is still too long, kept when
+// it comes nearer the source's length.
 std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
                                 const LpcEncoderOptions& options) {
     std::vector<LpcFrame> best = encodeWithHop(samples, options, kLpcFrameSamples);
@@ -719,18 +720,11 @@ std::vector<LpcFrame> encodeLpc(const std::vector<float>& samples,
         return best;
     }
     const long sourceSpan = soundingSpan(samples);
-    const auto errorOf = [sourceSpan](const std::vector<LpcFrame>& frames) {
-        return soundingSpan(spokenByChip(frames)) - sourceSpan;
-    };
-    long bestError = errorOf(best);
-    for (int step = 1; step <= 8 && bestError * 20 > sourceSpan; ++step) {
-        std::vector<LpcFrame> frames =
-            encodeWithHop(samples, options, kLpcFrameSamples * (1.0 + step / 64.0));
-        const long error = errorOf(frames);
-        if (std::labs(error) < std::labs(bestError)) {
-            best = std::move(frames);
-            bestError = error;
-        }
+    for (int step = 1; step <= 8; ++step) {
+        nearerIfLong(best, sourceSpan, [&](std::vector<LpcFrame>& spaced) {
+            spaced = encodeWithHop(samples, options, kLpcFrameSamples * (1.0 + step / 64.0));
+            return true;
+        });
     }
     return best;
 }
