@@ -124,8 +124,14 @@ void AudioEngine::installRoms(const RomSet& romSet) {
 
 namespace {
 
+// All of a block's samples looked at together: most blocks are silent, so
+// an early way out saves nothing, and one pass the compiler can widen does.
 bool silent(const RestingStream::Block& block) {
-    return std::all_of(block.begin(), block.end(), [](int16_t sample) { return sample == 0; });
+    int16_t any = 0;
+    for (int16_t sample : block) {
+        any = static_cast<int16_t>(any | sample);
+    }
+    return any == 0;
 }
 
 } // namespace

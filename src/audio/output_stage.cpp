@@ -2,16 +2,6 @@
 
 #include <cmath>
 
-int16_t toPcm16(float sample) {
-    float scaled = sample * 32767.0f;
-    if (!(scaled >= -32768.0f)) { // also catches NaN
-        scaled = -32768.0f;
-    } else if (scaled > 32767.0f) {
-        scaled = 32767.0f;
-    }
-    return static_cast<int16_t>(scaled);
-}
-
 OutputStage::BlockGains OutputStage::blockGains(float clockVolume, bool makeUpVolume) {
     float s = clockVolume;
     if (s < 0.0f) {

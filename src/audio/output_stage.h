@@ -42,4 +42,12 @@ inline float gainFromPercent(int percent) {
 }
 
 // A float sample as 16-bit PCM: f x 32767, clamped, truncated toward zero.
-int16_t toPcm16(float sample);
+// Inline, so that a block's conversion is one loop the compiler can widen.
+// Each step a plain select, so that the compiler's minimum and maximum take
+// them (a NaN fails the first test and becomes -32768).
+inline int16_t toPcm16(float sample) {
+    float scaled = sample * 32767.0f;
+    scaled = scaled >= -32768.0f ? scaled : -32768.0f;
+    scaled = scaled > 32767.0f ? 32767.0f : scaled;
+    return static_cast<int16_t>(static_cast<int32_t>(scaled));
+}

@@ -32,6 +32,16 @@ void registerWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proced
     RegisterClassExW(&windowClass);
 }
 
+// The messages that come over and over while nobody touches the program
+// (the tick, the caret's blink, the pointer resting on a control, painting)
+// and never move the focus: asking where the focus is after each of them
+// would cost a trip to the window system for nothing.
+bool mayMoveFocus(UINT message) {
+    constexpr UINT kSystemTimer = 0x0118; // the caret's blink and mouse tracking
+    return message != WM_TIMER && message != kSystemTimer && message != WM_PAINT &&
+           message != WM_MOUSEMOVE && message != WM_NCMOUSEMOVE;
+}
+
 } // namespace
 
 App::App(HINSTANCE instance) {
@@ -504,6 +514,8 @@ void App::runMessageLoop(HACCEL accelerators) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        kit_.keepFocusInView();
+        if (mayMoveFocus(message.message)) {
+            kit_.keepFocusInView();
+        }
     }
 }

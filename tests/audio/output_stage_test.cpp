@@ -97,8 +97,9 @@ TEST(OutputStage, SixteenBitConversion) {
     const struct {
         float in;
         int16_t out;
-    } cases[] = {{1.0f, 32767}, {1.5f, 32767}, {-1.0f, -32767}, {-1.1f, -32768},
-                 {0.0f, 0},     {0.5f, 16383}, {-0.5f, -16383}, {NAN, -32768}};
+    } cases[] = {{1.0f, 32767},     {1.5f, 32767},       {-1.0f, -32767}, {-1.1f, -32768},
+                 {0.0f, 0},         {0.5f, 16383},       {-0.5f, -16383}, {NAN, -32768},
+                 {INFINITY, 32767}, {-INFINITY, -32768}, {0.00003f, 0},   {-0.00003f, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(toPcm16(c.in), c.out) << c.in;
     }
