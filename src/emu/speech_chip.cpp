@@ -1,5 +1,7 @@
 #include "emu/speech_chip.h"
 
+#include "emu/lattice.h"
+
 #include <algorithm>
 
 const std::array<int16_t, 16> SpeechChip::kEnergyTable = {0,  1,  2,  3,  4,  6,  8,   11,
@@ -57,14 +59,18 @@ constexpr NoiseTable kNoise;
 
 // The DAC's 8-bit value, -128 to 127, as a 16-bit sample: the value in the
 // top byte, its low seven bits repeated below it and its sign bit at the
-// bottom.
+// bottom. The DAC takes the top bits of the 15-bit filter output clipped to
+// 12 bits; the table is indexed by the output's top 11 bits (clipping to 12
+// bits and then taking the top 8 is clipping the top 11 to 8), so the clip
+// is in the table.
 struct DacTable {
-    int16_t sample[256];
+    int16_t sample[2048];
     constexpr DacTable() : sample() {
-        for (int v = -128; v < 128; ++v) {
+        for (int top = -1024; top < 1024; ++top) {
+            const int v = top < -128 ? -128 : (top > 127 ? 127 : top);
             const auto bits = static_cast<uint32_t>(v);
             const uint32_t value = (bits << 8) | ((bits & 0x7F) << 1) | ((bits >> 6) & 1);
-            sample[v + 128] = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+            sample[top + 1024] = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
         }
     }
 };
@@ -95,8 +101,7 @@ int32_t SpeechChip::mul(int32_t a, int32_t b) {
 }
 
 int16_t SpeechChip::outputValue(int32_t filterResult) {
-    const int32_t clipped = std::clamp(wrapSigned(filterResult, 15), -2048, 2047);
-    return kDac.sample[(clipped >> 4) + 128];
+    return kDac.sample[(wrapSigned(filterResult, 15) >> 4) + 1024];
 }
 
 // ------------------------------------------------------------ ROM routines
@@ -319,12 +324,14 @@ int16_t SpeechChip::nextSample() {
 
     advanceTiming(true);
 
+    // The chip's pitch counter has 9 bits, but it never reaches 512: it
+    // starts again at the period, which is at most the table's longest
+    // pitch plus one (pitches are table values or lie between two).
     pitchCounter = static_cast<uint16_t>(pitchCounter + 1);
     const int period = pitchExtraSample ? pitch + 1 : pitch;
     if (static_cast<int>(pitchCounter) >= period || holdPitchCounter) {
         pitchCounter = 0;
     }
-    pitchCounter &= 0x1FF;
     return sample;
 }
 
@@ -440,43 +447,12 @@ inline void SpeechChip::updateParameter(unsigned step) {
     *current = zero ? 0 : static_cast<int16_t>(static_cast<uint16_t>(moved & 0xFFFF));
 }
 
-// The lattice's adders: every value the filter keeps is used only through
-// a multiply (which takes 15 bits of it) or through the output (which wraps
-// it to 15 bits first), so a sum need only be wrapped to 15 bits where it is
-// used: the samples are the same as from the chip's 15-bit adders. The
-// coefficients are table values or lie between two (interpolation never
-// overshoots), all within mul's 10 bits, so they need no wrapping.
+// The top stage's input is mul(energy, excitation * 64): energies are table
+// values or lie between two (at most 114, within mul's 10 bits) and the
+// excitation times 64 is at most 7232 (within its 15), so the product needs
+// no wrapping and the shift by 9 is one by 3.
 inline int32_t SpeechChip::filter() {
-    auto wrap15 = [](int32_t value) {
-        return static_cast<int32_t>(static_cast<uint32_t>(value) << 17) >> 17;
-    };
-    // The top stage's input is mul(energy, excitation * 64): energies are
-    // table values or lie between two (at most 114, within mul's 10 bits)
-    // and the excitation times 64 is at most 7232 (within its 15), so the
-    // product needs no wrapping and the shift by 9 is one by 3.
-    int32_t forward = (latchedEnergy * excitation) >> 3;
-    // The forward values, from the top stage down: each from the one above
-    // and the stage's delayed value, kept unwrapped (the sum of ten stages
-    // fits easily) with their low 16 bits put aside for the delayed values'
-    // updates below.
-    std::array<int16_t, 10> forwards;
-    for (int i = 9; i >= 0; --i) {
-        forward -= (k[i] * x[i]) >> 9;
-        forwards[i] = static_cast<int16_t>(forward);
-    }
-    forward = wrap15(forward);
-    // Each delayed value moves down one stage with its stage's forward
-    // value's share, the forward values wrapped to 15 bits for the multiply
-    // and both steps taking eight stages at a time.
-    for (int16_t& value : forwards) {
-        value = static_cast<int16_t>(static_cast<int16_t>(value * 2) >> 1);
-    }
-    std::array<int32_t, 9> moved;
-    for (int i = 0; i < 9; ++i) {
-        moved[i] = wrap15(x[i] + ((k[i] * forwards[i]) >> 9));
-    }
-    std::copy(moved.begin(), moved.end(), x.begin() + 1);
-    x[0] = forward;
+    const int32_t forward = Lattice::step(k, x, (latchedEnergy * excitation) >> 3);
     latchedEnergy = energy;
     return forward;
 }

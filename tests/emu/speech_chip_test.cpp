@@ -1,3 +1,4 @@
+#include "emu/lattice.h"
 #include "support/speech_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,47 @@ TEST(SpeechChip, OutputValues) {
         int32_t filter;
         int16_t sample;
     } cases[] = {
-        {100, 1548},   {-17, -259},     {5000, 32767}, {20000, -32768},
-        {2047, 32767}, {-2048, -32768}, {-1, -1},      {0, 0},
+        {100, 1548},    {-17, -259},      {5000, 32767},   {20000, -32768},
+        {2047, 32767},  {-2048, -32768},  {-1, -1},        {0, 0},
+        {2032, 32767},  {2031, 32509},    {2048, 32767},   {-2049, -32768},
+        {16383, 32767}, {-16384, -32768}, {16384, -32768}, {32767, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Chip::outputValue(c.filter), c.sample) << c.filter;
     }
 }
+
+#if defined(__SSE2__)
+// The lattice four stages at a time gives what it gives stage by stage, over
+// long runs from random coefficients, delayed values and inputs at and near
+// their limits (coefficients within 10 bits, delayed values within 15, the
+// top stage's input within what energy times excitation gives).
+TEST(SpeechChip, LatticeInLanesMatchesStageByStage) {
+    uint32_t state = 12345;
+    auto draw = [&state](int low, int high) {
+        state = state * 1664525u + 1013904223u;
+        return low + static_cast<int>((state >> 8) % static_cast<uint32_t>(high - low + 1));
+    };
+    for (int run = 0; run < 400; ++run) {
+        Lattice::Coefficients k;
+        for (int16_t& value : k) {
+            value =
+                static_cast<int16_t>(run % 8 == 0 ? (draw(0, 1) ? 511 : -512) : draw(-512, 511));
+        }
+        Lattice::Delayed byStage{};
+        for (int32_t& value : byStage) {
+            value = draw(-16384, 16383);
+        }
+        Lattice::Delayed inLanes = byStage;
+        for (int sample = 0; sample < 500; ++sample) {
+            const int32_t top = run % 5 == 0 ? (draw(0, 1) ? 1824 : -1824) : draw(-1824, 1824);
+            const int32_t expected = Lattice::stepByStage(k, byStage, top);
+            ASSERT_EQ(Lattice::stepInLanes(k, inLanes, top), expected) << run << " " << sample;
+            ASSERT_EQ(inLanes, byStage) << run << " " << sample;
+        }
+    }
+}
+#endif
 
 TEST(SpeechChip, NoiseRegisterWhileTalking) {
     SpeechDriver d;
