@@ -15,6 +15,7 @@
 // becomes the first delayed value.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
