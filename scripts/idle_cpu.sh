@@ -10,9 +10,11 @@
 # Prints the time of each of Quillomat's threads that ran: the window thread
 # (marked; it runs the 200 ms tick), the audio thread, which starts next,
 # and Wine's own behind the open sound device.
-# Needs the Windows build (scripts/build.sh) and xdotool for talking.
+# Needs the Windows build (scripts/build.sh); installs xdotool if missing
+# (scripts/setup.sh measure).
 set -e
 cd "$(dirname "$0")/.."
+scripts/setup.sh measure
 mode="${1:-idle}"
 dist="${2:-$(pwd)/build/win/dist/Quillomat}"
 seconds="${3:-60}"
@@ -49,9 +51,12 @@ s0=$(ticks "$server")
 threads() { for t in /proc/"$program"/task/*; do echo "${t##*/} $(ticks "$program/task/${t##*/}")"; done; }
 threads | sort > "$work/threads0"
 elapsed=0
+pressed=0
 while [ "$elapsed" -lt "$seconds" ]; do
     if [ "$mode" = talking ] && [ $((elapsed % 5)) -eq 0 ]; then
-        xdotool search --name "^Quillomat" windowfocus --sync key alt+t >/dev/null 2>&1 || true
+        if xdotool search --name "^Quillomat" windowfocus --sync key alt+t >/dev/null 2>&1; then
+            pressed=$((pressed + 1))
+        fi
     fi
     sleep 1
     elapsed=$((elapsed + 1))
@@ -70,5 +75,6 @@ join -a 2 -e 0 -o 0,1.2,2.2 "$work/threads0" "$work/threads1" |
     $3 > $2 { listed += $3 - $2
               printf "  thread %s%s: %.2f s\n", $1, ($1 == program ? " (window)" : ""), ($3 - $2) / hz }
     END { printf "  threads that ended within the minute: %.2f s\n", (total - listed) / hz }'
+[ "$mode" != talking ] || echo "Speak time pressed $pressed times"
 echo "sound played: $(($(stat -c %s "$work/capture.raw" 2>/dev/null || echo 0) / 96000)) s"
 wineserver -k || true

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Screenshots of the main and Experiments windows at 96, 120 and 144 dpi on
 # a 1366 x 768 screen, under Wine and Xvfb, into build/screenshots. For
-# looking at the layout; not part of the tests. Needs xdotool and
-# ImageMagick (Debian: xdotool imagemagick).
+# looking at the layout; not part of the tests. Installs xdotool and
+# ImageMagick if missing.
 #
 #   scripts/screenshots.sh [DPI ...]
 set -e
 cd "$(dirname "$0")/.."
+scripts/setup.sh measure
 dist="$(pwd)/build/win/dist/Quillomat"
 out="$(pwd)/build/screenshots"
 mkdir -p "$out"

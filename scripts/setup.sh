@@ -13,6 +13,12 @@ if [ "$1" = speech ]; then
     PACKAGES="$PACKAGES flite festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
 pocketsphinx pocketsphinx-en-us"
 fi
+# `setup.sh measure`: also what the developer's measurements use: xdotool
+# presses keys (idle_cpu.sh's talking minute, screenshots.sh), ImageMagick
+# takes the screenshots.
+if [ "$1" = measure ]; then
+    PACKAGES="$PACKAGES xdotool imagemagick"
+fi
 
 missing=""
 for p in $PACKAGES; do
