@@ -36,17 +36,14 @@ inline int32_t wrap15(int32_t value) {
 // stage's input; the result is the output, wrapped to 15 bits.
 inline int32_t stepByStage(const Coefficients& k, Delayed& x, int32_t top) {
     // The forward sums kept unwrapped (the sum of ten stages fits easily),
-    // their low 16 bits put aside for the updates.
+    // each put aside wrapped for its stage's update.
     int32_t forward = top;
-    std::array<int16_t, 10> forwards;
+    std::array<int32_t, 10> forwards;
     for (int i = 9; i >= 0; --i) {
         forward -= (k[i] * x[i]) >> 9;
-        forwards[i] = static_cast<int16_t>(forward);
+        forwards[i] = wrap15(forward);
     }
-    forward = wrap15(forward);
-    for (int16_t& value : forwards) {
-        value = static_cast<int16_t>(static_cast<int16_t>(value * 2) >> 1);
-    }
+    forward = forwards[0];
     std::array<int32_t, 9> moved;
     for (int i = 0; i < 9; ++i) {
         moved[i] = wrap15(x[i] + ((k[i] * forwards[i]) >> 9));
