@@ -47,14 +47,19 @@ struct RestingClock {
         }
         // The wall clock moves only when the loop sleeps; the run ends when
         // it reaches the seconds asked for.
+        const auto pass = [this](int64_t us) {
+            nowUs += us;
+            if (nowUs >= untilUs) {
+                engine->running = false;
+            }
+        };
         loop = std::make_unique<SoundLoop>(*engine, device,
-                                           WallClock{[this] { return nowUs; },
-                                                     [this](int64_t us) {
-                                                         nowUs += us;
-                                                         if (nowUs >= untilUs) {
-                                                             engine->running = false;
-                                                         }
-                                                     }});
+                                           WallClock{[this] { return nowUs; }, pass,
+                                                     [pass](int64_t us) {
+                                                         pass(us);
+                                                         return false;
+                                                     },
+                                                     [] {}});
     }
     ~RestingClock() { std::filesystem::remove_all(folder); }
 

@@ -8,6 +8,22 @@
 
 AudioEngine::AudioEngine() = default;
 
+AudioEngine::LockedClock::LockedClock(std::mutex& mutex, ClockParts& parts)
+    : lock_(mutex), parts_(&parts) {
+    if (parts.byWallClock) {
+        parts.byWallClock->catchUp(parts);
+    }
+}
+
+AudioEngine::LockedClock::~LockedClock() {
+    if (parts_->pressedSinceWake) {
+        parts_->pressedSinceWake = false;
+        if (parts_->byWallClock) {
+            parts_->byWallClock->wake();
+        }
+    }
+}
+
 AudioEngine::~AudioEngine() {
     stop();
 }
@@ -18,6 +34,7 @@ void ClockParts::pressButton(int index, int ms) {
     }
     machine.setButton(static_cast<unsigned>(index), true);
     pressedSinceSeen |= 1u << index;
+    pressedSinceWake = true;
     releaseAt[index] =
         static_cast<uint64_t>(ms) * VClock3::Machine::kStepsPerSecond / 1000 + machine.cycleCount;
 }
@@ -30,6 +47,7 @@ void ClockParts::holdButton(int index, bool held) {
     if (held) {
         heldMask |= 1u << index;
         pressedSinceSeen |= 1u << index;
+        pressedSinceWake = true;
         heldSince[index] = machine.cycleCount;
         machine.setButton(static_cast<unsigned>(index), true);
         return;
@@ -100,6 +118,9 @@ void AudioEngine::stop() {
         return;
     }
     running = false;
+    if (loop_) {
+        loop_->wake(); // from its rest
+    }
     if (thread_.joinable()) {
         thread_.join();
     }

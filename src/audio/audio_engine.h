@@ -11,6 +11,9 @@
 // `ClockParts&`, which says its caller holds the lock, and never takes it
 // again. The audio thread takes it once per rendered block and never
 // touches a window; nobody waits, sleeps or saves a file while holding it.
+// While the sound device rests, the blocks the wall clock says are due are
+// rendered by whoever takes the lock (see ClockParts::byWallClock), so that
+// the clock is never read a rest step behind.
 #pragma once
 
 #include "audio/output_stage.h"
@@ -46,6 +49,13 @@ struct ClockParts {
     uint32_t heldMask = 0;
     // Lines pressed or held since buttonsSeen last looked.
     uint32_t pressedSinceSeen = 0;
+    // While the sound device rests or is missing, the audio thread's loop
+    // runs the clock by the wall clock: whoever takes the lock has it bring
+    // the clock up to the wall clock first, so that nothing read is a rest
+    // old, and the loop itself rests long. A press or hold wakes it, so that
+    // what the button starts is heard as soon as while playing.
+    SoundLoop* byWallClock = nullptr;
+    bool pressedSinceWake = false;
 
     // Button lines.
     void pressButton(int index, int ms);
@@ -73,14 +83,19 @@ class AudioEngine {
     static constexpr int kStreamAheadSamples = (SoundOutput::kBuffers + 1) * kBlockSamples;
 
     // The clock's parts with the mutex held for the object's lifetime.
+    // A clock run by the wall clock is brought up to it as the lock is taken,
+    // and its loop is woken as the lock is let go after a press.
     class LockedClock {
       public:
+        ~LockedClock();
+        LockedClock(const LockedClock&) = delete;
+        LockedClock& operator=(const LockedClock&) = delete;
         ClockParts* operator->() const { return parts_; }
         ClockParts& operator*() const { return *parts_; }
 
       private:
         friend class AudioEngine;
-        LockedClock(std::mutex& mutex, ClockParts& parts) : lock_(mutex), parts_(&parts) {}
+        LockedClock(std::mutex& mutex, ClockParts& parts);
         std::unique_lock<std::mutex> lock_;
         ClockParts* parts_;
     };
@@ -152,7 +167,6 @@ class AudioEngine {
 class RestingStream {
   public:
     static constexpr int64_t kRestAfterSamples = 2 * AudioEngine::kSampleRate;
-    static constexpr int kRestStepMs = 100;
     static constexpr int kMostWaiting = AudioEngine::kSampleRate / AudioEngine::kBlockSamples;
     using Block = std::array<int16_t, AudioEngine::kBlockSamples>;
 

@@ -6,12 +6,14 @@
 
 // The counter's frequency is fixed at boot: read once.
 WallClock platformWallClock() {
+    auto signal = std::make_shared<WakeSignal>();
     return WallClock{[frequency = performanceFrequency()] {
                          const int64_t counter = performanceCounter();
                          return counter / frequency * 1000000 +
                                 counter % frequency * 1000000 / frequency;
                      },
-                     sleepAtLeastUs};
+                     sleepAtLeastUs, [signal](int64_t us) { return signal->waitUs(us); },
+                     [signal] { signal->set(); }};
 }
 
 SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)
@@ -19,8 +21,19 @@ SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)
       pacer_(AudioEngine::kStreamAheadSamples, static_cast<int>(AudioEngine::kSampleRate)),
       rendered_(AudioEngine::kBlockSamples), fill_([this](int16_t* samples) { fill(samples); }) {}
 
+SoundLoop::~SoundLoop() {
+    auto clock = engine_.lockClock();
+    if (clock->byWallClock == this) {
+        clock->byWallClock = nullptr;
+    }
+}
+
 void SoundLoop::renderBlock() {
     soundComesSoon_ = engine_.renderBlock(rendered_.data(), AudioEngine::kBlockSamples);
+    convertBlock();
+}
+
+void SoundLoop::convertBlock() {
     std::transform(rendered_.begin(), rendered_.end(), block_.begin(), toPcm16);
     pacer_.rendered(AudioEngine::kBlockSamples);
 }
@@ -76,17 +89,50 @@ bool SoundLoop::play() {
     return rest;
 }
 
-void SoundLoop::runByWallClock() {
-    clock_.sleepUs(int64_t{RestingStream::kRestStepMs} * 1000);
+void SoundLoop::catchUp(ClockParts& parts) {
     const int64_t now = clock_.nowUs();
     const int64_t behind = pacer_.behindSamples(now);
     if (behind > kMostCatchUpSamples) {
         pacer_.skip(behind - kMostCatchUpSamples);
     }
-    while (engine_.running.load() && pacer_.behindSamples(now) >= AudioEngine::kBlockSamples) {
-        renderBlock();
+    while (pacer_.behindSamples(now) >= AudioEngine::kBlockSamples) {
+        parts.render(rendered_.data(), AudioEngine::kBlockSamples);
+        convertBlock();
         resting_.renderedWhileResting(block_);
     }
+    if (wakeForSound_ && resting_.soundWaiting()) {
+        wakeForSound_ = false;
+        clock_.wake();
+    }
+}
+
+bool SoundLoop::runByWallClock(bool resting, int64_t tryAtUs) {
+    {
+        auto clock = engine_.lockClock();
+        clock->byWallClock = this;
+        wakeForSound_ = resting;
+    }
+    int64_t watchfulUntilUs = 0;
+    bool openDevice = false;
+    while (engine_.running.load() && !openDevice) {
+        const int64_t now = clock_.nowUs();
+        int64_t step = now < watchfulUntilUs ? kWatchfulStepUs : kRestStepUs;
+        if (!resting) {
+            step = std::clamp<int64_t>(tryAtUs - now, 0, step);
+        }
+        const bool woken = clock_.restUs(step);
+        // Taking the lock brings the clock up to the wall clock.
+        auto clock = engine_.lockClock();
+        const int64_t after = clock_.nowUs();
+        openDevice = resting ? resting_.soundWaiting() : after >= tryAtUs;
+        if (woken) {
+            watchfulUntilUs = after + kWatchfulForUs;
+        }
+        if (openDevice) {
+            clock->byWallClock = nullptr;
+        }
+    }
+    return openDevice;
 }
 
 void SoundLoop::run() {
@@ -105,11 +151,11 @@ void SoundLoop::run() {
             }
             continue;
         }
-        runByWallClock();
         // A rest ends with a sound; a missing device is tried when due.
-        if (mode == Mode::Resting ? resting_.soundWaiting() : clock_.nowUs() >= nextTryUs) {
+        if (runByWallClock(mode == Mode::Resting, nextTryUs)) {
             mode = openDevice() ? Mode::Playing : Mode::Missing;
             nextTryUs = clock_.nowUs() + kRetryUs;
         }
     }
+    engine_.lockClock()->byWallClock = nullptr;
 }

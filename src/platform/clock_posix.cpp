@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 int64_t performanceCounter() {
@@ -17,6 +19,31 @@ int64_t performanceFrequency() {
 
 void sleepAtLeastUs(int64_t us) {
     std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+struct WakeSignal::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool set = false;
+};
+
+WakeSignal::WakeSignal() : state_(std::make_unique<State>()) {}
+WakeSignal::~WakeSignal() = default;
+
+bool WakeSignal::waitUs(int64_t us) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    const bool woken = state_->changed.wait_for(lock, std::chrono::microseconds(us),
+                                                [this] { return state_->set; });
+    state_->set = false;
+    return woken;
+}
+
+void WakeSignal::set() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->set = true;
+    }
+    state_->changed.notify_one();
 }
 
 uint64_t tickCountMs() {

@@ -18,6 +18,34 @@ void sleepAtLeastUs(int64_t us) {
     Sleep(us <= 0 ? 0 : static_cast<DWORD>((us + 999) / 1000));
 }
 
+// An auto-reset event: a wait that it ends clears it.
+struct WakeSignal::State {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+};
+
+WakeSignal::WakeSignal() : state_(std::make_unique<State>()) {}
+
+WakeSignal::~WakeSignal() {
+    if (state_->event) {
+        CloseHandle(state_->event);
+    }
+}
+
+bool WakeSignal::waitUs(int64_t us) {
+    const DWORD ms = us <= 0 ? 0 : static_cast<DWORD>((us + 999) / 1000);
+    if (!state_->event) {
+        Sleep(ms); // no event could be made: the rest runs its full length
+        return false;
+    }
+    return WaitForSingleObject(state_->event, ms) == WAIT_OBJECT_0;
+}
+
+void WakeSignal::set() {
+    if (state_->event) {
+        SetEvent(state_->event);
+    }
+}
+
 uint64_t tickCountMs() {
     return GetTickCount64();
 }

@@ -20,6 +20,8 @@ class FakeWorld {
   public:
     int64_t nowUs = 0;
     std::function<void()> onTime; // the scenario, after every move of the clock
+    bool woken = false;
+    int rests = 0; // rests begun by the loop
 
     void advance(int64_t us) {
         nowUs += us;
@@ -27,8 +29,20 @@ class FakeWorld {
             onTime();
         }
     }
+    // A rest moves the clock on 10 ms at a time, the scenario running at
+    // each, until it is over or something wakes the loop.
+    bool rest(int64_t us) {
+        ++rests;
+        for (int64_t left = us; left > 0 && !woken; left -= 10000) {
+            advance(std::min<int64_t>(left, 10000));
+        }
+        const bool wasWoken = woken;
+        woken = false;
+        return wasWoken;
+    }
     WallClock clock() {
-        return WallClock{[this] { return nowUs; }, [this](int64_t us) { advance(us); }};
+        return WallClock{[this] { return nowUs; }, [this](int64_t us) { advance(us); },
+                         [this](int64_t us) { return rest(us); }, [this] { woken = true; }};
     }
 };
 
@@ -38,8 +52,9 @@ class FakeDevice : public SoundDevice {
     std::vector<bool> opens; // the result of each open; after these, true
     int openCalls = 0;
     bool isOpen = false;
-    bool stalled = false; // takes no blocks
-    int soundBlocks = 0;  // blocks played that were not silent
+    bool stalled = false;     // takes no blocks
+    int64_t periodUs = 10000; // a buffer played every so often
+    int soundBlocks = 0;      // blocks played that were not silent
 
     bool open() override {
         const bool ok = openCalls < static_cast<int>(opens.size()) ? opens[openCalls] : true;
@@ -111,6 +126,7 @@ class SoundLoopTest : public ::testing::Test {
     struct RestAndWake {
         int64_t soundUntilUs = 0;
         int64_t restSinceUs = -1;
+        bool woke = false; // until the device opens
     };
     template <class Wake> void restAndWake(RestAndWake& state, int64_t restUs, Wake wake) {
         if (state.soundUntilUs != 0 && world.nowUs >= state.soundUntilUs) {
@@ -119,13 +135,15 @@ class SoundLoopTest : public ::testing::Test {
         }
         if (device.isOpen) {
             state.restSinceUs = -1;
+            state.woke = false;
             return;
         }
         if (state.restSinceUs < 0) {
             state.restSinceUs = world.nowUs;
-        } else if (world.nowUs - state.restSinceUs >= restUs && state.soundUntilUs == 0 && wake()) {
+        } else if (world.nowUs - state.restSinceUs >= restUs && !state.woke && wake()) {
             sound(true);
             state.soundUntilUs = world.nowUs + 100000;
+            state.woke = true;
         }
     }
     void run() {
@@ -143,9 +161,9 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
     RestAndWake scenario;
     world.onTime = [&] {
         restAndWake(scenario, 350000, [&] {
-            // At rest the stream is within a block of the wall clock, apart
-            // from the rest step it is about to render.
-            worstAtRest = std::max(worstAtRest, std::fabs(driftMs() + RestingStream::kRestStepMs));
+            // At rest, whoever takes the lock finds the clock within a block
+            // of the wall clock.
+            worstAtRest = std::max(worstAtRest, std::fabs(driftMs()));
             if (++wakes > 1000) {
                 engine->running = false;
                 return false;
@@ -158,7 +176,7 @@ TEST_F(SoundLoopTest, AThousandRestsAndWakesMoveNothing) {
                 wakes - 1, worstAtRest);
     EXPECT_GT(wakes, 1000);
     EXPECT_EQ(device.openCalls, 1001);
-    EXPECT_LT(worstAtRest, 50.0);
+    EXPECT_LE(worstAtRest, 10.0);
 }
 
 // The audio thread's loop allocates nothing once it runs: a minute with
@@ -262,6 +280,68 @@ TEST_F(SoundLoopTest, TheDeviceStaysOpenWhileASoundComesSoon) {
     EXPECT_FALSE(device.isOpen) << "no rest once the alarm was over";
 }
 
+// At rest the loop looks at the clock about once a second, and whoever
+// takes the lock (the program's tick, five times a second) finds the clock
+// within a block of the wall clock.
+TEST_F(SoundLoopTest, AtRestTheLoopLooksOnceASecondAndEveryReadIsOnTime) {
+    int restsAtTen = 0;
+    int reads = 0;
+    double worst = 0.0;
+    world.onTime = [&] {
+        if (world.nowUs == 10000000) {
+            restsAtTen = world.rests;
+        }
+        if (world.nowUs >= 10000000 && world.nowUs % 200000 == 0) {
+            worst = std::max(worst, std::fabs(driftMs()));
+            ++reads;
+        }
+        if (world.nowUs >= 60000000) {
+            engine->running = false;
+        }
+    };
+    run();
+    EXPECT_FALSE(device.isOpen);
+    EXPECT_EQ(device.openCalls, 1);
+    EXPECT_LE(world.rests - restsAtTen, 51) << "rests in the last 50 s";
+    EXPECT_GE(reads, 250);
+    EXPECT_LE(worst, 10.0);
+}
+
+// A press while the device rests wakes the loop: what the button starts
+// opens the device within a tenth of a second of the clock starting it,
+// not at the end of the loop's second-long rest.
+TEST_F(SoundLoopTest, APressAtRestIsHeardAsSoonAsWhilePlaying) {
+    int64_t pressedAtUs = -1;
+    int64_t openedAtUs = -1;
+    int64_t spokeAtUs = -1; // the clock's first sound, handed to the device
+    world.onTime = [&] {
+        if (pressedAtUs < 0 && world.nowUs >= 4020000 && !device.isOpen) {
+            // Just after the loop began a rest.
+            engine->lockClock()->pressButton(static_cast<int>(ClockButton::Time), 300);
+            pressedAtUs = world.nowUs;
+        }
+        if (pressedAtUs >= 0 && openedAtUs < 0 && device.isOpen) {
+            openedAtUs = world.nowUs;
+        }
+        if (world.nowUs >= 8000000) {
+            engine->running = false;
+        }
+    };
+    engine->onDeviceBlock = [&](const int16_t* samples, int count) {
+        for (int i = 0; i < count && spokeAtUs < 0 && pressedAtUs >= 0; ++i) {
+            if (samples[i] != 0) {
+                spokeAtUs = world.nowUs;
+            }
+        }
+    };
+    run();
+    ASSERT_GE(pressedAtUs, 0);
+    ASSERT_GE(openedAtUs, 0) << "the press was never heard";
+    ASSERT_GE(spokeAtUs, 0);
+    // The test program starts talking within a few ms of the press.
+    EXPECT_LE(spokeAtUs - pressedAtUs, 150000);
+}
+
 TEST_F(SoundLoopTest, ADeviceThatStopsTakingBlocksIsLostAndFoundAgain) {
     bool stalledOnce = false;
     std::vector<bool> told;
@@ -290,9 +370,9 @@ TEST_F(SoundLoopTest, ADeviceThatStopsTakingBlocksIsLostAndFoundAgain) {
     EXPECT_GE(device.openCalls, 2);
     EXPECT_GT(device.soundBlocks, 100);
     // The clock kept time through it all: at rest it is within a block of
-    // the wall clock, apart from the rest step it is about to render.
+    // the wall clock.
     EXPECT_FALSE(device.isOpen);
-    EXPECT_LT(std::fabs(driftMs() + RestingStream::kRestStepMs), 50.0);
+    EXPECT_LE(std::fabs(driftMs()), 10.0);
 }
 
 } // namespace
