@@ -107,12 +107,14 @@ std::u16string App::firstStatus(bool trayFallback) {
 // Hidden in the tray when asked and the tray is there (it may come late
 // after a log-on), otherwise the window with the focus on the display. The
 // audio thread, which opens the sound device, starts once the window shows
-// (before the wait for the tray, through which the clock runs): the user
-// sees the window without waiting for the device.
+// (before the wait for the tray, through which the clock runs), and so does
+// the tray icon when the start is not to the tray (the notification area
+// answers from another process, and its icon is not needed to show the
+// window): the user sees the window without waiting for either.
 void App::showAtStart(int showCommand, bool trayStart) {
     tray_.setOwner(main_.window(), kit_.instance);
-    tray_.add();
     if (trayStart) {
+        tray_.add();
         host_.engine.start();
     }
     for (int attempt = 0; trayStart && !tray_.shown() && attempt < 20; ++attempt) {
@@ -128,6 +130,9 @@ void App::showAtStart(int showCommand, bool trayStart) {
         ShowWindow(main_.window(), showCommand);
         UpdateWindow(main_.window());
         host_.engine.start();
+        if (!trayStart) {
+            tray_.add();
+        }
         focusDisplayOnceItShows(display);
     }
 }

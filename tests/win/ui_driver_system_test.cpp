@@ -48,10 +48,11 @@ TEST(StartWithWindows, TheBoxMakesAndRemovesTheShortcutToThisProgram) {
     EXPECT_TRUE(program.checked(IDC_START_WITH_WINDOWS));
     program.closeNormally();
 
-    // The next start sees its own shortcut.
+    // The next start sees its own shortcut (it looks once the first status
+    // is out).
     Program again(folder);
     ASSERT_TRUE(again.waitForReady());
-    EXPECT_TRUE(again.checked(IDC_START_WITH_WINDOWS));
+    EXPECT_TRUE(waitFor([&] { return again.checked(IDC_START_WITH_WINDOWS); }, 5000));
     EXPECT_EQ(again.messageBox(), nullptr);
     again.click(IDC_START_WITH_WINDOWS);
     EXPECT_TRUE(again.waitForStatus(L"Quillomat no longer starts with Windows."))
