@@ -118,8 +118,9 @@ class AudioEngine {
     // Whether the clock, as its memory says, is in the middle of something
     // that sounds again soon (an alarm sequence, a chime): the device then
     // stays open through its quiet seconds rather than rest and be opened
-    // again every few seconds. Read with the mutex held, on the audio
-    // thread; set before start. None: the device rests after any two
+    // again every few seconds. Read with the mutex held (on the audio
+    // thread, or while the device rests on whichever thread takes the
+    // lock); set before start. None: the device rests after any two
     // silent seconds.
     std::function<bool(const VClock3::Machine& machine)> soundComesSoon;
 

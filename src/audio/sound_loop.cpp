@@ -99,6 +99,7 @@ void SoundLoop::catchUp(ClockParts& parts) {
         parts.render(rendered_.data(), AudioEngine::kBlockSamples);
         convertBlock();
         resting_.renderedWhileResting(block_);
+        soundComesSoon_ = engine_.soundComesSoon && engine_.soundComesSoon(parts.machine);
     }
     if (wakeForSound_ && resting_.soundWaiting()) {
         wakeForSound_ = false;
