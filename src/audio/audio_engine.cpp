@@ -78,7 +78,7 @@ uint32_t ClockParts::buttonsSeen() {
 bool AudioEngine::renderBlock(float* out, int count) {
     auto clock = lockClock();
     clock->render(out, count);
-    return soundComesSoon && soundComesSoon(clock->machine);
+    return soundComesSoonIn(*clock);
 }
 
 void ClockParts::render(float* out, int count) {

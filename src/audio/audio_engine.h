@@ -134,6 +134,10 @@ class AudioEngine {
     // Runs the clock for count samples under the mutex (ClockParts::render);
     // whether a sound comes soon (soundComesSoon).
     bool renderBlock(float* out, int count);
+    // Whether the clock's memory says a sound comes soon; with the lock held.
+    bool soundComesSoonIn(const ClockParts& parts) const {
+        return soundComesSoon && soundComesSoon(parts.machine);
+    }
 
     // Starts the audio thread. Everything it uses is made here, before it
     // runs, so that once running it allocates nothing.

@@ -95,11 +95,15 @@ void SoundLoop::catchUp(ClockParts& parts) {
     if (behind > kMostCatchUpSamples) {
         pacer_.skip(behind - kMostCatchUpSamples);
     }
+    bool rendered = false;
     while (pacer_.behindSamples(now) >= AudioEngine::kBlockSamples) {
         parts.render(rendered_.data(), AudioEngine::kBlockSamples);
         convertBlock();
         resting_.renderedWhileResting(block_);
-        soundComesSoon_ = engine_.soundComesSoon && engine_.soundComesSoon(parts.machine);
+        rendered = true;
+    }
+    if (rendered) {
+        soundComesSoon_ = engine_.soundComesSoonIn(parts);
     }
     if (wakeForSound_ && resting_.soundWaiting()) {
         wakeForSound_ = false;

@@ -14,8 +14,18 @@ int64_t performanceFrequency() {
     return frequency.QuadPart;
 }
 
+namespace {
+
+// Windows waits in whole milliseconds: a wait is rounded up, never down to
+// a spin.
+DWORD waitMs(int64_t us) {
+    return us <= 0 ? 0 : static_cast<DWORD>((us + 999) / 1000);
+}
+
+} // namespace
+
 void sleepAtLeastUs(int64_t us) {
-    Sleep(us <= 0 ? 0 : static_cast<DWORD>((us + 999) / 1000));
+    Sleep(waitMs(us));
 }
 
 // An auto-reset event: a wait that it ends clears it.
@@ -32,12 +42,11 @@ WakeSignal::~WakeSignal() {
 }
 
 bool WakeSignal::waitUs(int64_t us) {
-    const DWORD ms = us <= 0 ? 0 : static_cast<DWORD>((us + 999) / 1000);
     if (!state_->event) {
-        Sleep(ms); // no event could be made: the rest runs its full length
+        Sleep(waitMs(us)); // no event could be made: the rest runs its full length
         return false;
     }
-    return WaitForSingleObject(state_->event, ms) == WAIT_OBJECT_0;
+    return WaitForSingleObject(state_->event, waitMs(us)) == WAIT_OBJECT_0;
 }
 
 void WakeSignal::set() {

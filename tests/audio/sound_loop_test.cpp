@@ -52,9 +52,8 @@ class FakeDevice : public SoundDevice {
     std::vector<bool> opens; // the result of each open; after these, true
     int openCalls = 0;
     bool isOpen = false;
-    bool stalled = false;     // takes no blocks
-    int64_t periodUs = 10000; // a buffer played every so often
-    int soundBlocks = 0;      // blocks played that were not silent
+    bool stalled = false; // takes no blocks
+    int soundBlocks = 0;  // blocks played that were not silent
 
     bool open() override {
         const bool ok = openCalls < static_cast<int>(opens.size()) ? opens[openCalls] : true;
