@@ -195,10 +195,13 @@ class Machine {
         uint64_t cycle;
         int16_t value;
     };
+    // Worked out in 64 bits: the product overflows a 32-bit size_t.
     static constexpr std::size_t kSpeechSamplesInStretch =
-        std::size_t{kLongestStretch} * kMaxSpeechClock /
-            (kStepsPerSecond * kSpeechClocksPerSample) +
-        2;
+        static_cast<std::size_t>(uint64_t{kLongestStretch} * kMaxSpeechClock /
+                                     (uint64_t{kStepsPerSecond} * kSpeechClocksPerSample) +
+                                 2);
+    static_assert(kSpeechSamplesInStretch == 482,
+                  "a stretch's speech samples at the fastest clock");
     std::array<SpeechSample, kSpeechSamplesInStretch> speechMade_{};
     std::size_t speechMadeCount_ = 0;
     uint64_t speechAt_ = 0;              // the step speechAccumulator has counted up to
@@ -260,7 +263,9 @@ class Machine {
     // edge: at most every one of them, up to this output rate (above it,
     // quiet stretches take the general path).
     static constexpr uint32_t kQuietOutputRateLimit = 192000;
-    std::array<uint32_t, std::size_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2>
+    std::array<uint32_t,
+               static_cast<std::size_t>(
+                   uint64_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2)>
         speechEdges_{};
     // The edges a quiet stretch looks back over for its queue's length to
     // repeat (8 at the normal speech clock and 48 kHz).
