@@ -41,9 +41,9 @@ struct RestingClock {
         }
         {
             auto clock = engine->lockClock();
-            clock->machine.garbageEnabled = false;
-            clock->machine.setMainsPower(true);
-            clock->machine.reset();
+            clock->board().garbageEnabled = false;
+            clock->board().setMainsPower(true);
+            clock->board().reset();
         }
         // The wall clock moves only when the loop sleeps; the run ends when
         // it reaches the seconds asked for.

@@ -16,35 +16,33 @@ WallClock platformWallClock() {
                      [signal] { signal->set(); }};
 }
 
-SoundLoop::SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock)
+SoundLoop::SoundLoop(GuardedClock& engine, SoundDevice& device, WallClock clock)
     : engine_(engine), device_(device), clock_(std::move(clock)),
-      pacer_(AudioEngine::kStreamAheadSamples, static_cast<int>(AudioEngine::kSampleRate)),
-      rendered_(AudioEngine::kBlockSamples), fill_([this](int16_t* samples) { fill(samples); }) {}
+      pacer_(StreamFormat::kStreamAheadSamples, static_cast<int>(StreamFormat::kSampleRate)),
+      rendered_(StreamFormat::kBlockSamples), fill_([this](int16_t* samples) { fill(samples); }) {}
 
 SoundLoop::~SoundLoop() {
-    auto clock = engine_.lockClock();
-    if (clock->byWallClock == this) {
-        clock->byWallClock = nullptr;
-    }
+    // Let go of the lock's hook even when run ended by an exception.
+    engine_.lockClock().letGoOf(this);
 }
 
 void SoundLoop::renderBlock() {
-    soundComesSoon_ = engine_.renderBlock(rendered_.data(), AudioEngine::kBlockSamples);
+    soundComesSoon_ = engine_.renderBlock(rendered_.data(), StreamFormat::kBlockSamples);
     convertBlock();
 }
 
 void SoundLoop::convertBlock() {
     std::transform(rendered_.begin(), rendered_.end(), block_.begin(), toPcm16);
-    pacer_.rendered(AudioEngine::kBlockSamples);
+    pacer_.rendered(StreamFormat::kBlockSamples);
 }
 
 // The device asks for a block: one that waited while the device rested, or
 // a new one once the pacer allows it.
 void SoundLoop::fill(int16_t* samples) {
     if (!resting_.takeWaiting(block_)) {
-        for (int64_t wait = pacer_.waitBeforeBlockUs(clock_.nowUs(), AudioEngine::kBlockSamples);
+        for (int64_t wait = pacer_.waitBeforeBlockUs(clock_.nowUs(), StreamFormat::kBlockSamples);
              wait > 0 && engine_.running.load();
-             wait = pacer_.waitBeforeBlockUs(clock_.nowUs(), AudioEngine::kBlockSamples)) {
+             wait = pacer_.waitBeforeBlockUs(clock_.nowUs(), StreamFormat::kBlockSamples)) {
             clock_.sleepUs(std::min<int64_t>(wait, 10000));
         }
         renderBlock();
@@ -55,7 +53,7 @@ void SoundLoop::fill(int16_t* samples) {
     }
     std::copy(block_.begin(), block_.end(), samples);
     if (engine_.onDeviceBlock) {
-        engine_.onDeviceBlock(samples, AudioEngine::kBlockSamples);
+        engine_.onDeviceBlock(samples, StreamFormat::kBlockSamples);
     }
 }
 
@@ -89,21 +87,21 @@ bool SoundLoop::play() {
     return rest;
 }
 
-void SoundLoop::catchUp(ClockParts& parts) {
+void SoundLoop::catchUp(VClock3::Clock& clock) {
     const int64_t now = clock_.nowUs();
     const int64_t behind = pacer_.behindSamples(now);
     if (behind > kMostCatchUpSamples) {
         pacer_.skip(behind - kMostCatchUpSamples);
     }
     bool rendered = false;
-    while (pacer_.behindSamples(now) >= AudioEngine::kBlockSamples) {
-        parts.render(rendered_.data(), AudioEngine::kBlockSamples);
+    while (pacer_.behindSamples(now) >= StreamFormat::kBlockSamples) {
+        clock.render(rendered_.data(), StreamFormat::kBlockSamples);
         convertBlock();
         resting_.renderedWhileResting(block_);
         rendered = true;
     }
     if (rendered) {
-        soundComesSoon_ = engine_.soundComesSoonIn(parts);
+        soundComesSoon_ = engine_.soundComesSoonIn(clock);
     }
     if (wakeForSound_ && resting_.soundWaiting()) {
         wakeForSound_ = false;
@@ -114,7 +112,7 @@ void SoundLoop::catchUp(ClockParts& parts) {
 bool SoundLoop::runByWallClock(bool resting, int64_t tryAtUs) {
     {
         auto clock = engine_.lockClock();
-        clock->byWallClock = this;
+        clock.runByWallClock(this);
         wakeForSound_ = resting;
     }
     int64_t watchfulUntilUs = 0;
@@ -134,14 +132,14 @@ bool SoundLoop::runByWallClock(bool resting, int64_t tryAtUs) {
             watchfulUntilUs = after + kWatchfulForUs;
         }
         if (openDevice) {
-            clock->byWallClock = nullptr;
+            clock.runByWallClock(nullptr);
         }
     }
     return openDevice;
 }
 
 void SoundLoop::run() {
-    engine_.lockClock()->machine.setOutputRate(AudioEngine::kSampleRate);
+    engine_.lockClock()->setOutputRate(StreamFormat::kSampleRate);
     pacer_.start(clock_.nowUs());
     Mode mode = openDevice() ? Mode::Playing : Mode::Missing;
     int64_t nextTryUs = clock_.nowUs() + kRetryUs;
@@ -162,5 +160,5 @@ void SoundLoop::run() {
             nextTryUs = clock_.nowUs() + kRetryUs;
         }
     }
-    engine_.lockClock()->byWallClock = nullptr;
+    engine_.lockClock().runByWallClock(nullptr);
 }

@@ -22,7 +22,8 @@
 // second, so that what the button starts is heard as soon as while playing.
 #pragma once
 
-#include "audio/audio_engine.h"
+#include "audio/guarded_clock.h"
+#include "audio/sound_stream.h"
 #include "platform/sound_output.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ struct WallClock {
 // The performance counter, the thread's own sleep and a wake signal.
 WallClock platformWallClock();
 
-class SoundLoop {
+class SoundLoop final : public WallClockHook {
   public:
     // A missing device is tried again this often; a device that gives no
     // buffer back for this long is missing.
@@ -50,31 +51,33 @@ class SoundLoop {
     // A backlog caught up by the wall clock: a device found stalled only
     // after two seconds, and a second more; beyond that (a suspended PC)
     // the host's resync puts the clock's time right.
-    static constexpr int64_t kMostCatchUpSamples = 3 * AudioEngine::kSampleRate;
+    static constexpr int64_t kMostCatchUpSamples = 3 * StreamFormat::kSampleRate;
     // By the wall clock the loop rests this long; for a while after a wake,
     // this long.
     static constexpr int64_t kRestStepUs = 1000000;
     static constexpr int64_t kWatchfulStepUs = 100000;
     static constexpr int64_t kWatchfulForUs = 2000000;
 
-    SoundLoop(AudioEngine& engine, SoundDevice& device, WallClock clock);
+    SoundLoop(GuardedClock& engine, SoundDevice& device, WallClock clock);
     ~SoundLoop();
     SoundLoop(const SoundLoop&) = delete;
     SoundLoop& operator=(const SoundLoop&) = delete;
     // Runs until the engine's running flag is false.
     void run();
+    // The clock run by the wall clock: these are the hook the loop gives the
+    // engine's lock while the device rests or is missing.
 
     // With the engine's lock held, while the loop runs the clock by the wall
     // clock: renders every block the wall clock says is due, and wakes the
     // loop when one of them is a sound for a resting device to play.
-    void catchUp(ClockParts& parts);
+    void catchUp(VClock3::Clock& clock) override;
     // Ends the loop's rest (a press, the engine stopping); any thread.
-    void wake() { clock_.wake(); }
+    void wake() override { clock_.wake(); }
 
   private:
     enum class Mode { Playing, Resting, Missing };
 
-    AudioEngine& engine_;
+    GuardedClock& engine_;
     SoundDevice& device_;
     WallClock clock_;
     StreamPacer pacer_;

@@ -45,7 +45,7 @@ HostClocks platformClocks() {
 ClockHost::SettingsLoad ClockHost::loadSettings() {
     SettingsLoad outcome;
     std::vector<SettingsGuess> guesses;
-    const SettingsFile primary = settings.loadFile(settingsPath, &guesses);
+    const SettingsFile primary = settings_.loadFile(settingsPath, &guesses);
     if (primary == SettingsFile::Loaded) {
         outcome.loaded = true;
         if (!guesses.empty()) {
@@ -54,10 +54,10 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
         return outcome;
     }
     if (primary == SettingsFile::Missing) {
-        outcome.loaded = settings.loadFile(settingsFallbackPath) == SettingsFile::Loaded;
+        outcome.loaded = settings_.loadFile(settingsFallbackPath) == SettingsFile::Loaded;
         return outcome;
     }
-    settings = Settings{};
+    settings_ = Settings{};
     if (primary == SettingsFile::Unreadable) {
         // Locked by another program, or not ours to read: it may well hold
         // good settings, so it is neither moved nor written over.
@@ -82,10 +82,10 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
     if (!bad.empty() && replaceFile(settingsPath, bad)) {
         outcome.problemMessage =
             u"Quillomat could not read its settings file, so it started with the default "
-            u"settings.\n\n" +
+            u"settings_.\n\n" +
             why + u"\n\nThe old file is kept as:\n\n" + bad +
             u"\n\nThe alarms in it are not set. Set them again, or correct the old file and put "
-            u"it back as settings.json while Quillomat is closed.";
+            u"it back as settings_.json while Quillomat is closed.";
         outcome.problemStatus = u"Settings could not be read and were kept as " + fileName(bad) +
                                 u". Started with default settings: the alarms in the old file "
                                 u"are not set.";
@@ -94,7 +94,7 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
         settingsPath.clear(); // never written over
         outcome.problemMessage =
             u"Quillomat could not read its settings file, so it started with the default "
-            u"settings.\n\n" +
+            u"settings_.\n\n" +
             why + u"\n\nThe file is left as it is:\n\n" + file +
             u"\n\nThe alarms in it are not set, and no settings will be saved until Quillomat "
             u"is started again with a settings file it can read.";
@@ -121,7 +121,7 @@ void ClockHost::tellGuessedSettings(const std::vector<SettingsGuess>& guesses,
     if (copied) {
         where = u"The file as it was is kept as:\n\n" + kept +
                 u"\n\nQuillomat now saves the settings it is using. Check them in the main "
-                u"window, or correct the kept file and put it back as settings.json while "
+                u"window, or correct the kept file and put it back as settings_.json while "
                 u"Quillomat is closed.";
     } else {
         where = u"The file could not be copied aside, so Quillomat leaves it as it is and saves "
@@ -137,13 +137,13 @@ void ClockHost::tellGuessedSettings(const std::vector<SettingsGuess>& guesses,
 }
 
 bool ClockHost::saveSettings() {
-    return !settingsPath.empty() && settings.saveTo(settingsPath);
+    return !settingsPath.empty() && settings_.saveTo(settingsPath);
 }
 
 std::vector<std::u16string> ClockHost::romFolderCandidates(const std::u16string& exe) const {
     std::vector<std::u16string> candidates;
-    if (!settings.rom_folder.empty()) {
-        candidates.push_back(settings.rom_folder);
+    if (!settings_.rom_folder.empty()) {
+        candidates.push_back(settings_.rom_folder);
     }
     const std::u16string separator(1, kPathSeparator);
     candidates.push_back(exe + separator + u"roms");
@@ -158,8 +158,9 @@ bool ClockHost::loadRoms(const std::u16string& folder, std::string& message) {
     if (!loadRomSet(wideFromUtf16(folder), romSet, message)) {
         return false;
     }
-    engine.lockClock()->machine.garbageEnabled = settings.power_up_garbage;
-    engine.installRoms(romSet);
+    auto clock = engine_.lockClock();
+    clock->apply(clockOptions(settings_, powerUpNoiseSeed_));
+    clock->loadRomSet(romSet);
     return true;
 }
 
@@ -186,27 +187,36 @@ std::u16string ClockHost::missingRomsMessage(const std::vector<RomFolderAttempt>
 }
 
 void ClockHost::rememberRomFolder(const std::u16string& folder) {
-    settings.rom_folder = folder;
+    settings_.rom_folder = folder;
     saveSettings();
 }
 
 void ClockHost::startClock(bool startAudio) {
-    {
-        auto clock = engine.lockClock();
-        applySoundSettings(*clock, settings);
-        clock->machine.setSpeechClock(static_cast<uint32_t>(settings.speech_clock_khz) * 1000u);
-    }
-    engine.coldStart();
+    applyClockOptions();
+    engine_.lockClock()->coldStart();
     putBackTimeAndSettings();
-    engine.lockClock()->machine.setMainsPower(true);
-    engine.soundComesSoon = [](const VClock3::Machine& machine) {
-        return soundComesSoon(machine.core.ram);
+    engine_.lockClock()->setMainsPower(true);
+    engine_.soundComesSoon = [](const VClock3::Clock& clock) {
+        return soundComesSoon(clock.ram());
     };
     if (startAudio) {
-        engine.start();
+        engine_.start();
     } else {
-        engine.lockClock()->machine.setOutputRate(AudioEngine::kSampleRate);
+        engine_.lockClock()->setOutputRate(AudioEngine::kSampleRate);
     }
+}
+
+void ClockHost::startAudio() {
+    engine_.start();
+}
+
+void ClockHost::setPowerUpNoiseSeed(uint32_t seed) {
+    powerUpNoiseSeed_ = seed;
+    applyClockOptions();
+}
+
+void ClockHost::applyClockOptions() {
+    engine_.lockClock()->apply(clockOptions(settings_, powerUpNoiseSeed_));
 }
 
 std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) {
@@ -220,7 +230,7 @@ std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) {
         return u"The system tray isn't available, so Quillomat started with its window showing." +
                also;
     }
-    if (settings.follow_pc_clock) {
+    if (settings_.follow_pc_clock) {
         return u"Ready. Following the PC clock." + also;
     }
     return u"Ready. The clock keeps its own time." + also;
@@ -236,7 +246,7 @@ std::u16string ClockHost::unwritableSettingsWarning() {
                u"\n\nSettings won't be saved. To save them, clear the file's Read-only "
                u"attribute in its Properties.";
     }
-    return u"Quillomat keeps its settings in settings.json next to Quillomat.exe, but it can't "
+    return u"Quillomat keeps its settings in settings_.json next to Quillomat.exe, but it can't "
            u"write to that folder:\n\n" +
            settingsPath +
            u"\n\nSettings won't be saved. Move Quillomat to a folder you can write to, such as "
@@ -244,31 +254,31 @@ std::u16string ClockHost::unwritableSettingsWarning() {
 }
 
 void ClockHost::shutDown() {
-    engine.stop();
+    engine_.stop();
     saveSettings();
 }
 
 void ClockHost::putBackTimeAndSettings() {
-    writeTimeAndSettings(engine.lockClock()->machine.core.ram, settings, clocks.pcNowMs());
+    writeTimeAndSettings(engine_.lockClock()->ram(), settings_, clocks.pcNowMs());
     memoryWiped_ = false;
     repeatedUntilMs_[0] = repeatedUntilMs_[1] = 0;
     catchUp_ = CatchUp{};
 }
 
-void applySoundSettings(ClockParts& clock, const Settings& record) {
-    clock.outputStage.volume = gainFromPercent(record.volume);
-    clock.outputStage.clockVolume = gainFromPercent(record.clock_volume_slider);
-    clock.outputStage.hiss = record.amplifier_hiss;
-    clock.outputStage.makeUpVolume = record.make_up_volume;
-    clock.machine.garbageEnabled = record.power_up_garbage;
-    clock.machine.speechChip.pitchExtraSample = !record.short_pitch;
-    clock.machine.speechChip.forceSlow = record.speak_slow;
-    clock.machine.speechChip.energyOffset = record.energy_offset;
-    const bool batteryLamp = record.backup_battery != 0;
-    if (batteryLamp != clock.displayReader.batteryLamp) {
-        clock.displayReader.batteryLamp = batteryLamp;
-        clock.displayReader.rebuildText();
-    }
+VClock3::ClockOptions clockOptions(const Settings& record, uint32_t powerUpNoiseSeed) {
+    VClock3::ClockOptions options;
+    options.speechClockHz = static_cast<uint32_t>(record.speech_clock_khz) * 1000u;
+    options.shortPitch = record.short_pitch;
+    options.speakSlow = record.speak_slow;
+    options.energyOffset = record.energy_offset;
+    options.powerUpNoise = record.power_up_garbage;
+    options.powerUpNoiseSeed = powerUpNoiseSeed;
+    options.batteryLamp = record.backup_battery != 0;
+    options.sliderGain = gainFromPercent(record.clock_volume_slider);
+    options.makeUpVolume = record.make_up_volume;
+    options.hiss = record.amplifier_hiss;
+    options.volume = gainFromPercent(record.volume);
+    return options;
 }
 
 // ------------------------------------------------------------------- running
@@ -284,18 +294,18 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     ClockReadout readout;
     int lateRinging = 0; // an alarm rung late started this tick
     {
-        auto clock = engine.lockClock();
-        counter = clock->displayReader.textChanges;
+        auto clock = engine_.lockClock();
+        counter = clock->displayTextChanges();
         if (counter != lastDisplayCounter_) {
-            outcome.displayText = clock->displayReader.displayText;
+            outcome.displayText = clock->displayText();
         }
         const uint32_t mask = clock->buttonsSeen();
-        ClockRam& ram = clock->machine.core.ram;
+        ClockRam& ram = clock->ram();
         keepTime(ram, mask, now, outcome, lateRinging);
-        reEnableStoppedAlarm(alarmMonitor, ram, now);
+        reEnableStoppedAlarm(alarmMonitor_, ram, now);
         readout = readClockSettings(ram);
-        noteAlarmButtons(alarmMonitor, mask, now);
-        outcome.talking = clock->machine.talking;
+        noteAlarmButtons(alarmMonitor_, mask, now);
+        outcome.talking = clock->talking();
         if (request.wantRam) {
             outcome.ramRead = true;
             outcome.ram = ram;
@@ -342,16 +352,16 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
 void ClockHost::followSettings(const ClockReadout& readout, TickOutcome& outcome) {
     const bool hostsOwn = memoryWiped_ || repeatedUntilMs_[0] != 0 || repeatedUntilMs_[1] != 0;
     const bool followAlarms =
-        alarmMonitor.pendingReEnable == 0 && !timeSync.syncPaused && !hostsOwn;
-    const FollowResult followed =
-        followClockSettings(readout, settings, followAlarms, !timeSync.syncPaused && !memoryWiped_);
+        alarmMonitor_.pendingReEnable == 0 && !timeSync_.syncPaused && !hostsOwn;
+    const FollowResult followed = followClockSettings(readout, settings_, followAlarms,
+                                                      !timeSync_.syncPaused && !memoryWiped_);
     outcome.alarm1Changed = followed.alarm1Changed;
     outcome.alarm2Changed = followed.alarm2Changed;
     outcome.chimesChanged = followed.chimesChanged;
-    outcome.alarms[0] = settings.alarm(1);
-    outcome.alarms[1] = settings.alarm(2);
-    outcome.chime = settings.chime;
-    outcome.announce = settings.announce;
+    outcome.alarms[0] = settings_.alarm(1);
+    outcome.alarms[1] = settings_.alarm(2);
+    outcome.chime = settings_.chime;
+    outcome.announce = settings_.announce;
     if (followed.alarm1Changed || followed.alarm2Changed || followed.chimesChanged) {
         saveSettings();
     }
@@ -360,15 +370,15 @@ void ClockHost::followSettings(const ClockReadout& readout, TickOutcome& outcome
 // The sound device, told once each way; a stopped audio thread; an alarm
 // that will not be heard.
 void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
-    if (engine.soundDeviceTried.load()) {
-        const int open = engine.soundDeviceOpen.load() ? 1 : 0;
+    if (engine_.soundDeviceTried.load()) {
+        const int open = engine_.soundDeviceOpen.load() ? 1 : 0;
         if (soundKnown_ != -1 && open != soundKnown_) {
             outcome.notices.push_back(open ? std::u16string(kSoundBackText)
                                            : std::u16string(kSoundLostText));
         }
         soundKnown_ = open;
     }
-    if (engine.audioFailed.load() && !clockStoppedTold_) {
+    if (engine_.audioFailed.load() && !clockStoppedTold_) {
         clockStoppedTold_ = true;
         outcome.notices.push_back(kClockStoppedText);
     }
@@ -386,7 +396,7 @@ void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
 void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRinging,
                           TickOutcome& outcome) {
     const int ringing = ringingAlarm(readout.sounding);
-    outcome.alarmStatus = alarmMonitorStep(alarmMonitor, ringing, now, timeSync.syncPaused);
+    outcome.alarmStatus = alarmMonitorStep(alarmMonitor_, ringing, now, timeSync_.syncPaused);
     if (!outcome.alarmStatus.empty() && ringing != 0) {
         if (lateRinging == ringing && catchUp_.explain) {
             outcome.alarmStatus = lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep,
@@ -407,8 +417,8 @@ void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRin
 void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
                          int& lateRinging) {
     const int64_t pcNow = clocks.pcNowMs();
-    const int64_t expected = clockTimeMs(pcNow, settings.offset_seconds);
-    if (catchUp_.alarm != 0 && timeSync.syncPaused) {
+    const int64_t expected = clockTimeMs(pcNow, settings_.offset_seconds);
+    if (catchUp_.alarm != 0 && timeSync_.syncPaused) {
         catchUp_ = CatchUp{}; // Experiments opened: the user is setting the clock by hand
     }
     if (catchUp_.alarm != 0) {
@@ -429,7 +439,7 @@ void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome
         return;
     }
     ResyncSeen seen;
-    const ResyncResult resync = resyncOrAdopt(timeSync, settings, ram, mask, now, pcNow, &seen);
+    const ResyncResult resync = resyncOrAdopt(timeSync_, settings_, ram, mask, now, pcNow, &seen);
     outcome.adopted = resync == ResyncResult::Adopted;
     if (seen.ran) {
         const bool asleep = pcSlept_;
@@ -474,8 +484,8 @@ void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome
 }
 
 void ClockHost::resyncSoon(bool resumed) {
-    if (!timeSync.buttonsTouched) {
-        timeSync.resyncNotBefore = 0;
+    if (!timeSync_.buttonsTouched) {
+        timeSync_.resyncNotBefore = 0;
     }
     if (resumed) {
         pcSlept_ = true;
@@ -485,55 +495,55 @@ void ClockHost::resyncSoon(bool resumed) {
 
 std::u16string ClockHost::inaudibleAlarmWarning() const {
     std::u16string subject;
-    if (settings.alarm1_on && settings.alarm2_on) {
+    if (settings_.alarm1_on && settings_.alarm2_on) {
         subject = u"Alarms 1 and 2 are on";
-    } else if (settings.alarm1_on || settings.alarm2_on) {
-        subject = alarmText(settings.alarm1_on ? 1 : 2) + u" is on";
+    } else if (settings_.alarm1_on || settings_.alarm2_on) {
+        subject = alarmText(settings_.alarm1_on ? 1 : 2) + u" is on";
     } else {
         return std::u16string();
     }
     std::u16string why;
     if (soundKnown_ == 0) {
         why = u"there is no sound device";
-    } else if (settings.volume <= 0) {
+    } else if (settings_.volume <= 0) {
         why = u"the volume is 0";
-    } else if (settings.clock_volume_slider <= 0) {
+    } else if (settings_.clock_volume_slider <= 0) {
         why = u"the clock's volume slider is 0";
     } else {
         return std::u16string();
     }
     return subject + u", but " + why + u": " +
-           (settings.alarm1_on && settings.alarm2_on ? u"they" : u"it") + u" will ring silently.";
+           (settings_.alarm1_on && settings_.alarm2_on ? u"they" : u"it") + u" will ring silently.";
 }
 
 bool ClockHost::timeFields(bool force, bool editing, TimeFields& fields) {
-    return timeFieldsToShow(timeSync, clockTimeMs(clocks.pcNowMs(), settings.offset_seconds), force,
-                            editing, fields);
+    return timeFieldsToShow(timeSync_, clockTimeMs(clocks.pcNowMs(), settings_.offset_seconds),
+                            force, editing, fields);
 }
 
 SetTimeOutcome ClockHost::setTimeAndDate(const TimeChoice& choice) {
     const int64_t pcNow = clocks.pcNowMs();
     const SetTimeResult result =
-        chooseTimeAndDate(choice, clockTimeMs(pcNow, settings.offset_seconds), pcNow);
+        chooseTimeAndDate(choice, clockTimeMs(pcNow, settings_.offset_seconds), pcNow);
     if (!result.ok) {
         return SetTimeOutcome{false, result.message};
     }
-    settings.offset_seconds = result.offsetSeconds;
-    settings.follow_pc_clock = false;
-    writeClockTime(engine.lockClock()->machine.core.ram,
-                   clockTimeMs(clocks.pcNowMs(), settings.offset_seconds));
-    timeSync.fieldsEdited = false;
-    timeSync.lastMinuteShown = choice.minute;
+    settings_.offset_seconds = result.offsetSeconds;
+    settings_.follow_pc_clock = false;
+    writeClockTime(engine_.lockClock()->ram(),
+                   clockTimeMs(clocks.pcNowMs(), settings_.offset_seconds));
+    timeSync_.fieldsEdited = false;
+    timeSync_.lastMinuteShown = choice.minute;
     saveSettings();
     return SetTimeOutcome{true, result.message};
 }
 
 std::u16string ClockHost::setFollowPcClock(bool follow) {
-    settings.follow_pc_clock = follow;
+    settings_.follow_pc_clock = follow;
     std::u16string status;
     if (follow) {
-        settings.offset_seconds = 0;
-        writeClockTime(engine.lockClock()->machine.core.ram, clocks.pcNowMs());
+        settings_.offset_seconds = 0;
+        writeClockTime(engine_.lockClock()->ram(), clocks.pcNowMs());
         status = u"Following the PC clock.";
     } else {
         status = u"Not following the PC clock. The clock keeps its own time from now on.";
@@ -543,8 +553,8 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
 }
 
 std::u16string ClockHost::stopAlarm() {
-    const unsigned char sounding = engine.lockClock()->machine.core.ram[ClockCell::kAlarmSounding];
-    const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor, sounding, clocks.tickMs());
+    const unsigned char sounding = engine_.lockClock()->ram()[ClockCell::kAlarmSounding];
+    const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor_, sounding, clocks.tickMs());
     if (decision.alarm != 0) {
         pressButton(decision.button);
     }
@@ -554,50 +564,54 @@ std::u16string ClockHost::stopAlarm() {
 std::u16string ClockHost::speakButton(ClockButton button) {
     bool ignored = false;
     {
-        auto clock = engine.lockClock();
-        const bool sounding = (clock->machine.core.ram[ClockCell::kAlarmSounding] & 15) != 0;
-        ignored = clock->machine.talking && !(button == ClockButton::SnoozeDate && sounding);
-        clock->pressButton(static_cast<int>(button), ClockParts::kPressMs);
+        auto clock = engine_.lockClock();
+        const bool sounding = (clock->ram()[ClockCell::kAlarmSounding] & 15) != 0;
+        ignored = clock->talking() && !(button == ClockButton::SnoozeDate && sounding);
+        clock->press(button);
     }
     talkingWarned_ = talkingWarned_ || ignored;
     return ignored ? std::u16string(kTalkingWarning) : std::u16string();
 }
 
 void ClockHost::pressButton(ClockButton button) {
-    engine.lockClock()->pressButton(static_cast<int>(button), ClockParts::kPressMs);
+    engine_.lockClock()->press(button);
 }
 
 void ClockHost::holdButton(ClockButton button, bool held) {
-    engine.lockClock()->holdButton(static_cast<int>(button), held);
+    engine_.lockClock()->hold(button, held);
 }
 
 void ClockHost::releaseIfDown(ClockButton button) {
-    auto clock = engine.lockClock();
-    if (clock->machine.buttons & buttonBit(button)) {
-        clock->holdButton(static_cast<int>(button), false);
+    auto clock = engine_.lockClock();
+    if (clock->isDown(button)) {
+        clock->hold(button, false);
     }
 }
 
 void ClockHost::releaseAllButtons() {
-    engine.lockClock()->releaseAllButtons();
+    engine_.lockClock()->releaseAllButtons();
 }
 
 std::u16string ClockHost::displayText() {
-    return engine.lockClock()->displayReader.displayText;
+    return engine_.lockClock()->displayText();
+}
+
+void ClockHost::timeFieldsEdited() {
+    timeSync_.fieldsEdited = true;
 }
 
 void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
     if (alarm != 1 && alarm != 2) {
         return;
     }
-    settings.setAlarm(alarm, setting);
+    settings_.setAlarm(alarm, setting);
     repeatedUntilMs_[alarm - 1] = 0; // the user's own setting wins
-    writeClockAlarm(engine.lockClock()->machine.core.ram, alarm, setting);
+    writeClockAlarm(engine_.lockClock()->ram(), alarm, setting);
     saveSettings();
 }
 
 std::u16string ClockHost::alarmStatus(int alarm) {
-    const AlarmSetting setting = settings.alarm(alarm);
+    const AlarmSetting setting = settings_.alarm(alarm);
     if (!setting.on) {
         return alarmText(alarm) + u" off.";
     }
@@ -613,69 +627,64 @@ std::u16string ClockHost::alarmStatus(int alarm) {
 }
 
 void ClockHost::setChime(int index) {
-    setInterval(settings.chime, ClockCell::kChime, index);
+    setInterval(settings_.chime, ClockCell::kChime, index);
 }
 
 void ClockHost::setAnnounce(int index) {
-    setInterval(settings.announce, ClockCell::kAnnounce, index);
+    setInterval(settings_.announce, ClockCell::kAnnounce, index);
 }
 
 // Chime and announce alike: the setting, its cell, the file.
 void ClockHost::setInterval(int32_t& setting, int cell, int index) {
     setting = index & 3;
-    engine.lockClock()->machine.core.ram[static_cast<std::size_t>(cell)] =
-        static_cast<unsigned char>(index & 3);
+    engine_.lockClock()->setCell(cell, index & 3);
     saveSettings();
 }
 
 void ClockHost::setVolume(int percent, bool save) {
-    settings.volume = percent;
-    engine.lockClock()->outputStage.volume = gainFromPercent(percent);
-    if (save) {
-        saveSettings();
-    }
+    setClockSetting(ClockSetting::Volume, percent, save);
 }
 
 void ClockHost::setStartInTray(bool start) {
-    settings.start_in_system_tray = start;
+    settings_.start_in_system_tray = start;
     saveSettings();
 }
 
 void ClockHost::setGlobalHotkeys(bool on) {
-    settings.global_hotkeys = on;
+    settings_.global_hotkeys = on;
     saveSettings();
 }
 
 void ClockHost::setWakeForAlarms(bool on) {
-    settings.wake_for_alarms = on;
+    settings_.wake_for_alarms = on;
     saveSettings();
 }
 
 int64_t ClockHost::wakeTimeMs() const {
-    if (!settings.wake_for_alarms) {
+    if (!settings_.wake_for_alarms) {
         return 0;
     }
-    const AlarmSetting alarms[2] = {settings.alarm(1), settings.alarm(2)};
-    return nextAlarmPcMs(alarms, clocks.pcNowMs(), settings.offset_seconds);
+    const AlarmSetting alarms[2] = {settings_.alarm(1), settings_.alarm(2)};
+    return nextAlarmPcMs(alarms, clocks.pcNowMs(), settings_.offset_seconds);
 }
 
 void ClockHost::setLargeDisplayPlace(int x, int y, int width, int height) {
     const auto held = [](int value, int low) {
         return std::clamp(value, low, static_cast<int>(kWindowPlaceLimit));
     };
-    settings.large_display_x = held(x, -kWindowPlaceLimit);
-    settings.large_display_y = held(y, -kWindowPlaceLimit);
-    settings.large_display_width = held(width, 0);
-    settings.large_display_height = held(height, 0);
+    settings_.large_display_x = held(x, -kWindowPlaceLimit);
+    settings_.large_display_y = held(y, -kWindowPlaceLimit);
+    settings_.large_display_width = held(width, 0);
+    settings_.large_display_height = held(height, 0);
     saveSettings();
 }
 
 std::u16string ClockHost::closeQuestion() const {
     std::u16string subject;
-    if (settings.alarm1_on) {
+    if (settings_.alarm1_on) {
         subject = u"Alarm 1";
     }
-    if (settings.alarm2_on) {
+    if (settings_.alarm2_on) {
         subject += subject.empty() ? u"Alarm 2" : u" and alarm 2";
     }
     if (subject.empty()) {
@@ -687,43 +696,73 @@ std::u16string ClockHost::closeQuestion() const {
 // --------------------------------------------------------------- experiments
 
 std::u16string ClockHost::pauseTimeSync() {
-    timeSync.syncPaused = true;
+    timeSync_.syncPaused = true;
     return u"Time sync paused while Experiments is open.";
 }
 
 std::u16string ClockHost::resumeTimeSync() {
-    timeSync.syncPaused = false;
+    timeSync_.syncPaused = false;
     putBackTimeAndSettings();
     return u"Experiments closed. Time sync is back on and the clock's settings were put back.";
 }
 
 void ClockHost::setSpeechClock(int kilohertz) {
-    settings.speech_clock_khz = kilohertz;
-    engine.lockClock()->machine.setSpeechClock(static_cast<uint32_t>(kilohertz) * 1000u);
-    saveSettings();
+    setClockSetting(ClockSetting::SpeechClockKhz, kilohertz);
 }
 
-void ClockHost::soundSettingsChanged(bool save) {
-    applySoundSettings(*engine.lockClock(), settings);
+void ClockHost::setClockSetting(ClockSetting setting, int value, bool save) {
+    Settings& s = settings_;
+    switch (setting) {
+    case ClockSetting::Volume:
+        s.volume = std::clamp(value, 0, 100);
+        break;
+    case ClockSetting::ClockVolumeSlider:
+        s.clock_volume_slider = std::clamp(value, 0, 100);
+        break;
+    case ClockSetting::MakeUpVolume:
+        s.make_up_volume = value != 0;
+        break;
+    case ClockSetting::AmplifierHiss:
+        s.amplifier_hiss = value != 0;
+        break;
+    case ClockSetting::PowerUpNoise:
+        s.power_up_garbage = value != 0;
+        break;
+    case ClockSetting::ShortPitch:
+        s.short_pitch = value != 0;
+        break;
+    case ClockSetting::SpeakSlow:
+        s.speak_slow = value != 0;
+        break;
+    case ClockSetting::EnergyOffset:
+        s.energy_offset = std::clamp(value, -kEnergyOffsetLimit, kEnergyOffsetLimit);
+        break;
+    case ClockSetting::BackupBattery:
+        s.backup_battery = std::clamp(value, 0, 2);
+        break;
+    case ClockSetting::SpeechClockKhz:
+        s.speech_clock_khz = std::clamp(value, kSpeechClockMinKhz, kSpeechClockMaxKhz);
+        break;
+    }
+    applyClockOptions();
     if (save) {
         saveSettings();
     }
 }
 
 ClockRam ClockHost::readRam() {
-    return engine.lockClock()->machine.core.ram;
+    return engine_.lockClock()->ram();
 }
 
 void ClockHost::writeRamCell(int address, int value) {
-    engine.lockClock()->machine.core.ram[static_cast<std::size_t>(address) & 127] =
-        static_cast<unsigned char>(value & 15);
+    engine_.lockClock()->setCell(address, value);
 }
 
 std::u16string ClockHost::powerFailure(bool comesBack) {
-    engine.lockClock()->machine.setMainsPower(false);
+    engine_.lockClock()->setMainsPower(false);
     powerBackDueMs_ = comesBack ? clocks.tickMs() + kPowerBackMs : 0;
     const std::u16string seconds = wholeSeconds(kPowerBackMs);
-    return settings.backup_battery == 2
+    return settings_.backup_battery == 2
                ? u"Power failure, and there's no backup battery. Power comes back in " + seconds +
                      u"."
                : u"Power failure. Running on the backup battery for " + seconds + u".";
@@ -731,9 +770,9 @@ std::u16string ClockHost::powerFailure(bool comesBack) {
 
 std::u16string ClockHost::powerBack() {
     powerBackDueMs_ = 0;
-    if (settings.backup_battery == 2) {
+    if (settings_.backup_battery == 2) {
         plugInWithoutBattery();
-        if (!timeSync.syncPaused) {
+        if (!timeSync_.syncPaused) {
             // Experiments was closed while the power was off: nothing is
             // left to put the settings back later, so it is done now.
             putBackTimeAndSettings();
@@ -743,7 +782,7 @@ std::u16string ClockHost::powerBack() {
         return u"Mains power is back. With no backup battery the clock forgot everything. Put "
                u"back time and settings, or close Experiments, to restore them.";
     }
-    engine.lockClock()->machine.setMainsPower(true);
+    engine_.lockClock()->setMainsPower(true);
     return u"Mains power is back.";
 }
 
@@ -751,11 +790,7 @@ std::u16string ClockHost::powerBack() {
 // up, the mains on and the microcontroller reset.
 void ClockHost::plugInWithoutBattery() {
     memoryWiped_ = true;
-    auto clock = engine.lockClock();
-    clock->machine.core.ram.fill(0);
-    clock->releaseAllButtons();
-    clock->machine.setMainsPower(true);
-    clock->machine.reset();
+    engine_.lockClock()->plugInWithoutBattery();
 }
 
 std::u16string ClockHost::resetClock() {

@@ -35,9 +35,24 @@ struct HostClocks {
 // The PC's own clocks.
 HostClocks platformClocks();
 
-// The sound and speech settings into the clock's parts (the caller holds
-// the engine's lock).
-void applySoundSettings(ClockParts& clock, const Settings& settings);
+// The user's settings as the clock takes them: the one way they reach it.
+VClock3::ClockOptions clockOptions(const Settings& settings, uint32_t powerUpNoiseSeed = 0);
+
+// The settings of the clock itself (the Experiments window's, the PC
+// volume, the speech chip's clock): each changed through one path that
+// puts it in the record, applies it to the clock and saves it.
+enum class ClockSetting {
+    Volume,            // percent
+    ClockVolumeSlider, // percent
+    MakeUpVolume,
+    AmplifierHiss,
+    PowerUpNoise,
+    ShortPitch,
+    SpeakSlow,
+    EnergyOffset,  // -kEnergyOffsetLimit to kEnergyOffsetLimit
+    BackupBattery, // 0 good, 1 low, 2 missing
+    SpeechClockKhz,
+};
 
 // What the windows ask of a tick.
 struct TickRequest {
@@ -114,15 +129,14 @@ class ClockHost {
         u"The clock has stopped: Quillomat ran out of memory. Its alarms will not ring until "
         u"Quillomat is closed and started again.";
 
-    AudioEngine engine;
-    Settings settings;
-    TimeSyncState timeSync;
-    AlarmMonitorState alarmMonitor;
     HostClocks clocks = platformClocks();
     // Where settings.json is written and, failing that, read from; an empty
     // path is never written.
     std::u16string settingsPath;
     std::u16string settingsFallbackPath;
+
+    // What the windows show of the settings.
+    const Settings& settings() const { return settings_; }
 
     // --- start-up, in the program's order
     // settings.json, or the read-only copy when there is none. A
@@ -157,9 +171,17 @@ class ClockHost {
     static std::u16string missingRomsMessage(const std::vector<RomFolderAttempt>& attempts);
     // A folder the user picked that worked: remembered in the settings.
     void rememberRomFolder(const std::u16string& folder);
+    // The power-up noise the same every run (tools and tests); before
+    // loadRoms.
+    void setPowerUpNoiseSeed(uint32_t seed);
     // Sound settings, speech clock, a second with the mains off, the time and
     // settings put back, mains on; then the audio thread when startAudio.
     void startClock(bool startAudio);
+    // The audio thread, when startClock did not start it; and what it found
+    // of the sound device (tried: it has tried to open it).
+    void startAudio();
+    bool soundDeviceTried() const { return engine_.soundDeviceTried.load(); }
+    bool soundDeviceOpen() const { return engine_.soundDeviceOpen.load(); }
     // The first status message; it also says when an alarm that is on
     // cannot be heard.
     std::u16string firstStatus(bool soundDeviceOpen, bool trayFallback);
@@ -180,6 +202,8 @@ class ClockHost {
     std::u16string inaudibleAlarmWarning() const;
     // The time fields' selections, when they are to change.
     bool timeFields(bool force, bool editing, TimeFields& fields);
+    // The user chose a value in a time field: it is kept until set.
+    void timeFieldsEdited();
     SetTimeOutcome setTimeAndDate(const TimeChoice& choice);
     // Follow PC clock checked or unchecked; the status to show.
     std::u16string setFollowPcClock(bool follow);
@@ -217,8 +241,8 @@ class ClockHost {
     void setLargeDisplayPlace(int x, int y, int width, int height);
     // Whether an alarm rings now, or is snoozed, as the alarm monitor last
     // saw it.
-    bool alarmRinging() const { return alarmMonitor.lastRinging != 0; }
-    bool alarmSnoozed() const { return alarmMonitor.snoozedAlarm != 0; }
+    bool alarmRinging() const { return alarmMonitor_.lastRinging != 0; }
+    bool alarmSnoozed() const { return alarmMonitor_.snoozedAlarm != 0; }
     // The question before closing with an alarm on, or empty.
     std::u16string closeQuestion() const;
 
@@ -227,9 +251,9 @@ class ClockHost {
     std::u16string pauseTimeSync();
     std::u16string resumeTimeSync();
     void setSpeechClock(int kilohertz);
-    // The sound and speech settings, changed in the record, into the engine
-    // and the file (save false: only the engine, during a drag).
-    void soundSettingsChanged(bool save = true);
+    // One of the clock's settings changed (save false: only the clock,
+    // during a drag).
+    void setClockSetting(ClockSetting setting, int value, bool save = true);
     ClockRam readRam();
     void writeRamCell(int address, int value);
     // The mains off; the tick brings them back kPowerBackMs later unless
@@ -245,6 +269,15 @@ class ClockHost {
     bool saveSettings();
 
   private:
+    // The driver that runs the host in emulated time stands for the audio
+    // thread: it renders the blocks and plays the sound device's part.
+    friend class HostDriver;
+
+    AudioEngine engine_;
+    Settings settings_;
+    TimeSyncState timeSync_;
+    AlarmMonitorState alarmMonitor_;
+    uint32_t powerUpNoiseSeed_ = 0;
     int lastDisplayCounter_ = -1;
     uint64_t lastTickMs_ = 0;
     bool pcSlept_ = false; // since the last resync
@@ -286,4 +319,5 @@ class ClockHost {
     void putBackTimeAndSettings();
     void plugInWithoutBattery();
     void setInterval(int32_t& setting, int cell, int index);
+    void applyClockOptions();
 };

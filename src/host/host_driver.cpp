@@ -44,8 +44,20 @@ void HostDriver::movePcClock(int64_t ms) {
 }
 
 void HostDriver::setSoundDevice(bool present) {
-    host.engine.soundDeviceOpen = present;
-    host.engine.soundDeviceTried = true;
+    host.engine_.soundDeviceOpen = present;
+    host.engine_.soundDeviceTried = true;
+}
+
+void HostDriver::audioFails() {
+    host.engine_.audioFailed = true;
+}
+
+uint64_t HostDriver::steps() {
+    return host.engine_.lockClock()->steps();
+}
+
+void HostDriver::withClock(const std::function<void(VClock3::Clock& clock)>& see) {
+    see(*host.engine_.lockClock());
 }
 
 void HostDriver::run(int64_t ms, int64_t devicePeriodUs) {
@@ -60,7 +72,7 @@ void HostDriver::run(int64_t ms, int64_t devicePeriodUs) {
         if (renderUs > endUs) {
             return;
         }
-        host.engine.renderBlock(block, AudioEngine::kBlockSamples);
+        host.engine_.renderBlock(block, AudioEngine::kBlockSamples);
         pacer_.rendered(AudioEngine::kBlockSamples);
         if (onBlock) {
             onBlock(block, AudioEngine::kBlockSamples);
@@ -71,7 +83,7 @@ void HostDriver::run(int64_t ms, int64_t devicePeriodUs) {
 
 void HostDriver::runBlock(float* block) {
     advanceTo(wallUs_);
-    host.engine.renderBlock(block, AudioEngine::kBlockSamples);
+    host.engine_.renderBlock(block, AudioEngine::kBlockSamples);
     pacer_.rendered(AudioEngine::kBlockSamples);
     if (onBlock) {
         onBlock(block, AudioEngine::kBlockSamples);

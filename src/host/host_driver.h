@@ -53,6 +53,14 @@ class HostDriver {
     // The sound device goes away or comes back: the clock runs on by the
     // wall clock either way, as the audio thread's loop does.
     void setSoundDevice(bool present);
+    // The audio thread gives up (it could not get memory).
+    void audioFails();
+
+    // The emulated time: the clock's steps.
+    uint64_t steps();
+    // The clock under its lock, for a tool that watches it (the runner's
+    // speech and trace observers).
+    void withClock(const std::function<void(VClock3::Clock& clock)>& see);
 
     // The PC's local time, the host's tick count and the wall time.
     int64_t pcNowMs() const;

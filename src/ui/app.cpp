@@ -97,11 +97,10 @@ std::array<HWND, 4> App::secondaryWindows() const {
 
 std::u16string App::firstStatus(bool trayFallback) {
     // A device that takes a moment to open is not a missing device.
-    const AudioEngine& engine = host_.engine;
-    for (int waited = 0; !engine.soundDeviceTried && waited < 3000; waited += 20) {
+    for (int waited = 0; !host_.soundDeviceTried() && waited < 3000; waited += 20) {
         Sleep(20);
     }
-    return host_.firstStatus(engine.soundDeviceOpen, trayFallback);
+    return host_.firstStatus(host_.soundDeviceOpen(), trayFallback);
 }
 
 // Hidden in the tray when asked and the tray is there (it may come late
@@ -115,7 +114,7 @@ void App::showAtStart(int showCommand, bool trayStart) {
     tray_.setOwner(main_.window(), kit_.instance);
     if (trayStart) {
         tray_.add();
-        host_.engine.start();
+        host_.startAudio();
     }
     for (int attempt = 0; trayStart && !tray_.shown() && attempt < 20; ++attempt) {
         if (tray_.add()) {
@@ -129,7 +128,7 @@ void App::showAtStart(int showCommand, bool trayStart) {
     } else {
         ShowWindow(main_.window(), showCommand);
         UpdateWindow(main_.window());
-        host_.engine.start();
+        host_.startAudio();
         if (!trayStart) {
             tray_.add();
         }
@@ -182,7 +181,7 @@ int App::run(int showCommand) {
 
     registerWindowClasses();
     main_.create();
-    const bool trayStart = host_.settings.start_in_system_tray;
+    const bool trayStart = host_.settings().start_in_system_tray;
     showAtStart(showCommand, trayStart);
     const bool trayFallback = trayStart && !tray_.shown();
 
@@ -192,7 +191,7 @@ int App::run(int showCommand) {
                     MB_OK | MB_ICONWARNING);
     }
     setStatus(firstStatus(trayFallback));
-    if (host_.settings.global_hotkeys) {
+    if (host_.settings().global_hotkeys) {
         registerHotkeys(); // a hotkey another program holds is told after the first status
     }
     if (!settingsLoad.problemMessage.empty()) {

@@ -14,6 +14,22 @@ std::u16string decimal(unsigned value) {
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
+// The clock setting each check box stands for.
+ClockSetting checkBoxSetting(int id) {
+    switch (id) {
+    case IDC_EXP_HISS:
+        return ClockSetting::AmplifierHiss;
+    case IDC_EXP_MAKE_UP:
+        return ClockSetting::MakeUpVolume;
+    case IDC_EXP_GARBAGE:
+        return ClockSetting::PowerUpNoise;
+    case IDC_EXP_SHORT_PITCH:
+        return ClockSetting::ShortPitch;
+    default:
+        return ClockSetting::SpeakSlow;
+    }
+}
+
 } // namespace
 
 int ExperimentsWindow::selectedRow() const {
@@ -85,7 +101,7 @@ bool ExperimentsWindow::speechClockField(unsigned& value) const {
 }
 
 void ExperimentsWindow::speechClockChanged(int code) {
-    const Settings& settings = shell_.host().settings;
+    const Settings& settings = shell_.host().settings();
     unsigned value = 0;
     const bool valid = speechClockField(value);
     if (code == EN_CHANGE) {
@@ -112,7 +128,7 @@ void ExperimentsWindow::checkSpeechClockAfterLeaving() {
         speechClockField(value)) {
         return;
     }
-    const int kept = shell_.host().settings.speech_clock_khz;
+    const int kept = shell_.host().settings().speech_clock_khz;
     char text[128];
     std::snprintf(text, sizeof text,
                   "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
@@ -135,7 +151,7 @@ void ExperimentsWindow::createSpeechClockField(const ControlEntry& entry) {
         shell_.kit().instance, nullptr);
     SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
     SendMessageW(upDown, UDM_SETRANGE32, kSpeechClockMinKhz, kSpeechClockMaxKhz);
-    SendMessageW(upDown, UDM_SETPOS32, 0, shell_.host().settings.speech_clock_khz);
+    SendMessageW(upDown, UDM_SETPOS32, 0, shell_.host().settings().speech_clock_khz);
     UDACCEL steps[3] = {{0, 10}, {2, 50}, {4, 100}};
     SendMessageW(upDown, UDM_SETACCEL, 3, reinterpret_cast<LPARAM>(steps));
 }
@@ -178,7 +194,7 @@ void ExperimentsWindow::createRamList(const ControlEntry& entry) {
 void ExperimentsWindow::createControls() {
     HWND window = window_;
     ClockHost& host = shell_.host();
-    const Settings& settings = host.settings;
+    const Settings& settings = host.settings();
     for (const ControlEntry& entry : kExperimentsControls) {
         if (entry.kind == ControlKind::NumberField) {
             createSpeechClockField(entry);
@@ -275,41 +291,27 @@ bool ExperimentsWindow::onCommand(int id, int code) {
 bool ExperimentsWindow::soundSettingCommand(int id, int code) {
     HWND window = window_;
     ClockHost& host = shell_.host();
-    Settings& settings = host.settings;
     switch (id) {
     case IDC_EXP_HISS:
     case IDC_EXP_MAKE_UP:
     case IDC_EXP_GARBAGE:
+    case IDC_EXP_SHORT_PITCH:
+    case IDC_EXP_SPEAK_SLOW:
         if (code == BN_CLICKED) {
-            settings.power_up_garbage = isChecked(window, IDC_EXP_GARBAGE);
-            settings.make_up_volume = isChecked(window, IDC_EXP_MAKE_UP);
-            settings.amplifier_hiss = isChecked(window, IDC_EXP_HISS);
-            host.soundSettingsChanged();
+            host.setClockSetting(checkBoxSetting(id), isChecked(window, id));
         }
         return true;
     case IDC_EXP_BATTERY:
         if (code == CBN_SELCHANGE && comboSelection(window, IDC_EXP_BATTERY) >= 0) {
-            settings.backup_battery = comboSelection(window, IDC_EXP_BATTERY);
-            host.soundSettingsChanged();
-        }
-        return true;
-    case IDC_EXP_SHORT_PITCH:
-        if (code == BN_CLICKED) {
-            settings.short_pitch = isChecked(window, IDC_EXP_SHORT_PITCH);
-            host.soundSettingsChanged();
-        }
-        return true;
-    case IDC_EXP_SPEAK_SLOW:
-        if (code == BN_CLICKED) {
-            settings.speak_slow = isChecked(window, IDC_EXP_SPEAK_SLOW);
-            host.soundSettingsChanged();
+            host.setClockSetting(ClockSetting::BackupBattery,
+                                 comboSelection(window, IDC_EXP_BATTERY));
         }
         return true;
     case IDC_EXP_ENERGY_OFFSET:
         if (code == CBN_SELCHANGE && comboSelection(window, IDC_EXP_ENERGY_OFFSET) >= 0) {
-            settings.energy_offset =
-                comboSelection(window, IDC_EXP_ENERGY_OFFSET) - kEnergyOffsetLimit;
-            host.soundSettingsChanged();
+            host.setClockSetting(ClockSetting::EnergyOffset,
+                                 comboSelection(window, IDC_EXP_ENERGY_OFFSET) -
+                                     kEnergyOffsetLimit);
         }
         return true;
     default:
@@ -361,11 +363,10 @@ LRESULT ExperimentsWindow::handle(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_EXP_VOLUME_SLIDER)) {
-            ClockHost& host = shell_.host();
-            host.settings.clock_volume_slider =
-                static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0));
-            host.soundSettingsChanged(LOWORD(wParam) == TB_THUMBPOSITION ||
-                                      LOWORD(wParam) == TB_ENDTRACK);
+            shell_.host().setClockSetting(
+                ClockSetting::ClockVolumeSlider,
+                static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)),
+                LOWORD(wParam) == TB_THUMBPOSITION || LOWORD(wParam) == TB_ENDTRACK);
         }
         return 0;
     case WM_DESTROY:

@@ -43,7 +43,7 @@ void LargeDisplayWindow::open() {
 
 // The saved place, when there is one and some of it is on a screen.
 void LargeDisplayWindow::placeAsRemembered() {
-    const Settings& settings = shell_.host().settings;
+    const Settings& settings = shell_.host().settings();
     if (settings.large_display_width <= 0 || settings.large_display_height <= 0) {
         return;
     }

@@ -78,7 +78,7 @@ void MainWindow::showTimeFields(const TimeFields& fields) {
 }
 
 void MainWindow::createControls() {
-    const Settings& settings = shell_.host().settings;
+    const Settings& settings = shell_.host().settings();
     for (const ControlEntry& entry : kMainControls) {
         HWND control = createFromEntry(shell_.kit(), window_, entry);
         if (entry.id == IDC_START_IN_TRAY && settings.start_in_system_tray) {
@@ -176,7 +176,7 @@ bool MainWindow::onCommand(int id, int code) {
     }
     if (id >= IDC_HOUR && id <= IDC_DAY) {
         if (code == CBN_SELCHANGE) {
-            host.timeSync.fieldsEdited = true;
+            host.timeFieldsEdited();
         }
         return true;
     }

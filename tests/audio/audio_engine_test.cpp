@@ -16,14 +16,14 @@ constexpr uint64_t kStepsPerMs = 375;
 // reached the target.
 void renderUntil(AudioEngine& engine, uint64_t cycle) {
     float block[480];
-    while (engine.lockClock()->machine.cycleCount < cycle) {
+    while (engine.lockClock()->steps() < cycle) {
         engine.renderBlock(block, 480);
     }
 }
 
 bool isDown(AudioEngine& engine, int index) {
     auto clock = engine.lockClock();
-    return clock->machine.buttons & (1u << index);
+    return clock->board().buttons & (1u << index);
 }
 
 TEST(AudioEngine, ButtonTiming) {
@@ -60,13 +60,13 @@ TEST(AudioEngine, ButtonTiming) {
                 switch (c.steps[next].action) {
                 case Press300:
                 case PressOnHeld:
-                    clock->pressButton(line, 300);
+                    clock->press(static_cast<ClockButton>(line), 300);
                     break;
                 case HoldDown:
-                    clock->holdButton(line, true);
+                    clock->hold(static_cast<ClockButton>(line), true);
                     break;
                 case HoldUp:
-                    clock->holdButton(line, false);
+                    clock->hold(static_cast<ClockButton>(line), false);
                     break;
                 case ReleaseAll:
                     clock->releaseAllButtons();
@@ -88,9 +88,9 @@ TEST(AudioEngine, HoldUpOnAButtonNeverHeldComesUpAtOnce) {
     auto engine = std::make_unique<AudioEngine>();
     renderUntil(*engine, 200000);
     auto clock = engine->lockClock();
-    clock->machine.setButton(3, true);
-    clock->holdButton(3, false);
-    EXPECT_FALSE(clock->machine.buttons & (1u << 3));
+    clock->board().setButton(3, true);
+    clock->hold(static_cast<ClockButton>(3), false);
+    EXPECT_FALSE(clock->board().buttons & (1u << 3));
 }
 
 // A press the audio thread lets go of before the user-interface thread
@@ -101,16 +101,16 @@ TEST(AudioEngine, ButtonsSeenKeepsAPressUntilLookedAt) {
     const unsigned setTime = 1u << static_cast<int>(ClockButton::SetTime);
     {
         auto clock = engine->lockClock();
-        clock->pressButton(static_cast<int>(ClockButton::SnoozeDate), 300);
-        clock->holdButton(static_cast<int>(ClockButton::SetTime), true);
-        clock->holdButton(static_cast<int>(ClockButton::SetTime), false);
+        clock->press(ClockButton::SnoozeDate, 300);
+        clock->hold(ClockButton::SetTime, true);
+        clock->hold(ClockButton::SetTime, false);
     }
     renderUntil(*engine, 400 * kStepsPerMs);
     auto clock = engine->lockClock();
-    EXPECT_EQ(clock->machine.buttons, 0u);
+    EXPECT_EQ(clock->board().buttons, 0u);
     EXPECT_EQ(clock->buttonsSeen(), snooze | setTime);
     EXPECT_EQ(clock->buttonsSeen(), 0u);
-    clock->holdButton(static_cast<int>(ClockButton::Chime), true);
+    clock->hold(ClockButton::Chime, true);
     EXPECT_EQ(clock->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime));
     EXPECT_EQ(clock->buttonsSeen(), 1u << static_cast<int>(ClockButton::Chime)) << "still held";
 }
@@ -129,7 +129,7 @@ TEST(AudioEngine, StartAndStopTwiceWithoutASoundDevice) {
     EXPECT_FALSE(engine->soundDeviceOpen);
     EXPECT_FALSE(engine->running);
     engine->stop();
-    const double emulated = static_cast<double>(engine->lockClock()->machine.cycleCount) / 375000.0;
+    const double emulated = static_cast<double>(engine->lockClock()->steps()) / 375000.0;
     EXPECT_GT(emulated, 0.2);
     EXPECT_LT(emulated, wall + 0.2);
 }
@@ -142,14 +142,14 @@ TEST(AudioEngine, LoadRomsConnectsTheDisplayAndColdStartRunsASecond) {
     std::string message = "untouched";
     EXPECT_FALSE(installRomFolder(folder / "nowhere", *engine, message));
     EXPECT_EQ(message, "Could not find the ROM file mp1343.u1.");
-    EXPECT_FALSE(engine->lockClock()->machine.onDisplay);
+    EXPECT_FALSE(engine->lockClock()->board().onDisplay);
     ASSERT_TRUE(installRomFolder(folder, *engine, message));
-    engine->coldStart();
+    engine->lockClock()->coldStart();
     auto clock = engine->lockClock();
-    EXPECT_EQ(clock->machine.cycleCount, 375000u);
-    EXPECT_FALSE(clock->machine.mainsOn);
-    EXPECT_EQ(clock->displayReader.frameIndex, 30u);
-    EXPECT_EQ(clock->displayReader.displayText, u"12:30");
+    EXPECT_EQ(clock->steps(), 375000u);
+    EXPECT_FALSE(clock->board().mainsOn);
+    EXPECT_EQ(clock->displayReader().frameIndex, 30u);
+    EXPECT_EQ(clock->displayReader().displayText, u"12:30");
     std::filesystem::remove_all(folder);
 }
 

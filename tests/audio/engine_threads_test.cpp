@@ -19,10 +19,10 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
     ASSERT_TRUE(writeTestRomFolder(folder, 20, error)) << error;
     auto engine = std::make_unique<AudioEngine>();
     ASSERT_TRUE(installRomFolder(folder, *engine, error)) << error;
-    engine->coldStart();
+    engine->lockClock()->coldStart();
     {
         auto clock = engine->lockClock();
-        clock->machine.setMainsPower(true);
+        clock->board().setMainsPower(true);
     }
     engine->start();
 
@@ -34,21 +34,21 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
             auto clock = engine->lockClock();
             switch (round % 4) {
             case 0:
-                clock->pressButton(static_cast<int>(ClockButton::Time), 300);
+                clock->press(ClockButton::Time, 300);
                 break;
             case 1:
-                clock->holdButton(static_cast<int>(ClockButton::SetTime), true);
+                clock->hold(ClockButton::SetTime, true);
                 break;
             case 2:
-                clock->holdButton(static_cast<int>(ClockButton::SetTime), false);
+                clock->hold(ClockButton::SetTime, false);
                 break;
             default:
                 clock->releaseAllButtons();
                 break;
             }
-            clock->machine.core.ram[0x7F] = static_cast<unsigned char>(round & 15);
-            lastText = clock->displayReader.displayText;
-            clock->outputStage.volume = (round % 2) ? 0.5f : 0.8f;
+            clock->board().core.ram[0x7F] = static_cast<unsigned char>(round & 15);
+            lastText = clock->displayReader().displayText;
+            clock->setVolume((round % 2) ? 0.5f : 0.8f);
         }
         ++round;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -56,7 +56,7 @@ TEST(AudioEngineThreads, UserInterfaceAndAudioThreadShareTheClock) {
     const auto stopping = std::chrono::steady_clock::now();
     engine->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
-    EXPECT_GT(engine->lockClock()->machine.cycleCount, 375000u * 2);
+    EXPECT_GT(engine->lockClock()->steps(), 375000u * 2);
     // The program spends the run answering Time; its display was read.
     EXPECT_FALSE(lastText.empty());
     std::filesystem::remove_all(folder);

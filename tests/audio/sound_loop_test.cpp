@@ -103,20 +103,20 @@ class SoundLoopTest : public ::testing::Test {
         ASSERT_TRUE(writeTestRomFolder(folder, 20, error)) << error;
         ASSERT_TRUE(installRomFolder(folder, *engine, error)) << error;
         auto clock = engine->lockClock();
-        clock->machine.setMainsPower(true);
+        clock->board().setMainsPower(true);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     // The clock makes a sound (the amplifier's hiss) or is silent.
     void sound(bool on) {
-        auto clock = engine->lockClock();
-        clock->outputStage.hiss = on;
+        VClock3::ClockOptions options;
+        options.hiss = on;
+        engine->lockClock()->apply(options);
     }
     // Emulated time minus wall time, in ms.
     double driftMs() {
         auto clock = engine->lockClock();
-        return static_cast<double>(clock->machine.cycleCount) * 1000.0 /
-                   VClock3::Machine::kStepsPerSecond -
+        return static_cast<double>(clock->steps()) * 1000.0 / VClock3::Machine::kStepsPerSecond -
                static_cast<double>(world.nowUs) / 1000.0;
     }
     // The rest-and-wake scenario, at each move of the clock: a tenth of a
@@ -261,7 +261,7 @@ TEST_F(SoundLoopTest, ADeviceThatFailsIsTriedEveryTwoSecondsAndTheSoundIsPlayed)
 // the clock says nothing more comes, two silent seconds rest it.
 TEST_F(SoundLoopTest, TheDeviceStaysOpenWhileASoundComesSoon) {
     bool alarmSounding = true;
-    engine->soundComesSoon = [&](const VClock3::Machine&) { return alarmSounding; };
+    engine->soundComesSoon = [&](const VClock3::Clock&) { return alarmSounding; };
     bool openAtFive = false;
     world.onTime = [&] {
         sound(world.nowUs < 100000); // a beep, then the alarm's pause
@@ -316,7 +316,7 @@ TEST_F(SoundLoopTest, APressAtRestIsHeardAsSoonAsWhilePlaying) {
     world.onTime = [&] {
         if (pressedAtUs < 0 && world.nowUs >= 4020000 && !device.isOpen) {
             // Just after the loop began a rest.
-            engine->lockClock()->pressButton(static_cast<int>(ClockButton::Time), 300);
+            engine->lockClock()->press(ClockButton::Time, 300);
             pressedAtUs = world.nowUs;
         }
         if (pressedAtUs >= 0 && openedAtUs < 0 && device.isOpen) {

@@ -63,7 +63,7 @@ class HostRun {
             }
         };
         if (garbageSeed != 0) {
-            host->engine.lockClock()->machine.garbageGenerator = garbageSeed;
+            host->setPowerUpNoiseSeed(garbageSeed);
         }
         load = host->loadSettings();
         std::string message;
@@ -87,7 +87,7 @@ class HostRun {
     int64_t clockMs() {
         int64_t ms = 0;
         EXPECT_TRUE(readClockTime(host->readRam(),
-                                  clockTimeMs(pcNowMs(), host->settings.offset_seconds), ms));
+                                  clockTimeMs(pcNowMs(), host->settings().offset_seconds), ms));
         return ms;
     }
 };
@@ -97,11 +97,11 @@ class HostRun {
 // Every sound and speech setting reaches the clock's parts; the BATTERY
 // lamp shows at once.
 TEST(ClockHost, SoundSettingsReachTheClock) {
-    auto parts = std::make_unique<ClockParts>();
+    auto parts = std::make_unique<VClock3::Clock>();
     Settings record;
-    parts->displayReader.stableDigits = u" 705";
-    parts->displayReader.pm = true;
-    parts->displayReader.rebuildText();
+    parts->displayReader().stableDigits = u" 705";
+    parts->displayReader().pm = true;
+    parts->displayReader().rebuildText();
     record.volume = 50;
     record.clock_volume_slider = 25;
     record.amplifier_hiss = true;
@@ -111,19 +111,19 @@ TEST(ClockHost, SoundSettingsReachTheClock) {
     record.speak_slow = true;
     record.energy_offset = -3;
     record.backup_battery = 1;
-    applySoundSettings(*parts, record);
-    EXPECT_EQ(parts->outputStage.volume, 0.5f);
-    EXPECT_EQ(parts->outputStage.clockVolume, 0.25f);
-    EXPECT_TRUE(parts->outputStage.hiss);
-    EXPECT_FALSE(parts->outputStage.makeUpVolume);
-    EXPECT_FALSE(parts->machine.garbageEnabled);
-    EXPECT_FALSE(parts->machine.speechChip.pitchExtraSample);
-    EXPECT_TRUE(parts->machine.speechChip.forceSlow);
-    EXPECT_EQ(parts->machine.speechChip.energyOffset, -3);
-    EXPECT_EQ(parts->displayReader.displayText, u"7 05 PM, BATTERY"); // at once
+    parts->apply(clockOptions(record));
+    EXPECT_EQ(parts->output().volume, 0.5f);
+    EXPECT_EQ(parts->output().clockVolume, 0.25f);
+    EXPECT_TRUE(parts->output().hiss);
+    EXPECT_FALSE(parts->output().makeUpVolume);
+    EXPECT_FALSE(parts->board().garbageEnabled);
+    EXPECT_FALSE(parts->board().speechChip.pitchExtraSample);
+    EXPECT_TRUE(parts->board().speechChip.forceSlow);
+    EXPECT_EQ(parts->board().speechChip.energyOffset, -3);
+    EXPECT_EQ(parts->displayReader().displayText, u"7 05 PM, BATTERY"); // at once
     record.backup_battery = 0;
-    applySoundSettings(*parts, record);
-    EXPECT_EQ(parts->displayReader.displayText, u"7 05 PM");
+    parts->apply(clockOptions(record));
+    EXPECT_EQ(parts->displayReader().displayText, u"7 05 PM");
 }
 
 TEST(ClockHost, PowerUpNoiseOnlyWhenTheSettingIsOn) {
@@ -215,9 +215,9 @@ TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAsideAndNeverOverAnEarlierCo
                                    "comma is probably missing"),
                       std::string::npos)
                 << message;
-            EXPECT_EQ(host.settings.alarm1_minute, 30);
+            EXPECT_EQ(host.settings().alarm1_minute, 30);
         } else {
-            EXPECT_TRUE(host.settings == Settings{}) << c.name;
+            EXPECT_TRUE(host.settings() == Settings{}) << c.name;
         }
         // The start-up save, and a later one, go to settings.json; the kept
         // file has the bytes as they were, and no earlier copy is touched.
@@ -278,7 +278,7 @@ TEST(ClockHost, TheDumpFilesAreLookedForInEveryUsualFolder) {
     fs::create_directories(folder / "roms");
     std::ofstream(folder / "roms" / "mp1343.u1") << "short";
     ClockHost host;
-    host.settings.rom_folder = utf16FromUtf8((folder / "gone").string());
+    host.rememberRomFolder(utf16FromUtf8((folder / "gone").string()));
     const std::u16string exe = utf16FromUtf8((folder / "program").string());
     std::vector<ClockHost::RomFolderAttempt> attempts;
     EXPECT_FALSE(host.loadRomsFromCandidates(exe, attempts));
@@ -335,8 +335,8 @@ TEST(ClockHost, SetTimeHeldWithoutAChangeAdoptsNothing) {
         run.host->holdButton(ClockButton::SetTime, false);
         run.run(5000, devicePeriodUs);
         EXPECT_TRUE(run.statuses.empty()) << devicePeriodUs << ": " << run.statuses.front();
-        EXPECT_TRUE(run.host->settings.follow_pc_clock) << devicePeriodUs;
-        EXPECT_EQ(run.host->settings.offset_seconds, 0) << devicePeriodUs;
+        EXPECT_TRUE(run.host->settings().follow_pc_clock) << devicePeriodUs;
+        EXPECT_EQ(run.host->settings().offset_seconds, 0) << devicePeriodUs;
     }
 }
 
@@ -355,13 +355,13 @@ TEST(ClockHost, HourForwardThreeTimesUnderSetTimeAdoptsThreeHours) {
     ASSERT_EQ(run.statuses.size(), 1u);
     EXPECT_EQ(run.statuses[0],
               "Clock changed with its own buttons. It keeps that time from now on.");
-    EXPECT_FALSE(run.host->settings.follow_pc_clock);
-    EXPECT_NEAR(static_cast<double>(run.host->settings.offset_seconds), 3 * 3600.0, 2.0);
+    EXPECT_FALSE(run.host->settings().follow_pc_clock);
+    EXPECT_NEAR(static_cast<double>(run.host->settings().offset_seconds), 3 * 3600.0, 2.0);
     EXPECT_EQ(text(run.host->displayText()), "10:05");
     // The offset is saved, and the clock stays there.
     Settings saved;
     ASSERT_TRUE(saved.loadFromFiles(run.host->settingsPath, u""));
-    EXPECT_EQ(saved.offset_seconds, run.host->settings.offset_seconds);
+    EXPECT_EQ(saved.offset_seconds, run.host->settings().offset_seconds);
     run.run(3000);
     EXPECT_EQ(run.statuses.size(), 1u);
 }
@@ -375,18 +375,17 @@ TEST(ClockHost, TheClockKeepsToTheWallClockWhateverTheDevice) {
     } devices[] = {{"fast", 5000}, {"slow", 11000}};
     for (const auto& device : devices) {
         HostRun run(at(2026, 12, 16, 7, 5, 0, 0));
-        const uint64_t startSteps = run.host->engine.lockClock()->machine.cycleCount;
+        const uint64_t startSteps = run.driver->steps();
         double worst = 0.0;
         for (int second = 0; second < 600; ++second) {
             run.run(1000, device.periodUs);
             worst = std::max(worst, std::fabs(static_cast<double>(run.clockMs() - run.pcNowMs())));
         }
         EXPECT_LE(worst, 1000.0) << device.name;
-        const double emulatedSeconds =
-            static_cast<double>(run.host->engine.lockClock()->machine.cycleCount - startSteps) /
-            VClock3::Machine::kStepsPerSecond;
+        const double emulatedSeconds = static_cast<double>(run.driver->steps() - startSteps) /
+                                       VClock3::Machine::kStepsPerSecond;
         EXPECT_LE(emulatedSeconds, 600.1) << device.name;
-        EXPECT_TRUE(run.host->settings.follow_pc_clock) << device.name;
+        EXPECT_TRUE(run.host->settings().follow_pc_clock) << device.name;
     }
 }
 
@@ -398,7 +397,7 @@ TEST(ClockHost, SetTimeAndDate) {
     EXPECT_TRUE(set.ok);
     EXPECT_EQ(text(set.message), "Clock set to 9:30 PM, March 3. It keeps running from there. "
                                  "Check Follow PC clock to return to PC time.");
-    EXPECT_FALSE(run.host->settings.follow_pc_clock);
+    EXPECT_FALSE(run.host->settings().follow_pc_clock);
     EXPECT_EQ(run.clockMs(), at(2026, 3, 3, 21, 30, 0, 0));
 
     const SetTimeOutcome bad = run.host->setTimeAndDate(TimeChoice{8, 30, 1, 1, 30});
@@ -409,7 +408,7 @@ TEST(ClockHost, SetTimeAndDate) {
     // setting the time then takes the PC's year.
     HostRun far(at(2026, 12, 16, 7, 5, 0, 0),
                 "{\"follow_pc_clock\": false, \"offset_seconds\": 99999999999999999999}");
-    EXPECT_EQ(far.host->settings.offset_seconds, kOffsetSecondsLimit);
+    EXPECT_EQ(far.host->settings().offset_seconds, kOffsetSecondsLimit);
     far.run(1000);
     const SetTimeOutcome fromFar = far.host->setTimeAndDate(TimeChoice{2, 0, 0, 2, 2});
     EXPECT_TRUE(fromFar.ok) << text(fromFar.message);
@@ -479,7 +478,7 @@ TEST(ClockHost, AnAlarmRingsIsSnoozedRingsAgainAndIsStopped) {
     EXPECT_EQ(run.statuses[3], "Alarm 1 stopped.");
     // Stopping it once leaves it on for tomorrow.
     EXPECT_TRUE(readClockAlarm(run.host->readRam(), 1).on);
-    EXPECT_TRUE(run.host->settings.alarm1_on);
+    EXPECT_TRUE(run.host->settings().alarm1_on);
     EXPECT_EQ(text(run.host->stopAlarm()), "No alarm is ringing or snoozed.");
 }
 
@@ -584,7 +583,7 @@ TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {
                       "back."};
         EXPECT_EQ(run.statuses, expected) << c.name;
         // Nothing the wipe did reached the settings.
-        EXPECT_TRUE(run.host->settings.alarm2_on) << c.name;
+        EXPECT_TRUE(run.host->settings().alarm2_on) << c.name;
     }
 }
 
@@ -687,7 +686,7 @@ TEST(ClockHost, AMoveOfThePcClockOverAnAlarmRingsItOrTellsIt) {
             << c.name;
         // Whatever happened, the clock ends on the PC's time.
         EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << c.name;
-        EXPECT_TRUE(c.alarm == 1 ? run.host->settings.alarm1_on : run.host->settings.alarm2_on)
+        EXPECT_TRUE(c.alarm == 1 ? run.host->settings().alarm1_on : run.host->settings().alarm2_on)
             << c.name;
     }
 }
@@ -737,7 +736,7 @@ TEST(ClockHost, DaylightSavingChangesRingAnAlarmOnce) {
         EXPECT_EQ(count(run.statuses, "Alarm 1 stopped."), 1) << name;
         // The alarm is on for tomorrow, in the clock and the settings.
         EXPECT_TRUE(readClockAlarm(run.host->readRam(), 1).on) << name;
-        EXPECT_TRUE(run.host->settings.alarm1_on) << name;
+        EXPECT_TRUE(run.host->settings().alarm1_on) << name;
         EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << name;
     }
 }
@@ -759,9 +758,9 @@ TEST(ClockHost, PowerFailureWithoutABatteryWhileExperimentsClosesAtOnce) {
     EXPECT_EQ(run.statuses.back(),
               "Mains power is back. With no backup battery the clock forgot everything, so its "
               "time and settings were put back.");
-    EXPECT_TRUE(run.host->settings.alarm1_on);
-    EXPECT_EQ(run.host->settings.alarm1_hour, 6);
-    EXPECT_EQ(run.host->settings.chime, 3);
+    EXPECT_TRUE(run.host->settings().alarm1_on);
+    EXPECT_EQ(run.host->settings().alarm1_hour, 6);
+    EXPECT_EQ(run.host->settings().chime, 3);
     const AlarmSetting alarm = readClockAlarm(run.host->readRam(), 1);
     EXPECT_TRUE(alarm.on && alarm.hour == 6 && alarm.minute == 45);
     EXPECT_EQ(run.host->readRam()[ClockCell::kChime], 3);
@@ -786,14 +785,13 @@ TEST(ClockHost, AnAlarmThatCannotBeHeardIsTold) {
     run.run(1000);
     run.host->setVolume(50, true);
     run.run(1000);
-    run.host->settings.clock_volume_slider = 0;
-    run.host->soundSettingsChanged();
+    run.host->setClockSetting(ClockSetting::ClockVolumeSlider, 0);
     run.run(1000);
     run.driver->setSoundDevice(false);
     run.run(1000);
     run.driver->setSoundDevice(true);
     run.run(1000);
-    run.host->engine.audioFailed = true; // the audio thread gave up
+    run.driver->audioFails(); // the audio thread gave up
     run.run(1000);
     const std::vector<std::string> expected = {
         "Alarm 1 on, 7:30 AM. Alarms 1 and 2 are on, but the volume is 0: they will ring "

@@ -64,7 +64,7 @@ bool installFrom(const std::filesystem::path& folder, Target& target, std::strin
         return false;
     }
     if constexpr (std::is_same_v<Target, AudioEngine>) {
-        target.installRoms(romSet);
+        target.lockClock()->loadRomSet(romSet);
     } else {
         target.loadRomSet(romSet);
     }

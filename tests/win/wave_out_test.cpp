@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
     std::mutex recordedMutex;
     std::vector<int16_t> recorded;
     {
-        auto clock = engine->lockClock();
-        clock->outputStage.hiss = true; // something to hear from a clock without firmware
-        clock->outputStage.volume = 1.0f;
+        VClock3::ClockOptions options;
+        options.hiss = true; // something to hear from a clock without firmware
+        options.volume = 1.0f;
+        engine->lockClock()->apply(options);
     }
     engine->onDeviceBlock = [&](const int16_t* samples, int count) {
         std::lock_guard<std::mutex> guard(recordedMutex);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     engine->stop();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const double emulated = static_cast<double>(engine->lockClock()->machine.cycleCount) / 375000.0;
+    const double emulated = static_cast<double>(engine->lockClock()->steps()) / 375000.0;
     std::printf("device open: %d, emulated %.3f s in %.3f s, %zu samples handed to the device\n",
                 engine->soundDeviceOpen ? 1 : 0, emulated, wall, recorded.size());
 

@@ -312,8 +312,9 @@ constexpr OptionRule kOptionRules[] = {
     {"--speech-clock", true,
      [](S, S v, Options& o, std::string& p) {
          unsigned hz = 0;
-         if (!parseUnsigned(v, 100000000, hz)) {
-             return refuse(p, "--speech-clock takes a frequency in Hz");
+         // Whole kilohertz, as the program's speech clock setting has it.
+         if (!parseUnsigned(v, 100000000, hz) || hz % 1000 != 0) {
+             return refuse(p, "--speech-clock takes a frequency in Hz, in whole kilohertz");
          }
          o.speechClockHz = hz;
          return true;
@@ -543,7 +544,7 @@ class HeadlessRun {
     std::vector<unsigned char> watchedValues_;
 
     // The emulated time: the board's step count, read under the lock.
-    uint64_t steps() { return host_->engine.lockClock()->machine.cycleCount; }
+    uint64_t steps() { return driver_->steps(); }
 
     bool fail(const std::string& message) {
         err_ << "quillrun: " << message << "\n";
@@ -552,46 +553,49 @@ class HeadlessRun {
 
     // The settings, the dump files, the run's PC and the board's hooks.
     bool setUpClock() {
-        Settings& settings = host_->settings;
-        settings.power_up_garbage = options_.garbage;
-        settings.volume = options_.volumePercent;
-        settings.clock_volume_slider = options_.clockVolumePercent;
-        settings.amplifier_hiss = options_.hiss;
-        settings.make_up_volume = options_.makeUpVolume;
-        if (options_.garbageSeed != 0) {
-            host_->engine.lockClock()->machine.garbageGenerator = options_.garbageSeed;
+        const std::pair<ClockSetting, int> chosen[] = {
+            {ClockSetting::PowerUpNoise, options_.garbage},
+            {ClockSetting::Volume, options_.volumePercent},
+            {ClockSetting::ClockVolumeSlider, options_.clockVolumePercent},
+            {ClockSetting::AmplifierHiss, options_.hiss},
+            {ClockSetting::MakeUpVolume, options_.makeUpVolume},
+        };
+        for (const auto& [setting, value] : chosen) {
+            host_->setClockSetting(setting, value, false);
         }
+        host_->setPowerUpNoiseSeed(options_.garbageSeed);
         std::string error;
         if (!host_->loadRoms(utf16FromWide(wideFromCommandLine(options_.romFolder)), error)) {
             return fail(error);
         }
-        host_->soundSettingsChanged(false);
-        start_ = steps();
+        host_->setClockSetting(ClockSetting::SpeechClockKhz,
+                               static_cast<int>(options_.speechClockHz / 1000), false);
         // The run's PC: its clock starts at the --time given (or the PC's own
         // time) and runs with the emulation; with neither, nothing keeps the
         // clock's time and the program's tick does not run.
         driver_ =
             std::make_unique<HostDriver>(*host_, options_.pcTime ? clockNowMs() : options_.timeMs);
+        start_ = steps();
         driver_->ticking = options_.haveTime || options_.pcTime;
         driver_->setSoundDevice(true); // the run's output stands for a device
         driver_->onStatus = [this](int64_t, const std::u16string& status) {
             out_ << timeOf(steps() - start_) << " status: " << utf8FromUtf16(status) << "\n";
         };
-        auto clock = host_->engine.lockClock();
-        clock->machine.setSpeechClock(options_.speechClockHz);
-        clock->machine.setOutputRate(kOutputRate);
-        if (options_.utterances) {
-            clock->machine.onSpeak = [this](uint64_t cycle, uint32_t address) {
-                char text[32];
-                std::snprintf(text, sizeof text, "0x%03X", address);
-                out_ << timeOf(cycle) << " speech: " << text;
-                const auto word = options_.wordNames.find(address);
-                if (word != options_.wordNames.end()) {
-                    out_ << " " << word->second;
-                }
-                out_ << "\n";
-            };
-        }
+        driver_->withClock([this](VClock3::Clock& clock) {
+            clock.setOutputRate(kOutputRate);
+            if (options_.utterances) {
+                clock.watchSpeech([this](uint64_t cycle, uint32_t address) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "0x%03X", address);
+                    out_ << timeOf(cycle) << " speech: " << text;
+                    const auto word = options_.wordNames.find(address);
+                    if (word != options_.wordNames.end()) {
+                        out_ << " " << word->second;
+                    }
+                    out_ << "\n";
+                });
+            }
+        });
         return true;
     }
 
@@ -609,20 +613,20 @@ class HeadlessRun {
         if (!tracing_) {
             return true;
         }
-        auto clock = host_->engine.lockClock();
         TraceWriter& trace = trace_;
-        clock->machine.onTrace = [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
-            trace.record(static_cast<char>(kind), cycle, &value, 1,
-                         kind == Machine::TraceKind::RWrite ? 4 : 2);
-        };
-        // Display frames come while the board runs, under the lock.
-        ClockParts& parts = *clock;
-        parts.machine.onDisplay = [&trace, &parts](const VClock3::Display& frame) {
-            parts.displayReader.onFrame(frame);
-            const uint32_t digits[4] = {frame.digits[0], frame.digits[1], frame.digits[2],
-                                        frame.digits[3]};
-            trace.record('D', parts.machine.cycleCount, digits, 4, 2);
-        };
+        driver_->withClock([&trace](VClock3::Clock& clock) {
+            clock.watchTrace(
+                [&trace](Machine::TraceKind kind, uint64_t cycle, uint32_t value) {
+                    trace.record(static_cast<char>(kind), cycle, &value, 1,
+                                 kind == Machine::TraceKind::RWrite ? 4 : 2);
+                },
+                // Display frames come while the board runs, under the lock.
+                [&trace](const VClock3::Display& frame, uint64_t cycle) {
+                    const uint32_t digits[4] = {frame.digits[0], frame.digits[1], frame.digits[2],
+                                                frame.digits[3]};
+                    trace.record('D', cycle, digits, 4, 2);
+                });
+        });
         return true;
     }
 
@@ -632,9 +636,10 @@ class HeadlessRun {
         watchedValues_.assign(options_.watched.size(), 0xFF);
         mainsPending_ = options_.coldStart;
         if (options_.coldStart) {
-            auto clock = host_->engine.lockClock();
-            clock->machine.setMainsPower(false);
-            clock->machine.reset();
+            driver_->withClock([](VClock3::Clock& clock) {
+                clock.setMainsPower(false);
+                clock.reset();
+            });
         } else {
             writeStartTime();
         }
@@ -712,14 +717,12 @@ class HeadlessRun {
                 out_ << timeOf(now) << text << "\n";
             }
         }
-        {
-            auto clock = host_->engine.lockClock();
-            const DisplayReader& reader = clock->displayReader;
-            if (reader.textChanges != textChangesSeen_) {
-                textChangesSeen_ = reader.textChanges;
-                out_ << timeOf(now) << " display: " << utf8FromUtf16(reader.displayText) << "\n";
+        driver_->withClock([this, now](VClock3::Clock& clock) {
+            if (clock.displayTextChanges() != textChangesSeen_) {
+                textChangesSeen_ = clock.displayTextChanges();
+                out_ << timeOf(now) << " display: " << utf8FromUtf16(clock.displayText()) << "\n";
             }
-        }
+        });
         if (!options_.wavPath.empty()) {
             int16_t pcm[kBlockSamples];
             std::transform(block, block + kBlockSamples, pcm, toPcm16);

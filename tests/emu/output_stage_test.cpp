@@ -1,4 +1,4 @@
-#include "audio/output_stage.h"
+#include "emu/output_stage.h"
 
 #include <gtest/gtest.h>
 
