@@ -69,6 +69,7 @@ void Clock::press(ClockButton button, int ms) {
     pressedSinceSeen_ |= 1u << line;
     pressedSinceAsked_ = true;
     releaseAt_[line] = static_cast<uint64_t>(ms) * kStepsPerSecond / 1000 + machine_.cycleCount;
+    releasing_ |= releaseAt_[line] != 0 ? 1u << line : 0u;
 }
 
 void Clock::hold(ClockButton button, bool held) {
@@ -77,6 +78,7 @@ void Clock::hold(ClockButton button, bool held) {
     }
     const auto line = static_cast<unsigned>(button);
     releaseAt_[line] = 0;
+    releasing_ &= ~(1u << line);
     if (held) {
         heldMask_ |= 1u << line;
         pressedSinceSeen_ |= 1u << line;
@@ -91,11 +93,13 @@ void Clock::hold(ClockButton button, bool held) {
         machine_.setButton(line, false);
     } else {
         releaseAt_[line] = due;
+        releasing_ |= due != 0 ? 1u << line : 0u;
     }
 }
 
 void Clock::releaseAllButtons() {
     releaseAt_.fill(0);
+    releasing_ = 0;
     heldMask_ = 0;
     machine_.buttons = 0;
 }
@@ -106,17 +110,16 @@ uint32_t Clock::buttonsSeen() {
     return seen;
 }
 
-void Clock::render(float* out, int count) {
-    machine_.run(out, count);
+void Clock::releaseDue() {
     for (unsigned n = 0; n < kClockButtonCount; ++n) {
         if (releaseAt_[n] != 0 && machine_.cycleCount >= releaseAt_[n]) {
             releaseAt_[n] = 0;
+            releasing_ &= ~(1u << n);
             if (!(heldMask_ & (1u << n))) {
                 machine_.setButton(n, false);
             }
         }
     }
-    output_.process(out, count);
 }
 
 void Clock::watchSpeech(std::function<void(uint64_t step, uint32_t romAddress)> onSpeak) {

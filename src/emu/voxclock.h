@@ -97,7 +97,13 @@ class Clock {
 
     // Runs the clock for count output samples, lets go of buttons whose
     // time has come and passes the block through the output.
-    void render(float* out, int count);
+    void render(float* out, int count) {
+        machine_.run(out, count);
+        if (releasing_ != 0) {
+            releaseDue();
+        }
+        output_.process(out, count);
+    }
 
     // The clock's memory: 128 cells of four bits.
     Ram& ram() { return machine_.core.ram; }
@@ -135,6 +141,8 @@ class Clock {
     std::array<uint64_t, kClockButtonCount> releaseAt_{};
     std::array<uint64_t, kClockButtonCount> heldSince_{};
     uint32_t heldMask_ = 0;
+    uint32_t releasing_ = 0; // the lines with a release time
+    void releaseDue();
     uint32_t pressedSinceSeen_ = 0;
     bool pressedSinceAsked_ = false;
     uint32_t seededWith_ = 0;

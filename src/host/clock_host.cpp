@@ -596,6 +596,10 @@ std::u16string ClockHost::displayText() {
     return engine_.lockClock()->displayText();
 }
 
+int ClockHost::displayTextChanges() {
+    return engine_.lockClock()->displayTextChanges();
+}
+
 void ClockHost::timeFieldsEdited() {
     timeSync_.fieldsEdited = true;
 }

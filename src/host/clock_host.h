@@ -219,8 +219,9 @@ class ClockHost {
     // lost the focus).
     void releaseIfDown(ClockButton button);
     void releaseAllButtons();
-    // The display text now.
+    // The display text now, and how many times it has changed.
     std::u16string displayText();
+    int displayTextChanges();
     // An alarm's time and switch from the main window.
     void setAlarm(int alarm, const AlarmSetting& setting);
     // "Alarm 1 on, 7:00 AM.", and why it will not be heard if it will not.

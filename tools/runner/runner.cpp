@@ -717,12 +717,11 @@ class HeadlessRun {
                 out_ << timeOf(now) << text << "\n";
             }
         }
-        driver_->withClock([this, now](VClock3::Clock& clock) {
-            if (clock.displayTextChanges() != textChangesSeen_) {
-                textChangesSeen_ = clock.displayTextChanges();
-                out_ << timeOf(now) << " display: " << utf8FromUtf16(clock.displayText()) << "\n";
-            }
-        });
+        const int changes = host_->displayTextChanges();
+        if (changes != textChangesSeen_) {
+            textChangesSeen_ = changes;
+            out_ << timeOf(now) << " display: " << utf8FromUtf16(host_->displayText()) << "\n";
+        }
         if (!options_.wavPath.empty()) {
             int16_t pcm[kBlockSamples];
             std::transform(block, block + kBlockSamples, pcm, toPcm16);
