@@ -5,7 +5,7 @@
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh > /dev/null
-out=$(build/native/quillrun --roms build/native/roms --no-garbage \
+out=$(build/native/quillrun --roms build/native/roms --no-power-up-noise \
     --time 2026-12-16T06:59:50 --alarm 1@07:00 --alarm 2@19:30 \
     --seconds 90000 --watch 0x7F --ram-dump)
 rings1=$(echo "$out" | grep -c "ram 7F: B" || true)

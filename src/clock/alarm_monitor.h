@@ -31,14 +31,15 @@ std::u16string alarmText(int alarm);
 // 0 none, 1 alarm 1 (8-15), 2 alarm 2 (1-7).
 int ringingAlarm(unsigned char cell);
 
-// Step 7 of the tick: when the Snooze or an On/Off line was last seen down.
+// The tick, under the mutex: when the Snooze or an On/Off line was last
+// seen down.
 void noteAlarmButtons(AlarmMonitorState& state, uint32_t buttons, uint64_t now);
 
-// Step 6, under the mutex: 1.5 s after Stop alarm, the alarm is on again
+// The tick, under the mutex: 1.5 s after Stop alarm, the alarm is on again
 // with the time the clock holds. True when it wrote.
 bool reEnableStoppedAlarm(AlarmMonitorState& state, ClockRam& ram, uint64_t now);
 
-// Step 14: the message for a change of the ringing alarm, or empty.
+// The tick, last: the message for a change of the ringing alarm, or empty.
 std::u16string alarmMonitorStep(AlarmMonitorState& state, int current, uint64_t now,
                                 bool syncPaused);
 

@@ -36,7 +36,7 @@ struct ResyncSeen {
     int64_t expectedMs = 0;
 };
 
-// Steps 4 and 5 of the tick, under the engine's mutex: buttons is the set
+// The tick's look at the clock's time, under the engine's mutex: buttons is the set
 // of button lines down, nowTick the tick count, pcNowMs the PC's local time.
 // A clock that drifted more than a second is rewritten; after the clock's
 // Set buttons were used, a clock at least two whole seconds off is taken as
@@ -45,7 +45,7 @@ ResyncResult resyncOrAdopt(TimeSyncState& state, Settings& settings, ClockRam& r
                            uint32_t buttons, uint64_t nowTick, int64_t pcNowMs,
                            ResyncSeen* seen = nullptr);
 
-// What step 7 reads of the clock's settings.
+// What the tick reads of the clock's settings.
 struct ClockReadout {
     AlarmSetting alarm1;
     AlarmSetting alarm2;
@@ -55,7 +55,7 @@ struct ClockReadout {
 };
 ClockReadout readClockSettings(const ClockRam& ram);
 
-// Steps 12 and 13: settings that follow the clock's own buttons. Alarms are
+// After the tick's look: settings that follow the clock's own buttons. Alarms are
 // not followed while followAlarms is false (a re-enable pending, or the
 // sync paused), chime and announce not while followChimes is false.
 struct FollowResult {

@@ -1,6 +1,7 @@
 #include "host/clock_host.h"
 
 #include "clock/time_jump.h"
+#include "host/messages.h"
 #include "host/rom_loader.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -25,19 +26,10 @@ std::u16string fileName(const std::u16string& path) {
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// "3 seconds": a delay of the host's, as its messages say it.
-std::u16string wholeSeconds(int ms) {
-    std::u16string text;
-    for (char digit : std::to_string(ms / 1000)) {
-        text += static_cast<char16_t>(digit);
-    }
-    return text + (ms == 1000 ? u" second" : u" seconds");
-}
-
 } // namespace
 
-HostClocks platformClocks() {
-    return HostClocks{[] { return clockNowMs(); }, [] { return tickCountMs(); }};
+PcClocks platformPcClocks() {
+    return PcClocks{[] { return clockNowMs(); }, [] { return tickCountMs(); }};
 }
 
 // ------------------------------------------------------------------ start-up
@@ -61,46 +53,21 @@ ClockHost::SettingsLoad ClockHost::loadSettings() {
     if (primary == SettingsFile::Unreadable) {
         // Locked by another program, or not ours to read: it may well hold
         // good settings, so it is neither moved nor written over.
-        const std::u16string file = settingsPath;
+        outcome.problemMessage = Messages::settingsUnopenable(settingsPath);
+        outcome.problemStatus = Messages::settingsUnopenableStatus();
         settingsPath.clear();
-        outcome.problemMessage =
-            u"Quillomat could not open its settings file:\n\n" + file +
-            u"\n\nAnother program may have it open, or you may not have permission to read it. "
-            u"Quillomat started with the default settings and leaves the file as it is: the "
-            u"alarms in it are not set, and no settings will be saved until Quillomat is started "
-            u"again and can open the file.";
-        outcome.problemStatus = u"Settings could not be opened. Started with default settings: "
-                                u"the alarms in the settings file are not set, and nothing will "
-                                u"be saved.";
         return outcome;
     }
-    const std::u16string why = primary == SettingsFile::TooLarge
-                                   ? u"The file is larger than a settings file can be."
-                                   : u"Its text is not valid settings: it may have a "
-                                     u"typing mistake or be cut short.";
+    const std::u16string why = primary == SettingsFile::TooLarge ? Messages::settingsTooLarge()
+                                                                 : Messages::settingsNotValid();
     const std::u16string bad = unusedKeepPath(settingsPath);
     if (!bad.empty() && replaceFile(settingsPath, bad)) {
-        outcome.problemMessage =
-            u"Quillomat could not read its settings file, so it started with the default "
-            u"settings_.\n\n" +
-            why + u"\n\nThe old file is kept as:\n\n" + bad +
-            u"\n\nThe alarms in it are not set. Set them again, or correct the old file and put "
-            u"it back as settings_.json while Quillomat is closed.";
-        outcome.problemStatus = u"Settings could not be read and were kept as " + fileName(bad) +
-                                u". Started with default settings: the alarms in the old file "
-                                u"are not set.";
+        outcome.problemMessage = Messages::settingsKeptAside(why, bad);
+        outcome.problemStatus = Messages::settingsKeptAsideStatus(fileName(bad));
     } else {
-        const std::u16string file = settingsPath;
+        outcome.problemMessage = Messages::settingsLeftAlone(why, settingsPath);
+        outcome.problemStatus = Messages::settingsLeftAloneStatus();
         settingsPath.clear(); // never written over
-        outcome.problemMessage =
-            u"Quillomat could not read its settings file, so it started with the default "
-            u"settings_.\n\n" +
-            why + u"\n\nThe file is left as it is:\n\n" + file +
-            u"\n\nThe alarms in it are not set, and no settings will be saved until Quillomat "
-            u"is started again with a settings file it can read.";
-        outcome.problemStatus = u"Settings could not be read. Started with default settings: the "
-                                u"alarms in the settings file are not set, and nothing will be "
-                                u"saved.";
     }
     return outcome;
 }
@@ -117,23 +84,11 @@ void ClockHost::tellGuessedSettings(const std::vector<SettingsGuess>& guesses,
     }
     const std::u16string kept = unusedKeepPath(settingsPath);
     const bool copied = !kept.empty() && copyToNewFile(settingsPath, kept);
-    std::u16string where;
-    if (copied) {
-        where = u"The file as it was is kept as:\n\n" + kept +
-                u"\n\nQuillomat now saves the settings it is using. Check them in the main "
-                u"window, or correct the kept file and put it back as settings_.json while "
-                u"Quillomat is closed.";
-    } else {
-        where = u"The file could not be copied aside, so Quillomat leaves it as it is and saves "
-                u"no settings this time:\n\n" +
-                settingsPath;
+    outcome.problemMessage = Messages::guessedSettings(lines, copied, copied ? kept : settingsPath);
+    outcome.problemStatus = Messages::guessedSettingsStatus(keys, copied, fileName(kept));
+    if (!copied) {
         settingsPath.clear();
     }
-    outcome.problemMessage =
-        u"Quillomat had to guess some values in its settings file:\n\n" + lines + u"\n" + where;
-    outcome.problemStatus = u"Some settings were guessed: " + keys + u". " +
-                            (copied ? u"The file as it was is kept as " + fileName(kept) + u"."
-                                    : std::u16string(u"Nothing will be saved this time."));
 }
 
 bool ClockHost::saveSettings() {
@@ -177,12 +132,11 @@ bool ClockHost::loadRomsFromCandidates(const std::u16string& exe,
 }
 
 std::u16string ClockHost::missingRomsMessage(const std::vector<RomFolderAttempt>& attempts) {
-    std::u16string text = u"Quillomat could not load the VoxClock 3 ROM files.\n\n";
+    std::u16string text = Messages::romFilesMissingHeading();
     for (const RomFolderAttempt& attempt : attempts) {
         text += attempt.folder + u": " + utf16FromUtf8(attempt.reason) + u"\n";
     }
-    text += u"\nThe files " + utf16FromUtf8(dumpFileList()) +
-            u" are needed. Choose OK to pick the folder that contains them, or Cancel to quit.";
+    text += Messages::romFilesMissingClosing(utf16FromUtf8(dumpFileList()));
     return text;
 }
 
@@ -222,35 +176,23 @@ void ClockHost::applyClockOptions() {
 std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) {
     soundKnown_ = soundDeviceOpen ? 1 : 0;
     inaudibleTold_ = inaudibleAlarmWarning();
-    const std::u16string also = inaudibleTold_.empty() ? u"" : u" " + inaudibleTold_;
     if (!soundDeviceOpen) {
-        return u"No sound device could be opened. The clock is running silently." + also;
+        return Messages::withSentence(Messages::noSoundDeviceAtStart(), inaudibleTold_);
     }
     if (trayFallback) {
-        return u"The system tray isn't available, so Quillomat started with its window showing." +
-               also;
+        return Messages::withSentence(Messages::trayUnavailableAtStart(), inaudibleTold_);
     }
-    if (settings_.follow_pc_clock) {
-        return u"Ready. Following the PC clock." + also;
-    }
-    return u"Ready. The clock keeps its own time." + also;
+    return Messages::withSentence(settings_.follow_pc_clock ? Messages::readyFollowingPcClock()
+                                                            : Messages::readyOwnTime(),
+                                  inaudibleTold_);
 }
 
 std::u16string ClockHost::unwritableSettingsWarning() {
     if (settingsPath.empty() || saveSettings()) {
         return std::u16string();
     }
-    if (isReadOnlyFile(settingsPath)) {
-        return u"Quillomat keeps its settings in this file, but the file is read-only:\n\n" +
-               settingsPath +
-               u"\n\nSettings won't be saved. To save them, clear the file's Read-only "
-               u"attribute in its Properties.";
-    }
-    return u"Quillomat keeps its settings in settings_.json next to Quillomat.exe, but it can't "
-           u"write to that folder:\n\n" +
-           settingsPath +
-           u"\n\nSettings won't be saved. Move Quillomat to a folder you can write to, such as "
-           u"one in your Documents.";
+    return isReadOnlyFile(settingsPath) ? Messages::settingsFileReadOnly(settingsPath)
+                                        : Messages::settingsFolderUnwritable(settingsPath);
 }
 
 void ClockHost::shutDown() {
@@ -259,7 +201,7 @@ void ClockHost::shutDown() {
 }
 
 void ClockHost::putBackTimeAndSettings() {
-    writeTimeAndSettings(engine_.lockClock()->ram(), settings_, clocks.pcNowMs());
+    writeTimeAndSettings(engine_.lockClock()->ram(), settings_, pcClocks.pcNowMs());
     memoryWiped_ = false;
     repeatedUntilMs_[0] = repeatedUntilMs_[1] = 0;
     catchUp_ = CatchUp{};
@@ -284,7 +226,7 @@ VClock3::ClockOptions clockOptions(const Settings& record, uint32_t powerUpNoise
 // ------------------------------------------------------------------- running
 
 TickOutcome ClockHost::clockTick(const TickRequest& request) {
-    const uint64_t now = clocks.tickMs();
+    const uint64_t now = pcClocks.tickMs();
     if (lastTickMs_ != 0 && now - lastTickMs_ >= kSleepGapMs) {
         pcSlept_ = true; // the tick count jumped: the PC was asleep
     }
@@ -321,8 +263,7 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     }
     if (outcome.adopted) {
         saveSettings();
-        outcome.statuses.push_back(
-            u"Clock changed with its own buttons. It keeps that time from now on.");
+        outcome.statuses.push_back(Messages::clockChangedWithItsButtons());
     }
 
     followSettings(readout, outcome);
@@ -373,14 +314,13 @@ void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
     if (engine_.soundDeviceTried.load()) {
         const int open = engine_.soundDeviceOpen.load() ? 1 : 0;
         if (soundKnown_ != -1 && open != soundKnown_) {
-            outcome.notices.push_back(open ? std::u16string(kSoundBackText)
-                                           : std::u16string(kSoundLostText));
+            outcome.notices.push_back(open ? Messages::kSoundBack : Messages::kSoundLost);
         }
         soundKnown_ = open;
     }
     if (engine_.audioFailed.load() && !clockStoppedTold_) {
         clockStoppedTold_ = true;
-        outcome.notices.push_back(kClockStoppedText);
+        outcome.notices.push_back(Messages::kClockStopped);
     }
     const std::u16string inaudible = inaudibleAlarmWarning();
     if (inaudible != inaudibleTold_) {
@@ -404,7 +344,7 @@ void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRin
                                   kRingingKeys;
         }
         if (soundKnown_ == 0) {
-            outcome.alarmStatus += u" There is no sound device, so it cannot be heard.";
+            outcome.alarmStatus += Messages::ringsWithoutSoundDevice();
         }
     }
     if (lateRinging != 0) {
@@ -412,11 +352,11 @@ void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRin
     }
 }
 
-// Steps 4 and 5 of the tick, under the mutex: the resync or adoption, and
+// The tick's look at the clock's time, under the mutex: the resync or adoption, and
 // what a move of the clock's time means for its alarms.
 void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
                          int& lateRinging) {
-    const int64_t pcNow = clocks.pcNowMs();
+    const int64_t pcNow = pcClocks.pcNowMs();
     const int64_t expected = clockTimeMs(pcNow, settings_.offset_seconds);
     if (catchUp_.alarm != 0 && timeSync_.syncPaused) {
         catchUp_ = CatchUp{}; // Experiments opened: the user is setting the clock by hand
@@ -494,35 +434,29 @@ void ClockHost::resyncSoon(bool resumed) {
 }
 
 std::u16string ClockHost::inaudibleAlarmWarning() const {
-    std::u16string subject;
-    if (settings_.alarm1_on && settings_.alarm2_on) {
-        subject = u"Alarms 1 and 2 are on";
-    } else if (settings_.alarm1_on || settings_.alarm2_on) {
-        subject = alarmText(settings_.alarm1_on ? 1 : 2) + u" is on";
-    } else {
+    const int on = (settings_.alarm1_on ? 1 : 0) | (settings_.alarm2_on ? 2 : 0);
+    if (on == 0) {
         return std::u16string();
     }
-    std::u16string why;
     if (soundKnown_ == 0) {
-        why = u"there is no sound device";
-    } else if (settings_.volume <= 0) {
-        why = u"the volume is 0";
-    } else if (settings_.clock_volume_slider <= 0) {
-        why = u"the clock's volume slider is 0";
-    } else {
-        return std::u16string();
+        return Messages::alarmsWillRingSilently(on, Messages::Silence::NoSoundDevice);
     }
-    return subject + u", but " + why + u": " +
-           (settings_.alarm1_on && settings_.alarm2_on ? u"they" : u"it") + u" will ring silently.";
+    if (settings_.volume <= 0) {
+        return Messages::alarmsWillRingSilently(on, Messages::Silence::PcVolumeZero);
+    }
+    if (settings_.clock_volume_slider <= 0) {
+        return Messages::alarmsWillRingSilently(on, Messages::Silence::SliderZero);
+    }
+    return std::u16string();
 }
 
 bool ClockHost::timeFields(bool force, bool editing, TimeFields& fields) {
-    return timeFieldsToShow(timeSync_, clockTimeMs(clocks.pcNowMs(), settings_.offset_seconds),
+    return timeFieldsToShow(timeSync_, clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds),
                             force, editing, fields);
 }
 
 SetTimeOutcome ClockHost::setTimeAndDate(const TimeChoice& choice) {
-    const int64_t pcNow = clocks.pcNowMs();
+    const int64_t pcNow = pcClocks.pcNowMs();
     const SetTimeResult result =
         chooseTimeAndDate(choice, clockTimeMs(pcNow, settings_.offset_seconds), pcNow);
     if (!result.ok) {
@@ -531,7 +465,7 @@ SetTimeOutcome ClockHost::setTimeAndDate(const TimeChoice& choice) {
     settings_.offset_seconds = result.offsetSeconds;
     settings_.follow_pc_clock = false;
     writeClockTime(engine_.lockClock()->ram(),
-                   clockTimeMs(clocks.pcNowMs(), settings_.offset_seconds));
+                   clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds));
     timeSync_.fieldsEdited = false;
     timeSync_.lastMinuteShown = choice.minute;
     saveSettings();
@@ -543,10 +477,10 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
     std::u16string status;
     if (follow) {
         settings_.offset_seconds = 0;
-        writeClockTime(engine_.lockClock()->ram(), clocks.pcNowMs());
-        status = u"Following the PC clock.";
+        writeClockTime(engine_.lockClock()->ram(), pcClocks.pcNowMs());
+        status = Messages::followingPcClock();
     } else {
-        status = u"Not following the PC clock. The clock keeps its own time from now on.";
+        status = Messages::notFollowingPcClock();
     }
     saveSettings();
     return status;
@@ -554,7 +488,7 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
 
 std::u16string ClockHost::stopAlarm() {
     const unsigned char sounding = engine_.lockClock()->ram()[ClockCell::kAlarmSounding];
-    const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor_, sounding, clocks.tickMs());
+    const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor_, sounding, pcClocks.tickMs());
     if (decision.alarm != 0) {
         pressButton(decision.button);
     }
@@ -570,7 +504,7 @@ std::u16string ClockHost::speakButton(ClockButton button) {
         clock->press(button);
     }
     talkingWarned_ = talkingWarned_ || ignored;
-    return ignored ? std::u16string(kTalkingWarning) : std::u16string();
+    return ignored ? std::u16string(Messages::kTalkingWarning) : std::u16string();
 }
 
 void ClockHost::pressButton(ClockButton button) {
@@ -617,17 +551,13 @@ void ClockHost::setAlarm(int alarm, const AlarmSetting& setting) {
 std::u16string ClockHost::alarmStatus(int alarm) {
     const AlarmSetting setting = settings_.alarm(alarm);
     if (!setting.on) {
-        return alarmText(alarm) + u" off.";
+        return Messages::alarmOff(alarm);
     }
-    std::u16string status =
-        alarmText(alarm) + u" on, " + formatClockTime(setting.hour, setting.minute) + u".";
+    std::u16string status = Messages::alarmOn(alarm, setting.hour, setting.minute);
     // An alarm set that will not be heard is told in the same breath (and
     // not again by the next tick).
     inaudibleTold_ = inaudibleAlarmWarning();
-    if (!inaudibleTold_.empty()) {
-        status += u" " + inaudibleTold_;
-    }
-    return status;
+    return Messages::withSentence(status, inaudibleTold_);
 }
 
 void ClockHost::setChime(int index) {
@@ -669,7 +599,7 @@ int64_t ClockHost::wakeTimeMs() const {
         return 0;
     }
     const AlarmSetting alarms[2] = {settings_.alarm(1), settings_.alarm(2)};
-    return nextAlarmPcMs(alarms, clocks.pcNowMs(), settings_.offset_seconds);
+    return nextAlarmPcMs(alarms, pcClocks.pcNowMs(), settings_.offset_seconds);
 }
 
 void ClockHost::setLargeDisplayPlace(int x, int y, int width, int height) {
@@ -684,30 +614,21 @@ void ClockHost::setLargeDisplayPlace(int x, int y, int width, int height) {
 }
 
 std::u16string ClockHost::closeQuestion() const {
-    std::u16string subject;
-    if (settings_.alarm1_on) {
-        subject = u"Alarm 1";
-    }
-    if (settings_.alarm2_on) {
-        subject += subject.empty() ? u"Alarm 2" : u" and alarm 2";
-    }
-    if (subject.empty()) {
-        return subject;
-    }
-    return subject + u" will not ring while Quillomat is closed. Close anyway?";
+    const int on = (settings_.alarm1_on ? 1 : 0) | (settings_.alarm2_on ? 2 : 0);
+    return on == 0 ? std::u16string() : Messages::closeWithAlarmsOn(on);
 }
 
 // --------------------------------------------------------------- experiments
 
 std::u16string ClockHost::pauseTimeSync() {
     timeSync_.syncPaused = true;
-    return u"Time sync paused while Experiments is open.";
+    return Messages::timeSyncPaused();
 }
 
 std::u16string ClockHost::resumeTimeSync() {
     timeSync_.syncPaused = false;
     putBackTimeAndSettings();
-    return u"Experiments closed. Time sync is back on and the clock's settings were put back.";
+    return Messages::experimentsClosed();
 }
 
 void ClockHost::setSpeechClock(int kilohertz) {
@@ -764,12 +685,8 @@ void ClockHost::writeRamCell(int address, int value) {
 
 std::u16string ClockHost::powerFailure(bool comesBack) {
     engine_.lockClock()->setMainsPower(false);
-    powerBackDueMs_ = comesBack ? clocks.tickMs() + kPowerBackMs : 0;
-    const std::u16string seconds = wholeSeconds(kPowerBackMs);
-    return settings_.backup_battery == 2
-               ? u"Power failure, and there's no backup battery. Power comes back in " + seconds +
-                     u"."
-               : u"Power failure. Running on the backup battery for " + seconds + u".";
+    powerBackDueMs_ = comesBack ? pcClocks.tickMs() + kPowerBackMs : 0;
+    return Messages::powerFailure(settings_.backup_battery == 2, kPowerBackMs);
 }
 
 std::u16string ClockHost::powerBack() {
@@ -780,14 +697,12 @@ std::u16string ClockHost::powerBack() {
             // Experiments was closed while the power was off: nothing is
             // left to put the settings back later, so it is done now.
             putBackTimeAndSettings();
-            return u"Mains power is back. With no backup battery the clock forgot everything, "
-                   u"so its time and settings were put back.";
+            return Messages::mainsBackTimePutBack();
         }
-        return u"Mains power is back. With no backup battery the clock forgot everything. Put "
-               u"back time and settings, or close Experiments, to restore them.";
+        return Messages::mainsBackPutBackLater();
     }
     engine_.lockClock()->setMainsPower(true);
-    return u"Mains power is back.";
+    return Messages::mainsBack();
 }
 
 // With no battery the clock comes up as new: its memory wiped, its buttons
@@ -799,19 +714,17 @@ void ClockHost::plugInWithoutBattery() {
 
 std::u16string ClockHost::resetClock() {
     plugInWithoutBattery();
-    putBackDueMs_ = clocks.tickMs() + kPutBackMs;
-    return u"Clock reset, as if plugged in with no battery. Time and settings come back in " +
-           wholeSeconds(kPutBackMs) + u".";
+    putBackDueMs_ = pcClocks.tickMs() + kPutBackMs;
+    return Messages::clockReset(kPutBackMs);
 }
 
 std::u16string ClockHost::putBackAfterReset() {
     putBackDueMs_ = 0;
     putBackTimeAndSettings();
-    return u"Time and settings put back after the reset.";
+    return Messages::putBackAfterReset();
 }
 
 std::u16string ClockHost::putBack() {
     putBackTimeAndSettings();
-    return u"Time, date, alarms, chime and announce put back. Time sync stays paused until "
-           u"Experiments is closed.";
+    return Messages::putBack();
 }

@@ -28,12 +28,12 @@
 
 // Where the host's time comes from: the PC's local time (a clock
 // timestamp) and a millisecond tick count for its delays.
-struct HostClocks {
+struct PcClocks {
     std::function<int64_t()> pcNowMs;
     std::function<uint64_t()> tickMs;
 };
-// The PC's own clocks.
-HostClocks platformClocks();
+// The clocks of the PC the program runs on.
+PcClocks platformPcClocks();
 
 // The user's settings as the clock takes them: the one way they reach it.
 VClock3::ClockOptions clockOptions(const Settings& settings, uint32_t powerUpNoiseSeed = 0);
@@ -114,22 +114,7 @@ class ClockHost {
     static constexpr int kTickMs = 200;
     static constexpr int kPowerBackMs = 3000;
     static constexpr int kPutBackMs = 2000;
-    // Said when a speak button is pressed while the clock talks; it no
-    // longer holds once the clock is quiet.
-    static constexpr const char16_t* kTalkingWarning =
-        u"The clock is talking, so it ignores buttons. Try again when it stops.";
-    // The sound device went away, or came back; the audio thread keeps
-    // trying it every two seconds.
-    static constexpr const char16_t* kSoundLostText =
-        u"No sound device: Quillomat cannot be heard. It keeps trying.";
-    static constexpr const char16_t* kSoundBackText =
-        u"The sound device is back: Quillomat can be heard again.";
-    // The audio thread stopped on a failure: the clock no longer runs.
-    static constexpr const char16_t* kClockStoppedText =
-        u"The clock has stopped: Quillomat ran out of memory. Its alarms will not ring until "
-        u"Quillomat is closed and started again.";
-
-    HostClocks clocks = platformClocks();
+    PcClocks pcClocks = platformPcClocks();
     // Where settings.json is written and, failing that, read from; an empty
     // path is never written.
     std::u16string settingsPath;

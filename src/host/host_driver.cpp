@@ -4,8 +4,8 @@
 
 HostDriver::HostDriver(ClockHost& drivenHost, int64_t pcStartMs)
     : host(drivenHost), pcStartMs_(pcStartMs) {
-    host.clocks.pcNowMs = [this] { return pcNowMs(); };
-    host.clocks.tickMs = [this] { return tickMs(); };
+    host.pcClocks.pcNowMs = [this] { return pcNowMs(); };
+    host.pcClocks.tickMs = [this] { return tickMs(); };
     pacer_.start(0);
 }
 

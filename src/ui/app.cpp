@@ -4,6 +4,7 @@
 #include "ui/app.h"
 
 #include "clock/alarm_monitor.h"
+#include "host/messages.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "ui/main_layout.h"
@@ -313,8 +314,7 @@ void App::hideToTray() {
         return;
     }
     ShowWindow(main_.window(), SW_MINIMIZE);
-    setStatus(u"The system tray isn't available, so the window was minimized to the taskbar "
-              u"instead.");
+    setStatus(Messages::trayUnavailableMinimized());
 }
 
 void App::showMainWindow() {
@@ -415,11 +415,10 @@ void App::showStartWithWindows() {
     if (!moved || !IsWindowVisible(main_.window())) {
         return;
     }
-    const std::wstring question =
-        L"Quillomat is set to start with Windows from a folder where it no longer is:\n\n" +
-        target + L"\n\nStart this Quillomat with Windows instead?\n\n" +
-        StartupShortcut::thisProgram();
-    if (MessageBoxW(main_.window(), question.c_str(), L"Quillomat", MB_YESNO | MB_ICONQUESTION) ==
+    const std::wstring here = StartupShortcut::thisProgram();
+    const std::u16string question = Messages::startFromMovedFolder(
+        std::u16string(target.begin(), target.end()), std::u16string(here.begin(), here.end()));
+    if (MessageBoxW(main_.window(), wide(question), L"Quillomat", MB_YESNO | MB_ICONQUESTION) ==
         IDYES) {
         setStartWithWindows(true);
     }
@@ -429,18 +428,16 @@ void App::setStartWithWindows(bool on) {
     std::wstring target;
     const StartupShortcut::State before = StartupShortcut::check(target);
     if (on && StartupShortcut::create()) {
-        setStatus(before == StartupShortcut::State::Elsewhere && !target.empty()
-                      ? u"Quillomat starts with Windows from this folder now, instead of " +
-                            std::u16string(target.begin(), target.end()) + u"."
-                      : std::u16string(u"Quillomat starts with Windows."));
+        setStatus(
+            before == StartupShortcut::State::Elsewhere && !target.empty()
+                ? Messages::startsWithWindowsInsteadOf(std::u16string(target.begin(), target.end()))
+                : Messages::startsWithWindows());
     } else if (on) {
-        setStatus(u"Quillomat could not put its shortcut in the Startup folder, so it does not "
-                  u"start with Windows.");
+        setStatus(Messages::startupShortcutNotMade());
     } else if (StartupShortcut::remove()) {
-        setStatus(u"Quillomat no longer starts with Windows.");
+        setStatus(Messages::noLongerStartsWithWindows());
     } else {
-        setStatus(u"Quillomat could not remove its shortcut from the Startup folder, so it still "
-                  u"starts with Windows.");
+        setStatus(Messages::startupShortcutNotRemoved());
     }
     checkIfDifferent(main_.window(), IDC_START_WITH_WINDOWS,
                      StartupShortcut::check(target) == StartupShortcut::State::Ours);
@@ -449,9 +446,7 @@ void App::setStartWithWindows(bool on) {
 void App::setWakeForAlarms(bool on) {
     host_.setWakeForAlarms(on); // the next tick sets or cancels the timer
     wakeRefusalTold_ = false;
-    setStatus(on ? u"The computer wakes from sleep for an alarm that is on, where Windows allows "
-                   u"wake timers."
-                 : u"The computer is no longer woken for alarms.");
+    setStatus(on ? Messages::wakesForAlarms() : Messages::noLongerWakesForAlarms());
 }
 
 // A computer that will not wake for the alarm is told once: its user would
@@ -461,8 +456,7 @@ void App::setWakeTimer(int64_t localMs) {
         return;
     }
     wakeRefusalTold_ = true;
-    setStatus(u"Windows does not let Quillomat wake this computer: an alarm rings only while the "
-              u"computer is awake.");
+    setStatus(Messages::wakeTimersRefused());
 }
 
 void App::mainWindowClosing() {

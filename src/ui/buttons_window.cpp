@@ -107,9 +107,7 @@ LRESULT ButtonsWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_DESTROY:
         shell_.host().releaseAllButtons();
-        window_ = nullptr;
-        focus_ = nullptr;
-        shell_.secondaryWindowClosed();
+        secondaryWindowDestroyed(shell_, window_, &focus_);
         return 0;
     default:
         break;
@@ -118,18 +116,13 @@ LRESULT ButtonsWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 void ButtonsWindow::open() {
-    if (window_) {
-        SetForegroundWindow(window_);
-        return;
-    }
-    suppressClick_.fill(false);
-    shell_.kit().createCenteredWindow(kClassName, L"Clock buttons", kButtonsClientWidth,
-                                      kButtonsClientHeight, shell_.mainWindow(),
-                                      WS_CAPTION | WS_SYSMENU, this);
     if (!window_) {
+        suppressClick_.fill(false);
+    }
+    if (!openSecondaryWindow(shell_, window_, kClassName, L"Clock buttons", kButtonsClientWidth,
+                             kButtonsClientHeight, WS_CAPTION | WS_SYSMENU, this)) {
         return;
     }
-    ShowWindow(window_, SW_SHOW);
     SetFocus(GetDlgItem(window_, IDC_BUTTONS_DISPLAY));
 }
 

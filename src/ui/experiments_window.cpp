@@ -1,5 +1,6 @@
 #include "ui/experiments_window.h"
 
+#include "host/messages.h"
 #include "ui/controls.h"
 
 #include <commctrl.h>
@@ -21,7 +22,7 @@ ClockSetting checkBoxSetting(int id) {
         return ClockSetting::AmplifierHiss;
     case IDC_EXP_MAKE_UP:
         return ClockSetting::MakeUpVolume;
-    case IDC_EXP_GARBAGE:
+    case IDC_EXP_POWER_UP_NOISE:
         return ClockSetting::PowerUpNoise;
     case IDC_EXP_SHORT_PITCH:
         return ClockSetting::ShortPitch;
@@ -129,11 +130,8 @@ void ExperimentsWindow::checkSpeechClockAfterLeaving() {
         return;
     }
     const int kept = shell_.host().settings().speech_clock_khz;
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "The speech chip clock must be between %d and %d kilohertz. It stays at %d.",
-                  kSpeechClockMinKhz, kSpeechClockMaxKhz, kept);
-    const std::u16string message(text, text + std::char_traits<char>::length(text));
+    const std::u16string message =
+        Messages::speechClockOutOfRange(kSpeechClockMinKhz, kSpeechClockMaxKhz, kept);
     SetDlgItemInt(window, IDC_EXP_SPEECH_CLOCK, static_cast<UINT>(kept), FALSE);
     MessageBoxW(window, wide(message), L"Quillomat", MB_OK | MB_ICONERROR);
 }
@@ -215,7 +213,7 @@ void ExperimentsWindow::createControls() {
     checkIfDifferent(window, IDC_EXP_MAKE_UP, settings.make_up_volume);
     checkIfDifferent(window, IDC_EXP_HISS, settings.amplifier_hiss);
     selectIfDifferent(window, IDC_EXP_BATTERY, settings.backup_battery);
-    checkIfDifferent(window, IDC_EXP_GARBAGE, settings.power_up_garbage);
+    checkIfDifferent(window, IDC_EXP_POWER_UP_NOISE, settings.power_up_garbage);
 
     SetWindowSubclass(GetDlgItem(window, IDC_EXP_SET_VALUE), valueBoxSubclass, 0,
                       reinterpret_cast<DWORD_PTR>(this));
@@ -294,7 +292,7 @@ bool ExperimentsWindow::soundSettingCommand(int id, int code) {
     switch (id) {
     case IDC_EXP_HISS:
     case IDC_EXP_MAKE_UP:
-    case IDC_EXP_GARBAGE:
+    case IDC_EXP_POWER_UP_NOISE:
     case IDC_EXP_SHORT_PITCH:
     case IDC_EXP_SPEAK_SLOW:
         if (code == BN_CLICKED) {
@@ -370,10 +368,8 @@ LRESULT ExperimentsWindow::handle(HWND window, UINT message, WPARAM wParam, LPAR
         }
         return 0;
     case WM_DESTROY:
-        window_ = nullptr;
-        focus_ = nullptr;
         shell_.setStatus(shell_.host().resumeTimeSync());
-        shell_.secondaryWindowClosed();
+        secondaryWindowDestroyed(shell_, window_, &focus_);
         return 0;
     default:
         break;
@@ -382,18 +378,14 @@ LRESULT ExperimentsWindow::handle(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void ExperimentsWindow::open() {
-    if (window_) {
-        SetForegroundWindow(window_);
-        return;
-    }
-    shell_.setStatus(shell_.host().pauseTimeSync());
-    shell_.kit().createCenteredWindow(kClassName, L"Experiments - time sync paused",
-                                      kExperimentsClientWidth, kExperimentsClientHeight,
-                                      shell_.mainWindow(), WS_CAPTION | WS_SYSMENU, this);
     if (!window_) {
+        shell_.setStatus(shell_.host().pauseTimeSync());
+    }
+    if (!openSecondaryWindow(shell_, window_, kClassName, L"Experiments - time sync paused",
+                             kExperimentsClientWidth, kExperimentsClientHeight,
+                             WS_CAPTION | WS_SYSMENU, this)) {
         return;
     }
-    ShowWindow(window_, SW_SHOW);
     HWND field = GetDlgItem(window_, IDC_EXP_SPEECH_CLOCK);
     SetFocus(field);
     SendMessageW(field, EM_SETSEL, 0, -1);

@@ -33,8 +33,7 @@ LRESULT HelpWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_DESTROY:
-        window_ = nullptr;
-        shell_.secondaryWindowClosed();
+        secondaryWindowDestroyed(shell_, window_);
         return 0;
     default:
         break;
@@ -43,17 +42,13 @@ LRESULT HelpWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void HelpWindow::open() {
-    if (window_) {
-        SetForegroundWindow(window_);
-        return;
-    }
-    focus_ = nullptr;
-    shell_.kit().createCenteredWindow(kClassName, L"Quillomat help", 600, 440, shell_.mainWindow(),
-                                      WS_CAPTION | WS_SYSMENU, this);
     if (!window_) {
+        focus_ = nullptr;
+    }
+    if (!openSecondaryWindow(shell_, window_, kClassName, L"Quillomat help", 600, 440,
+                             WS_CAPTION | WS_SYSMENU, this)) {
         return;
     }
-    ShowWindow(window_, SW_SHOW);
     HWND text = GetDlgItem(window_, IDC_HELP_TEXT);
     SetFocus(text);
     SendMessageW(text, EM_SETSEL, 0, 0);

@@ -1,5 +1,7 @@
 #include "ui/hotkeys.h"
 
+#include "host/messages.h"
+
 namespace {
 
 // What the key types with Ctrl+Alt+Shift held on the user's keyboard
@@ -33,15 +35,12 @@ std::vector<std::u16string> Hotkeys::registerAll(HWND window) {
         // A hotkey would take the character away from the user's typing.
         const std::u16string typed = typedWithAltGrShift(hotkey.key);
         if (!typed.empty()) {
-            taken.push_back(std::u16string(hotkey.keyText) + u" types " + typed +
-                            u" with this keyboard layout: " + hotkey.actionText +
-                            u" has no global hotkey.");
+            taken.push_back(Messages::hotkeyTypes(hotkey.keyText, typed, hotkey.actionText));
             continue;
         }
         registered_[i] = RegisterHotKey(window, hotkey.id, kHotkeyModifiers, hotkey.key) != FALSE;
         if (!registered_[i]) {
-            taken.push_back(std::u16string(hotkey.keyText) + u" is taken by another program: " +
-                            hotkey.actionText + u" has no global hotkey.");
+            taken.push_back(Messages::hotkeyTaken(hotkey.keyText, hotkey.actionText));
         }
     }
     return taken;

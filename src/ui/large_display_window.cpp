@@ -23,20 +23,15 @@ void LargeDisplayWindow::dropFont() {
 }
 
 void LargeDisplayWindow::open() {
-    if (window_) {
-        ShowWindow(window_, SW_SHOW);
-        SetForegroundWindow(window_);
-        return;
-    }
-    text_ = shell_.host().displayText();
-    const std::wstring title = text_.empty() ? kBlankTitle : std::wstring(wide(text_));
-    shell_.kit().createCenteredWindow(kClassName, title.c_str(), kClientWidth, kClientHeight,
-                                      shell_.mainWindow(), WS_OVERLAPPEDWINDOW, this);
     if (!window_) {
+        text_ = shell_.host().displayText();
+    }
+    const std::wstring title = text_.empty() ? kBlankTitle : std::wstring(wide(text_));
+    if (!openSecondaryWindow(shell_, window_, kClassName, title.c_str(), kClientWidth,
+                             kClientHeight, WS_OVERLAPPEDWINDOW, this,
+                             [this] { placeAsRemembered(); })) {
         return;
     }
-    placeAsRemembered();
-    ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
 }
@@ -156,8 +151,7 @@ LRESULT LargeDisplayWindow::handle(HWND window, UINT message, WPARAM wParam, LPA
     case WM_DESTROY:
         rememberPlace();
         dropFont();
-        window_ = nullptr;
-        shell_.secondaryWindowClosed();
+        secondaryWindowDestroyed(shell_, window_);
         return 0;
     default:
         break;

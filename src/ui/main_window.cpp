@@ -166,7 +166,6 @@ void MainWindow::closeWithConfirmation() {
 
 // WM_COMMAND; false sends the message on to the default procedure.
 bool MainWindow::onCommand(int id, int code) {
-    ClockHost& host = shell_.host();
     int alarm = 0;
     if (isAlarmField(id, alarm)) {
         if (code == CBN_SELCHANGE) {
@@ -176,10 +175,15 @@ bool MainWindow::onCommand(int id, int code) {
     }
     if (id >= IDC_HOUR && id <= IDC_DAY) {
         if (code == CBN_SELCHANGE) {
-            host.timeFieldsEdited();
+            shell_.host().timeFieldsEdited();
         }
         return true;
     }
+    return onAction(id) || onSettingCommand(id, code);
+}
+
+// The buttons and menu items that do something at once.
+bool MainWindow::onAction(int id) {
     switch (id) {
     case IDCANCEL:
     case IDC_TO_TRAY:
@@ -201,25 +205,6 @@ bool MainWindow::onCommand(int id, int code) {
     case IDC_SET_TIME:
         setTimeAndDate();
         return true;
-    case IDC_FOLLOW_PC:
-        if (code == BN_CLICKED) {
-            setFollowPcClock(isChecked(window_, IDC_FOLLOW_PC));
-        }
-        return true;
-    case IDC_ALARM1_ON:
-    case IDC_ALARM2_ON:
-        if (code == BN_CLICKED) {
-            alarm = id == IDC_ALARM1_ON ? 1 : 2;
-            alarmControlsToSettings(alarm);
-            shell_.setStatus(host.alarmStatus(alarm));
-        }
-        return true;
-    case IDC_CHIME:
-    case IDC_ANNOUNCE:
-        if (code == CBN_SELCHANGE) {
-            storeInterval(id);
-        }
-        return true;
     case IDC_CLOCK_BUTTONS:
         shell_.openClockButtons();
         return true;
@@ -228,26 +213,6 @@ bool MainWindow::onCommand(int id, int code) {
         return true;
     case IDC_EXPERIMENTS:
         shell_.openExperiments();
-        return true;
-    case IDC_START_IN_TRAY:
-        if (code == BN_CLICKED) {
-            host.setStartInTray(isChecked(window_, IDC_START_IN_TRAY));
-        }
-        return true;
-    case IDC_GLOBAL_HOTKEYS:
-        if (code == BN_CLICKED) {
-            shell_.setGlobalHotkeys(isChecked(window_, IDC_GLOBAL_HOTKEYS));
-        }
-        return true;
-    case IDC_START_WITH_WINDOWS:
-        if (code == BN_CLICKED) {
-            shell_.setStartWithWindows(isChecked(window_, IDC_START_WITH_WINDOWS));
-        }
-        return true;
-    case IDC_WAKE_FOR_ALARMS:
-        if (code == BN_CLICKED) {
-            shell_.setWakeForAlarms(isChecked(window_, IDC_WAKE_FOR_ALARMS));
-        }
         return true;
     case IDC_LARGE_DISPLAY:
     case IDM_LARGE_DISPLAY:
@@ -258,6 +223,54 @@ bool MainWindow::onCommand(int id, int code) {
         return true;
     case IDM_EXIT:
         PostMessageW(window_, WM_CLOSE, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The check boxes and lists that change a setting.
+bool MainWindow::onSettingCommand(int id, int code) {
+    const bool clicked = code == BN_CLICKED;
+    switch (id) {
+    case IDC_FOLLOW_PC:
+        if (clicked) {
+            setFollowPcClock(isChecked(window_, IDC_FOLLOW_PC));
+        }
+        return true;
+    case IDC_ALARM1_ON:
+    case IDC_ALARM2_ON:
+        if (clicked) {
+            const int alarm = id == IDC_ALARM1_ON ? 1 : 2;
+            alarmControlsToSettings(alarm);
+            shell_.setStatus(shell_.host().alarmStatus(alarm));
+        }
+        return true;
+    case IDC_CHIME:
+    case IDC_ANNOUNCE:
+        if (code == CBN_SELCHANGE) {
+            storeInterval(id);
+        }
+        return true;
+    case IDC_START_IN_TRAY:
+        if (clicked) {
+            shell_.host().setStartInTray(isChecked(window_, IDC_START_IN_TRAY));
+        }
+        return true;
+    case IDC_GLOBAL_HOTKEYS:
+        if (clicked) {
+            shell_.setGlobalHotkeys(isChecked(window_, IDC_GLOBAL_HOTKEYS));
+        }
+        return true;
+    case IDC_START_WITH_WINDOWS:
+        if (clicked) {
+            shell_.setStartWithWindows(isChecked(window_, IDC_START_WITH_WINDOWS));
+        }
+        return true;
+    case IDC_WAKE_FOR_ALARMS:
+        if (clicked) {
+            shell_.setWakeForAlarms(isChecked(window_, IDC_WAKE_FOR_ALARMS));
+        }
         return true;
     default:
         return false;

@@ -34,6 +34,8 @@ class MainWindow {
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     bool onCommand(int id, int code);
+    bool onAction(int id);
+    bool onSettingCommand(int id, int code);
     void showTimeFields(const TimeFields& fields);
     void alarmToControls(int alarm, const AlarmSetting& setting);
     void alarmControlsToSettings(int alarm);

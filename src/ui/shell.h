@@ -57,3 +57,42 @@ class Shell {
   protected:
     ~Shell() = default;
 };
+
+// The steps every secondary window takes alike. Opening: one already open
+// comes forward (false); otherwise it is made centred on the main window,
+// placed (beforeShow) and shown (true when it was made; the caller then
+// sets the focus). window is the object's window handle, which the window
+// procedure sets as the window is made.
+template <class BeforeShow>
+bool openSecondaryWindow(Shell& shell, HWND& window, const wchar_t* className, const wchar_t* title,
+                         int clientWidth, int clientHeight, DWORD style, void* object,
+                         BeforeShow beforeShow) {
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        return false;
+    }
+    shell.kit().createCenteredWindow(className, title, clientWidth, clientHeight,
+                                     shell.mainWindow(), style, object);
+    if (!window) {
+        return false;
+    }
+    beforeShow();
+    ShowWindow(window, SW_SHOW);
+    return true;
+}
+inline bool openSecondaryWindow(Shell& shell, HWND& window, const wchar_t* className,
+                                const wchar_t* title, int clientWidth, int clientHeight,
+                                DWORD style, void* object) {
+    return openSecondaryWindow(shell, window, className, title, clientWidth, clientHeight, style,
+                               object, [] {});
+}
+// Its WM_DESTROY: the window and its remembered focus forgotten, and the
+// main window comes forward.
+inline void secondaryWindowDestroyed(Shell& shell, HWND& window, HWND* focus = nullptr) {
+    window = nullptr;
+    if (focus) {
+        *focus = nullptr;
+    }
+    shell.secondaryWindowClosed();
+}

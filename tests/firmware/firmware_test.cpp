@@ -33,7 +33,7 @@ struct ClockRun {
 };
 
 ClockRun runClock(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--roms", QUILL_ROMS_DIR, "--no-garbage"});
+    args.insert(args.begin(), {"--roms", QUILL_ROMS_DIR, "--no-power-up-noise"});
     std::ostringstream out, err;
     ClockRun run;
     EXPECT_EQ(runHeadless(args, out, err), 0) << err.str();
@@ -319,7 +319,7 @@ TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     std::ostringstream out, err;
     ASSERT_EQ(
         runHeadless({"--roms", QUILL_ROMS_DIR, "--cold-start", "--time", "2026-12-16T08:00:00",
-                     "--seconds", "4", "--garbage-seed", "12345", "--wav", wav},
+                     "--seconds", "4", "--power-up-noise-seed", "12345", "--wav", wav},
                     out, err),
         0)
         << err.str();

@@ -4,6 +4,7 @@
 // of that wall clock (or faster, or slower), and the 200 ms tick between.
 #include "host/clock_host.h"
 #include "host/host_driver.h"
+#include "host/messages.h"
 #include "platform/text.h"
 #include "support/calendar.h"
 #include "support/rom_folder.h"
@@ -44,8 +45,7 @@ class HostRun {
 
     // The program starting at that PC time, with settings.json holding the
     // given text (none when empty).
-    explicit HostRun(int64_t pcStart, const std::string& settingsText = "",
-                     uint32_t garbageSeed = 0,
+    explicit HostRun(int64_t pcStart, const std::string& settingsText = "", uint32_t noiseSeed = 0,
                      std::function<int64_t(int64_t)> localTimeAt = nullptr) {
         if (!settingsText.empty()) {
             std::ofstream(folder / "settings.json") << settingsText;
@@ -62,8 +62,8 @@ class HostRun {
                 peak = std::max(peak, std::fabs(block[i]));
             }
         };
-        if (garbageSeed != 0) {
-            host->setPowerUpNoiseSeed(garbageSeed);
+        if (noiseSeed != 0) {
+            host->setPowerUpNoiseSeed(noiseSeed);
         }
         load = host->loadSettings();
         std::string message;
@@ -429,7 +429,7 @@ TEST(ClockHost, TheTickHoldsWhatTheWindowsShow) {
 
     EXPECT_TRUE(run.host->speakButton(ClockButton::Time).empty());
     run.run(1000);
-    EXPECT_EQ(text(run.host->speakButton(ClockButton::Time)), text(ClockHost::kTalkingWarning));
+    EXPECT_EQ(text(run.host->speakButton(ClockButton::Time)), text(Messages::kTalkingWarning));
     int overAt = -1;
     int overCount = 0;
     bool talkingSeen = false;

@@ -35,30 +35,30 @@ TEST(GoldenTrace, TheOpenFirmware) {
         const char* hash;
     } cases[] = {
         {"the time spoken",
-         {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
+         {"--time", "2026-12-16T07:05:00", "--no-power-up-noise", "--press", "Time@3", "--seconds", "7"},
          "e59601044f76e6b0"},
         {"the date spoken",
-         {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
+         {"--time", "2026-12-16T19:45:00", "--no-power-up-noise", "--press", "SnoozeDate@3", "--seconds",
           "7"},
          "476558faf4f98efb"},
         {"an alarm ringing",
-         {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
+         {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--seconds", "10"},
          "4e6b85b0088a3d64"},
         // The speech chip at the ends of its clock's range, with the beeper.
         {"an alarm and the time, slow speech clock",
-         {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
+         {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "100000"},
          "1dce3a4097fb10c8"},
         {"an alarm and the time, fast speech clock",
-         {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
+         {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
          "a68d31abc02d19ec"},
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
-         {"--time", "2026-12-16T02:59:58", "--no-garbage", "--poke", "0x0E=1@0", "--seconds", "12"},
+         {"--time", "2026-12-16T02:59:58", "--no-power-up-noise", "--poke", "0x0E=1@0", "--seconds", "12"},
          "2b24f93b6898a414"},
         {"a cold start with the power-up noise",
-         {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
+         {"--time", "2026-12-31T23:59:50", "--cold-start", "--power-up-noise-seed", "7", "--seconds", "4"},
          "057ec7282d16d64e"},
     };
     for (const auto& c : cases) {
@@ -72,7 +72,7 @@ TEST(GoldenTrace, TheBenchmarksTestProgram) {
     const fs::path folder = makeTemporaryFolder("quill_golden_");
     std::string error;
     ASSERT_TRUE(writeTestRomFolder(folder, 200, error)) << error;
-    EXPECT_EQ(traceHash({"--roms", folder.string(), "--no-garbage", "--seconds", "4"}),
+    EXPECT_EQ(traceHash({"--roms", folder.string(), "--no-power-up-noise", "--seconds", "4"}),
               "190220057a7aac8a");
     fs::remove_all(folder);
 }

@@ -41,7 +41,7 @@ TEST_F(RunnerTest, PrintsTheDisplayAndTheUtterance) {
     const fs::path wav = folder / "out.wav";
     ASSERT_EQ(
         run({"--roms", folder.string(), "--seconds", "3", "--press", "Time@1.5", "--utterances",
-             "--no-garbage", "--wav", wav.string(), "--poke", "0x7F=9@0.5", "--ram-dump"},
+             "--no-power-up-noise", "--wav", wav.string(), "--poke", "0x7F=9@0.5", "--ram-dump"},
             out, err),
         0)
         << err;
@@ -60,7 +60,7 @@ TEST_F(RunnerTest, PrintsTheDisplayAndTheUtterance) {
     std::ofstream(words) << "; a word list\n.equ WORD_HELLO 0 ; 0x000 0x010   40 bytes\n";
     std::string named;
     ASSERT_EQ(run({"--roms", folder.string(), "--seconds", "2", "--press", "Time@1.5",
-                   "--utterances", "--no-garbage", "--words", words.string()},
+                   "--utterances", "--no-power-up-noise", "--words", words.string()},
                   named, err),
               0)
         << err;
@@ -105,7 +105,7 @@ TEST_F(RunnerTest, ExitCodes) {
         {{"--roms", "x", "--poke", "3=16@0"}, "a poke is ADDRESS=VALUE@TIME"},
         {{"--roms", "x", "--seconds", "-1"}, "--seconds takes a number"},
         {{"--roms", "x", "--volume", "101"}, "--volume takes a percentage"},
-        {{"--roms", "x", "--garbage-seed", "0"}, "--garbage-seed takes a number"},
+        {{"--roms", "x", "--power-up-noise-seed", "0"}, "--power-up-noise-seed takes a number"},
         {{"--roms", "x", "--watch", "0x80"}, "--watch takes a RAM address"},
         {{"--roms", "x", "--watch", "0x"}, "--watch takes a RAM address"},
         {{"--roms", "x", "--watch", "-1"}, "--watch takes a RAM address"},
@@ -115,7 +115,7 @@ TEST_F(RunnerTest, ExitCodes) {
     for (const char* option :
          {"--roms", "--seconds", "--press", "--hold", "--poke", "--wav", "--speech-clock",
           "--volume", "--clock-volume", "--mains-off", "--mains-on", "--time", "--alarm", "--watch",
-          "--garbage-seed", "--words"}) {
+          "--power-up-noise-seed", "--words"}) {
         EXPECT_EQ(run({"--roms", "x", option}, out, err), 2) << option;
         EXPECT_NE(err.find(std::string(option) + " needs a value"), std::string::npos) << err;
     }
@@ -141,7 +141,7 @@ TEST_F(RunnerTest, TheWavGoesThroughTheOutputStage) {
         std::string out, err;
         const fs::path wav = folder / "v.wav";
         EXPECT_EQ(run({"--roms", folder.string(), "--seconds", "2", "--press", "Time@0.5",
-                       "--no-garbage", "--wav", wav.string(), "--volume", volume},
+                       "--no-power-up-noise", "--wav", wav.string(), "--volume", volume},
                       out, err),
                   0)
             << err;

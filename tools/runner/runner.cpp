@@ -86,8 +86,8 @@ struct Options {
     std::vector<unsigned> watched;                    // cells reported on change
     bool haveTime = false;
     int64_t timeMs = 0; // a clock timestamp to write at the start
-    bool garbage = true;
-    unsigned garbageSeed = 0; // 0: from the system's random source
+    bool powerUpNoise = true;
+    unsigned powerUpNoiseSeed = 0; // 0: from the system's random source
     uint32_t speechClockHz = kNormalSpeechClockKhz * 1000;
     // The PC's volume and the clock's slider model, as the settings hold them.
     int volumePercent = Settings{}.volume;
@@ -295,6 +295,12 @@ template <bool Options::*field, bool on = true> bool setFlag(S, S, Options& opti
     return true;
 }
 
+bool setNoiseSeed(S arg, S value, Options& options, std::string& problem) {
+    return (parseUnsigned(value, 0xFFFFFFFFul, options.powerUpNoiseSeed) &&
+            options.powerUpNoiseSeed != 0) ||
+           refuse(problem, arg + " takes a number, 1-4294967295");
+}
+
 constexpr OptionRule kOptionRules[] = {
     {"--help", false, setFlag<&Options::help>},
     {"-h", false, setFlag<&Options::help>},
@@ -353,12 +359,11 @@ constexpr OptionRule kOptionRules[] = {
          return true;
      }},
     {"--pc-time", false, setFlag<&Options::pcTime>},
-    {"--no-garbage", false, setFlag<&Options::garbage, false>},
-    {"--garbage-seed", true,
-     [](S, S v, Options& o, std::string& p) {
-         return (parseUnsigned(v, 0xFFFFFFFFul, o.garbageSeed) && o.garbageSeed != 0) ||
-                refuse(p, "--garbage-seed takes a number, 1-4294967295");
-     }},
+    {"--no-power-up-noise", false, setFlag<&Options::powerUpNoise, false>},
+    {"--power-up-noise-seed", true, setNoiseSeed},
+    // The names these had before, which scripts may still use.
+    {"--no-garbage", false, setFlag<&Options::powerUpNoise, false>},
+    {"--garbage-seed", true, setNoiseSeed},
 };
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
@@ -482,12 +487,13 @@ std::string headlessUsage() {
            "                         move on while the clock does not run\n"
            "  --device-off T         the sound device goes away at T seconds\n"
            "  --device-on T          the sound device comes back at T seconds\n"
-           "  --no-garbage           no power-up garbage from the speech chip\n"
-           "  --garbage-seed N       the same power-up garbage every run (N from 1)\n"
+           "  --no-power-up-noise    no power-up noise from the speech chip\n"
+           "  --power-up-noise-seed N\n"
+           "                         the same power-up noise every run (N from 1)\n"
            "  --trace FILE           write the golden trace: R and O writes, display frames,\n"
            "                         speech samples and output sample bits, with cycles\n"
            "  --trace-hash           print the trace's hash at the end\n"
-           "  --speech-clock HZ      speech chip clock (default " +
+           "  --speech-clock HZ      speech chip clock, in whole kHz (default " +
            std::to_string(kNormalSpeechClockKhz * 1000) +
            ")\n"
            "  --version              the program's version\n"
@@ -554,7 +560,7 @@ class HeadlessRun {
     // The settings, the dump files, the run's PC and the board's hooks.
     bool setUpClock() {
         const std::pair<ClockSetting, int> chosen[] = {
-            {ClockSetting::PowerUpNoise, options_.garbage},
+            {ClockSetting::PowerUpNoise, options_.powerUpNoise},
             {ClockSetting::Volume, options_.volumePercent},
             {ClockSetting::ClockVolumeSlider, options_.clockVolumePercent},
             {ClockSetting::AmplifierHiss, options_.hiss},
@@ -563,7 +569,7 @@ class HeadlessRun {
         for (const auto& [setting, value] : chosen) {
             host_->setClockSetting(setting, value, false);
         }
-        host_->setPowerUpNoiseSeed(options_.garbageSeed);
+        host_->setPowerUpNoiseSeed(options_.powerUpNoiseSeed);
         std::string error;
         if (!host_->loadRoms(utf16FromWide(wideFromCommandLine(options_.romFolder)), error)) {
             return fail(error);
