@@ -5,15 +5,15 @@
 #include "clock/alarm_monitor.h"
 #include "clock/time_sync.h"
 
-namespace {
-
-std::u16string timeOfDay(int64_t ms) {
+std::u16string clockTimeOfDay(int64_t ms) {
     CalendarTime time{};
     if (!calendarFromMs(ms, time)) {
         return u"?";
     }
     return formatClockTime(time.hour, time.minute);
 }
+
+namespace {
 
 // A timestamp's day (its local midnight); timestamps before 1601 do not
 // occur here, so the remainder is never negative.
@@ -78,15 +78,15 @@ std::u16string lateAlarmText(int alarm, const AlarmSetting& setting, bool asleep
     if (asleep) {
         return due + u" while the computer was asleep; it is ringing now.";
     }
-    return due + u" when the computer's clock moved from " + timeOfDay(fromMs) + u" to " +
-           timeOfDay(toMs) + u"; it is ringing now.";
+    return due + u" when the computer's clock moved from " + clockTimeOfDay(fromMs) + u" to " +
+           clockTimeOfDay(toMs) + u"; it is ringing now.";
 }
 
 std::u16string missedAlarmText(int alarm, const AlarmSetting& setting, int64_t fromMs,
                                int64_t toMs) {
     return alarmText(alarm) + u" at " + formatClockTime(setting.hour, setting.minute) +
-           u" was missed: the computer's clock moved from " + timeOfDay(fromMs) + u" to " +
-           timeOfDay(toMs) + u".";
+           u" was missed: the computer's clock moved from " + clockTimeOfDay(fromMs) + u" to " +
+           clockTimeOfDay(toMs) + u".";
 }
 
 int64_t nextAlarmPcMs(const AlarmSetting alarms[2], int64_t pcNowMs, int64_t offsetSeconds) {

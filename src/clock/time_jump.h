@@ -45,6 +45,9 @@ struct JumpDecision {
 // alarms (as the clock holds them).
 JumpDecision decideTimeJump(const AlarmSetting (&alarms)[2], int64_t fromMs, int64_t toMs);
 
+// A clock timestamp's time of day as the messages say it ("7:00 AM").
+std::u16string clockTimeOfDay(int64_t ms);
+
 // "Alarm 1 was due at 7:00 AM while the computer was asleep; it is ringing
 // now." (asleep), or with the clock's move named instead of the sleep.
 std::u16string lateAlarmText(int alarm, const AlarmSetting& setting, bool asleep, int64_t fromMs,

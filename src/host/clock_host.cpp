@@ -201,10 +201,43 @@ void ClockHost::shutDown() {
 }
 
 void ClockHost::putBackTimeAndSettings() {
-    writeTimeAndSettings(engine_.lockClock()->ram(), settings_, pcClocks.pcNowMs());
+    auto clock = engine_.lockClock();
+    writeTimeAndSettings(clock->ram(), settings_, pcClocks.pcNowMs());
+    const bool afterWipe = memoryWiped_;
     memoryWiped_ = false;
     repeatedUntilMs_[0] = repeatedUntilMs_[1] = 0;
     catchUp_ = CatchUp{};
+    if (afterWipe) {
+        ringAgainAfterWipe(*clock);
+    }
+    wipedRing_ = 0;
+    powerFailedAtMs_ = 0;
+}
+
+// A ring the wipe ended (or an alarm that came due while the power was
+// off) rings again, as a ring whose minute a move of the time skipped
+// does, while its hour as the clock keeps time is not over.
+void ClockHost::ringAgainAfterWipe(VClock3::Clock& clock) {
+    const int64_t clockNow = clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds);
+    int alarm = wipedRing_;
+    for (int n = 1; n <= 2 && alarm == 0 && powerFailedAtMs_ != 0; ++n) {
+        const AlarmSetting setting = settings_.alarm(n);
+        if (setting.on && latestAlarmMinute(setting, clockNow) >= powerFailedAtMs_) {
+            alarm = n; // its minute came while the power was off
+        }
+    }
+    if (alarm == 0 || !settings_.alarm(alarm).on) {
+        return;
+    }
+    const AlarmSetting setting = settings_.alarm(alarm);
+    const int64_t began = latestAlarmMinute(setting, clockNow);
+    if (clockNow - began >= kLateRingLimitMs) {
+        return; // it would have given up by now
+    }
+    writeClockTime(clock.ram(), began - 1000);
+    catchUp_ = CatchUp{
+        alarm,   setting, clockNow, clockNow, true, false, pcClocks.tickMs() + kCatchUpTimeoutMs,
+        wipedBy_};
 }
 
 VClock3::ClockOptions clockOptions(const Settings& record, uint32_t powerUpNoiseSeed) {
@@ -243,7 +276,7 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
         }
         const uint32_t mask = clock->buttonsSeen();
         ClockRam& ram = clock->ram();
-        keepTime(ram, mask, now, outcome, lateRinging);
+        keepTime(*clock, mask, now, outcome, lateRinging);
         reEnableStoppedAlarm(alarmMonitor_, ram, now);
         readout = readClockSettings(ram);
         noteAlarmButtons(alarmMonitor_, mask, now);
@@ -336,9 +369,18 @@ void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
 void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRinging,
                           TickOutcome& outcome) {
     const int ringing = ringingAlarm(readout.sounding);
+    const int before = alarmMonitor_.lastRinging;
     outcome.alarmStatus = alarmMonitorStep(alarmMonitor_, ringing, now, timeSync_.syncPaused);
+    if (endNotTold_ != 0 && before == endNotTold_ && ringing != before) {
+        if (ringing == 0) {
+            outcome.alarmStatus.clear(); // the wipe or the move that ended it is told
+        }
+        endNotTold_ = 0;
+    }
     if (!outcome.alarmStatus.empty() && ringing != 0) {
-        if (lateRinging == ringing && catchUp_.explain) {
+        if (lateRinging == ringing && catchUp_.cutBy != Messages::RingCut::None) {
+            outcome.alarmStatus = Messages::ringsAgain(ringing, catchUp_.cutBy) + kRingingKeys;
+        } else if (lateRinging == ringing && catchUp_.explain) {
             outcome.alarmStatus = lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep,
                                                 catchUp_.fromMs, catchUp_.toMs) +
                                   kRingingKeys;
@@ -354,11 +396,12 @@ void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRin
 
 // The tick's look at the clock's time, under the mutex: the resync or adoption, and
 // what a move of the clock's time means for its alarms.
-void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
+void ClockHost::keepTime(VClock3::Clock& clock, uint32_t mask, uint64_t now, TickOutcome& outcome,
                          int& lateRinging) {
+    ClockRam& ram = clock.ram();
     const int64_t pcNow = pcClocks.pcNowMs();
     const int64_t expected = clockTimeMs(pcNow, settings_.offset_seconds);
-    if (catchUp_.alarm != 0 && timeSync_.syncPaused) {
+    if (catchUp_.alarm != 0 && timeSync_.syncPaused && catchUp_.cutBy == Messages::RingCut::None) {
         catchUp_ = CatchUp{}; // Experiments opened: the user is setting the clock by hand
     }
     if (catchUp_.alarm != 0) {
@@ -385,29 +428,7 @@ void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome
         const bool asleep = pcSlept_;
         pcSlept_ = false;
         if (resync == ResyncResult::Rewritten && seen.found) {
-            const AlarmSetting alarms[2] = {readClockAlarm(ram, 1), readClockAlarm(ram, 2)};
-            const JumpDecision jump = decideTimeJump(alarms, seen.clockMs, seen.expectedMs);
-            for (int alarm : jump.missed) {
-                outcome.notices.push_back(
-                    missedAlarmText(alarm, alarms[alarm - 1], seen.clockMs, seen.expectedMs));
-            }
-            for (int alarm : jump.repeated) {
-                AlarmSetting off = alarms[alarm - 1];
-                off.on = false;
-                writeClockAlarm(ram, alarm, off);
-                repeatedUntilMs_[alarm - 1] =
-                    latestAlarmMinute(alarms[alarm - 1], seen.clockMs) + 60000;
-            }
-            if (jump.ringAlarm != 0) {
-                writeClockTime(ram, jump.ringDueMs - 1000);
-                catchUp_ = CatchUp{jump.ringAlarm,
-                                   alarms[jump.ringAlarm - 1],
-                                   seen.clockMs,
-                                   seen.expectedMs,
-                                   asleep || seen.expectedMs - seen.clockMs >= kExplainJumpMs,
-                                   asleep,
-                                   now + kCatchUpTimeoutMs};
-            }
+            followMove(clock, seen, asleep, now, outcome);
         }
     }
     // An alarm kept off while its minute repeated is on again once the
@@ -419,6 +440,49 @@ void ClockHost::keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome
             on.on = true;
             writeClockAlarm(ram, alarm, on);
             until = 0;
+        }
+    }
+}
+
+// What a move of the clock's time by the resync means for its alarms:
+// skipped minutes rung late or told as missed, a repeated minute kept from
+// ringing twice, and a ring whose hour the move passed ended, as the clock
+// would have ended it.
+void ClockHost::followMove(VClock3::Clock& clock, const ResyncSeen& seen, bool asleep, uint64_t now,
+                           TickOutcome& outcome) {
+    ClockRam& ram = clock.ram();
+    const int ringing = ringingAlarm(ram[ClockCell::kAlarmSounding]);
+    const AlarmSetting alarms[2] = {readClockAlarm(ram, 1), readClockAlarm(ram, 2)};
+    const JumpDecision jump = decideTimeJump(alarms, seen.clockMs, seen.expectedMs);
+    for (int alarm : jump.missed) {
+        outcome.notices.push_back(
+            missedAlarmText(alarm, alarms[alarm - 1], seen.clockMs, seen.expectedMs));
+    }
+    for (int alarm : jump.repeated) {
+        AlarmSetting off = alarms[alarm - 1];
+        off.on = false;
+        writeClockAlarm(ram, alarm, off);
+        repeatedUntilMs_[alarm - 1] = latestAlarmMinute(alarms[alarm - 1], seen.clockMs) + 60000;
+    }
+    if (jump.ringAlarm != 0) {
+        writeClockTime(ram, jump.ringDueMs - 1000);
+        catchUp_ = CatchUp{jump.ringAlarm,
+                           alarms[jump.ringAlarm - 1],
+                           seen.clockMs,
+                           seen.expectedMs,
+                           asleep || seen.expectedMs - seen.clockMs >= kExplainJumpMs,
+                           asleep,
+                           now + kCatchUpTimeoutMs};
+    }
+    if (ringing != 0) {
+        const int64_t began = latestAlarmMinute(alarms[ringing - 1], seen.clockMs);
+        if (seen.expectedMs >= began + kLateRingLimitMs) {
+            const StopAlarmDecision stop =
+                stopAlarmDecision(alarmMonitor_, ram[ClockCell::kAlarmSounding], now);
+            clock.press(stop.button);
+            endNotTold_ = ringing;
+            outcome.notices.push_back(
+                Messages::gaveUpWhileAway(ringing, began, asleep, seen.clockMs, seen.expectedMs));
         }
     }
 }
@@ -488,7 +552,8 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
 
 std::u16string ClockHost::stopAlarm() {
     const unsigned char sounding = engine_.lockClock()->ram()[ClockCell::kAlarmSounding];
-    const StopAlarmDecision decision = stopAlarmDecision(alarmMonitor_, sounding, pcClocks.tickMs());
+    const StopAlarmDecision decision =
+        stopAlarmDecision(alarmMonitor_, sounding, pcClocks.tickMs());
     if (decision.alarm != 0) {
         pressButton(decision.button);
     }
@@ -685,6 +750,7 @@ void ClockHost::writeRamCell(int address, int value) {
 
 std::u16string ClockHost::powerFailure(bool comesBack) {
     engine_.lockClock()->setMainsPower(false);
+    powerFailedAtMs_ = clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds);
     powerBackDueMs_ = comesBack ? pcClocks.tickMs() + kPowerBackMs : 0;
     return Messages::powerFailure(settings_.backup_battery == 2, kPowerBackMs);
 }
@@ -692,7 +758,7 @@ std::u16string ClockHost::powerFailure(bool comesBack) {
 std::u16string ClockHost::powerBack() {
     powerBackDueMs_ = 0;
     if (settings_.backup_battery == 2) {
-        plugInWithoutBattery();
+        plugInWithoutBattery(Messages::RingCut::PowerFailure);
         if (!timeSync_.syncPaused) {
             // Experiments was closed while the power was off: nothing is
             // left to put the settings back later, so it is done now.
@@ -707,13 +773,27 @@ std::u16string ClockHost::powerBack() {
 
 // With no battery the clock comes up as new: its memory wiped, its buttons
 // up, the mains on and the microcontroller reset.
-void ClockHost::plugInWithoutBattery() {
+// A ring the wipe ends (or a snooze it forgets) is not told as stopped or
+// given up: it rings again once the time and settings are put back.
+void ClockHost::plugInWithoutBattery(Messages::RingCut cutBy) {
     memoryWiped_ = true;
-    engine_.lockClock()->plugInWithoutBattery();
+    auto clock = engine_.lockClock();
+    int ring = ringingAlarm(clock->cell(ClockCell::kAlarmSounding));
+    if (ring == 0 && !alarmMonitor_.stopRequested) {
+        ring =
+            alarmMonitor_.lastRinging != 0 ? alarmMonitor_.lastRinging : alarmMonitor_.snoozedAlarm;
+    }
+    if (ring != 0 || wipedRing_ == 0) {
+        wipedRing_ = ring;
+        wipedBy_ = cutBy;
+    }
+    endNotTold_ = alarmMonitor_.lastRinging;
+    alarmMonitor_.snoozedAlarm = 0;
+    clock->plugInWithoutBattery();
 }
 
 std::u16string ClockHost::resetClock() {
-    plugInWithoutBattery();
+    plugInWithoutBattery(Messages::RingCut::Reset);
     putBackDueMs_ = pcClocks.tickMs() + kPutBackMs;
     return Messages::clockReset(kPutBackMs);
 }

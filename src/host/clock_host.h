@@ -19,6 +19,7 @@
 #include "clock/alarm_monitor.h"
 #include "clock/clock_memory.h"
 #include "clock/time_sync.h"
+#include "host/messages.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -277,7 +278,17 @@ class ClockHost {
         bool explain = false; // say why it rings late
         bool asleep = false;
         uint64_t deadline = 0;
+        // Rung again after a wipe ended its ring: goes on with the time
+        // sync paused, since the put-back wrote the time anyway.
+        Messages::RingCut cutBy = Messages::RingCut::None;
     } catchUp_;
+    // A ring that a wipe of the clock's memory ended: the alarm, and what
+    // wiped it; the clock's time when the mains failed (0: on); an alarm
+    // whose end is not to be told as a stop or a give-up (told otherwise).
+    int wipedRing_ = 0;
+    Messages::RingCut wipedBy_ = Messages::RingCut::None;
+    int64_t powerFailedAtMs_ = 0;
+    int endNotTold_ = 0;
     // An alarm kept off in the clock while the clock's time repeats its
     // minute (the hour daylight saving gives back): on again from this time.
     int64_t repeatedUntilMs_[2] = {0, 0};
@@ -300,10 +311,13 @@ class ClockHost {
     void tellWhatWasWatched(TickOutcome& outcome);
     void tellAlarm(const ClockReadout& readout, uint64_t now, int lateRinging,
                    TickOutcome& outcome);
-    void keepTime(ClockRam& ram, uint32_t mask, uint64_t now, TickOutcome& outcome,
+    void keepTime(VClock3::Clock& clock, uint32_t mask, uint64_t now, TickOutcome& outcome,
                   int& lateRinging);
+    void followMove(VClock3::Clock& clock, const ResyncSeen& seen, bool asleep, uint64_t now,
+                    TickOutcome& outcome);
     void putBackTimeAndSettings();
-    void plugInWithoutBattery();
+    void plugInWithoutBattery(Messages::RingCut cutBy);
+    void ringAgainAfterWipe(VClock3::Clock& clock);
     void setInterval(int32_t& setting, int cell, int index);
     void applyClockOptions();
 };

@@ -1,6 +1,7 @@
 #include "host/messages.h"
 
 #include "clock/alarm_monitor.h"
+#include "clock/time_jump.h"
 #include "clock/time_sync.h"
 
 namespace Messages {
@@ -195,6 +196,22 @@ std::u16string alarmOn(int alarm, int hour, int minute) {
 std::u16string closeWithAlarmsOn(int alarms) {
     return alarmsSubject(alarms, u"Alarm 1 and alarm 2") +
            u" will not ring while Quillomat is closed. Close anyway?";
+}
+
+std::u16string ringsAgain(int alarm, RingCut cutBy) {
+    return alarmText(alarm) + u" rings again: the " +
+           (cutBy == RingCut::Reset ? u"reset" : u"power failure") + u" had stopped it.";
+}
+
+std::u16string gaveUpWhileAway(int alarm, int64_t beganMs, bool asleep, int64_t fromMs,
+                               int64_t toMs) {
+    const std::u16string rang = alarmText(alarm) + u" rang at " + clockTimeOfDay(beganMs);
+    const std::u16string gaveUp = u"gave up at " + clockTimeOfDay(beganMs + kLateRingLimitMs);
+    if (asleep) {
+        return rang + u" while the computer was asleep and " + gaveUp + u".";
+    }
+    return rang + u" and " + gaveUp + u": the computer's clock moved from " +
+           clockTimeOfDay(fromMs) + u" to " + clockTimeOfDay(toMs) + u".";
 }
 
 // ---------------------------------------------------------------- experiments

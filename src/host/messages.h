@@ -6,6 +6,7 @@
 // of its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Messages {
@@ -67,6 +68,17 @@ std::u16string alarmOff(int alarm);
 std::u16string alarmOn(int alarm, int hour, int minute);
 // Before closing with alarms on (1, 2, or 3 for both).
 std::u16string closeWithAlarmsOn(int alarms);
+
+// What ended an alarm's ring by wiping the clock's memory.
+enum class RingCut { None, PowerFailure, Reset };
+// The alarm rings again after the wipe: "Alarm 1 rings again: the power
+// failure had stopped it."
+std::u16string ringsAgain(int alarm, RingCut cutBy);
+// A ring whose hour ended while the clock did not run: "Alarm 1 rang at
+// 7:00 AM while the computer was asleep and gave up at 8:00 AM.", or with
+// the clock's move named instead of the sleep.
+std::u16string gaveUpWhileAway(int alarm, int64_t beganMs, bool asleep, int64_t fromMs,
+                               int64_t toMs);
 
 // ---------------------------------------------------------------- experiments
 std::u16string timeSyncPaused();

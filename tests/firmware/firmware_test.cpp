@@ -927,3 +927,38 @@ TEST(OpenFirmware, TheRunnerTicksAsTheProgramDoesAndTellsAnAlarmRungAfterASleep)
               std::string::npos)
         << device.out;
 }
+
+TEST(OpenFirmware, TheRunnerRingsAnAlarmAgainAfterAWipeAndEndsOneAfterALongSleep) {
+    const struct {
+        std::vector<std::string> args;
+        const char* told;    // said once
+        const char* notTold; // never said
+    } cases[] = {
+        {{"--battery", "missing", "--mains-off", "30", "--mains-on", "33"},
+         " status: Alarm 1 rings again: the power failure had stopped it. Alt+O stops it, Alt+D "
+         "snoozes.\n",
+         "gave up"},
+        {{"--battery", "good", "--mains-off", "30", "--mains-on", "33"}, nullptr, "rings again"},
+        {{"--pc-jump", "7200@14"},
+         "14.000 status: Alarm 1 rang at 7:00 AM while the computer was asleep and gave up at "
+         "8:00 AM.\n",
+         "stopped"},
+        {{"--pc-jump", "600@14"}, nullptr, "gave up"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {
+            "--time", "2026-12-17T06:59:50", "--alarm", "1@07:00", "--seconds", "40", "--watch",
+            "0x7F"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ClockRun run = runClock(args);
+        if (c.told) {
+            EXPECT_NE(run.out.find(c.told), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(run.out.find(c.notTold), std::string::npos) << run.out;
+        // Ringing at the end, but after the long sleep.
+        ASSERT_FALSE(run.cells.empty());
+        EXPECT_EQ(std::get<2>(run.cells.back()) != 0,
+                  c.args[0] != "--pc-jump" || c.args[1] == "600@14")
+            << run.out;
+    }
+}

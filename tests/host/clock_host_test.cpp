@@ -637,6 +637,79 @@ int count(const std::vector<std::string>& statuses, const std::string& piece) {
     }));
 }
 
+// A ring that a wipe of the clock's memory ends rings again once the time
+// and settings are put back, and its end is never told as a stop or a
+// give-up; with a good battery it simply rings on.
+TEST(ClockHost, ARingCutByAWipeRingsAgain) {
+    enum class Cut { PowerFailure, PowerFailureWithExperiments, Reset };
+    const struct {
+        const char* name;
+        const char* battery;
+        Cut cut;
+        int atSecond; // after 6:59:50
+        bool ringsAgain;
+    } cases[] = {
+        {"power failure while ringing", "missing", Cut::PowerFailure, 30, true},
+        {"power failure across the alarm's minute", "missing", Cut::PowerFailure, 8, true},
+        {"power failure with Experiments open", "missing", Cut::PowerFailureWithExperiments, 30,
+         true},
+        {"the Experiments window's reset", "good", Cut::Reset, 30, true},
+        {"power failure with a good battery", "good", Cut::PowerFailure, 30, false},
+    };
+    for (const auto& c : cases) {
+        HostRun run(at(2026, 12, 17, 6, 59, 50, 0),
+                    std::string("{\"backup_battery\": \"") + c.battery +
+                        "\", \"alarm1_hour\": 7, \"alarm1_minute\": 0, \"alarm1_on\": true}");
+        run.run(c.atSecond * 1000);
+        if (c.cut == Cut::Reset) {
+            run.say(run.host->pauseTimeSync());
+            run.say(run.host->resetClock());
+            run.run(ClockHost::kPutBackMs + 400);
+        } else if (c.cut == Cut::PowerFailureWithExperiments) {
+            run.say(run.host->pauseTimeSync());
+            run.say(run.host->powerFailure());
+            run.run(ClockHost::kPowerBackMs + 400);
+            run.say(run.host->putBack());
+        } else {
+            run.say(run.host->powerFailure());
+            run.run(ClockHost::kPowerBackMs + 400);
+        }
+        run.run(5000);
+        EXPECT_NE(ringingAlarm(run.host->readRam()[ClockCell::kAlarmSounding]), 0) << c.name;
+        EXPECT_EQ(count(run.statuses, "Alarm 1 rings again: the "), c.ringsAgain ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(count(run.statuses, "gave up"), 0) << c.name;
+        EXPECT_EQ(count(run.statuses, "stopped."), 0) << c.name;
+        EXPECT_EQ(count(run.statuses, "Alarm 1 is ringing."), 1) << c.name; // chirping, if off
+        EXPECT_NEAR(static_cast<double>(run.clockMs() - run.pcNowMs()), 0.0, 1000.0) << c.name;
+    }
+}
+
+// A ring does not outlast its hour as the clock keeps time: a sleep past
+// it ends the ring at the wake, told with when it gave up; a shorter one
+// leaves it ringing.
+TEST(ClockHost, ARingEndsWithItsHourAcrossASleep) {
+    const struct {
+        int64_t sleepMs;
+        bool ringsOn;
+    } cases[] = {{2 * 3600000, false}, {600000, true}, {3599000 - 4000, true}};
+    for (const auto& c : cases) {
+        HostRun run(at(2026, 12, 17, 6, 59, 50, 0),
+                    "{\"alarm1_hour\": 7, \"alarm1_minute\": 0, \"alarm1_on\": true}");
+        run.run(14000); // ringing since 7:00
+        run.driver->sleep(c.sleepMs);
+        run.run(3000);
+        EXPECT_EQ(ringingAlarm(run.host->readRam()[ClockCell::kAlarmSounding]) != 0, c.ringsOn)
+            << c.sleepMs;
+        EXPECT_EQ(count(run.statuses, "Alarm 1 rang at 7:00 AM while the computer was asleep and "
+                                      "gave up at 8:00 AM."),
+                  c.ringsOn ? 0 : 1)
+            << c.sleepMs;
+        EXPECT_EQ(count(run.statuses, "stopped"), 0) << c.sleepMs;
+        EXPECT_TRUE(readClockAlarm(run.host->readRam(), 1).on) << "on for tomorrow";
+    }
+}
+
 TEST(ClockHost, AMoveOfThePcClockOverAnAlarmRingsItOrTellsIt) {
     enum class Move { Sleep, SetClock, Stall };
     const struct {

@@ -93,6 +93,7 @@ struct Options {
     int volumePercent = Settings{}.volume;
     int clockVolumePercent = Settings{}.clock_volume_slider;
     bool hiss = false;
+    int battery = 0; // the backup battery: 0 good, 1 low, 2 missing
     bool makeUpVolume = true;
     std::string tracePath;
     bool traceHash = false;
@@ -328,6 +329,11 @@ constexpr OptionRule kOptionRules[] = {
     {"--volume", true, setPercent},
     {"--clock-volume", true, setPercent},
     {"--hiss", false, setFlag<&Options::hiss>},
+    {"--battery", true,
+     [](S, S v, Options& o, std::string& p) {
+         o.battery = v == "good" ? 0 : v == "low" ? 1 : v == "missing" ? 2 : -1;
+         return o.battery >= 0 || refuse(p, "--battery takes good, low or missing");
+     }},
     {"--no-make-up", false, setFlag<&Options::makeUpVolume, false>},
     {"--trace", true, setText<&Options::tracePath>},
     {"--trace-hash", false, setFlag<&Options::traceHash>},
@@ -470,6 +476,7 @@ std::string headlessUsage() {
            "                         the circuit)\n"
            "  --no-make-up           no make-up gain for a low slider\n"
            "  --hiss                 add the amplifier's hiss\n"
+           "  --battery STATE        the backup battery: good (default), low or missing\n"
            "  --utterances           print the speech ROM address of every SPEAK\n"
            "  --words FILE           the speech ROM's word list (words.inc): --utterances\n"
            "                         also prints each word's name\n"
@@ -565,6 +572,7 @@ class HeadlessRun {
             {ClockSetting::ClockVolumeSlider, options_.clockVolumePercent},
             {ClockSetting::AmplifierHiss, options_.hiss},
             {ClockSetting::MakeUpVolume, options_.makeUpVolume},
+            {ClockSetting::BackupBattery, options_.battery},
         };
         for (const auto& [setting, value] : chosen) {
             host_->setClockSetting(setting, value, false);
@@ -679,14 +687,22 @@ class HeadlessRun {
         }
     }
 
+    // What the program would tell of a user's action; with no time to keep,
+    // the program's statuses are not printed.
+    void tell(const std::u16string& status) {
+        if (driver_->ticking) {
+            driver_->say(status);
+        }
+    }
+
     void apply(const Event& event) {
         const auto button = static_cast<ClockButton>(event.button);
         switch (event.kind) {
         case EventKind::MainsOff:
-            host_->powerFailure(false);
+            tell(host_->powerFailure(false));
             break;
         case EventKind::MainsOn:
-            host_->powerBack();
+            tell(host_->powerBack());
             break;
         case EventKind::Poke:
             host_->writeRamCell(static_cast<int>(event.address), static_cast<int>(event.value));
