@@ -700,39 +700,51 @@ void ClockHost::setSpeechClock(int kilohertz) {
     setClockSetting(ClockSetting::SpeechClockKhz, kilohertz);
 }
 
-void ClockHost::setClockSetting(ClockSetting setting, int value, bool save) {
-    Settings& s = settings_;
+namespace {
+
+// Each clock setting's field in the record and its range (a check box's
+// 0 or 1 for a bool field).
+struct ClockSettingField {
+    int32_t Settings::*number;
+    bool Settings::*flag;
+    int low, high;
+};
+
+ClockSettingField clockSettingField(ClockSetting setting) {
     switch (setting) {
     case ClockSetting::Volume:
-        s.volume = std::clamp(value, 0, 100);
-        break;
+        return {&Settings::volume, nullptr, 0, 100};
     case ClockSetting::ClockVolumeSlider:
-        s.clock_volume_slider = std::clamp(value, 0, 100);
-        break;
+        return {&Settings::clock_volume_slider, nullptr, 0, 100};
     case ClockSetting::MakeUpVolume:
-        s.make_up_volume = value != 0;
-        break;
+        return {nullptr, &Settings::make_up_volume, 0, 1};
     case ClockSetting::AmplifierHiss:
-        s.amplifier_hiss = value != 0;
-        break;
+        return {nullptr, &Settings::amplifier_hiss, 0, 1};
     case ClockSetting::PowerUpNoise:
-        s.power_up_garbage = value != 0;
-        break;
+        return {nullptr, &Settings::power_up_garbage, 0, 1};
     case ClockSetting::ShortPitch:
-        s.short_pitch = value != 0;
-        break;
+        return {nullptr, &Settings::short_pitch, 0, 1};
     case ClockSetting::SpeakSlow:
-        s.speak_slow = value != 0;
-        break;
+        return {nullptr, &Settings::speak_slow, 0, 1};
     case ClockSetting::EnergyOffset:
-        s.energy_offset = std::clamp(value, -kEnergyOffsetLimit, kEnergyOffsetLimit);
-        break;
+        return {&Settings::energy_offset, nullptr, -kEnergyOffsetLimit, kEnergyOffsetLimit};
     case ClockSetting::BackupBattery:
-        s.backup_battery = std::clamp(value, 0, 2);
-        break;
+        return {&Settings::backup_battery, nullptr, 0, 2};
     case ClockSetting::SpeechClockKhz:
-        s.speech_clock_khz = std::clamp(value, kSpeechClockMinKhz, kSpeechClockMaxKhz);
         break;
+    }
+    return {&Settings::speech_clock_khz, nullptr, kSpeechClockMinKhz, kSpeechClockMaxKhz};
+}
+
+} // namespace
+
+void ClockHost::setClockSetting(ClockSetting setting, int value, bool save) {
+    const ClockSettingField field = clockSettingField(setting);
+    const int held = std::clamp(value, field.low, field.high);
+    if (field.flag) {
+        settings_.*field.flag = held != 0;
+    } else {
+        settings_.*field.number = held;
     }
     applyClockOptions();
     if (save) {
