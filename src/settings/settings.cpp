@@ -638,7 +638,7 @@ std::string describeGuess(const SettingsGuess& guess) {
     line.append(": \"");
     line.append(oneLine(guess.text));
     line.append("\" was read as ");
-    line.append(guess.readAs);
+    line.append(oneLine(guess.readAs));
     line.append(".");
     if (guess.swallowed && guess.lostKeys.empty()) {
         line.append(" A comma is probably missing after it, and the setting on the next line was "

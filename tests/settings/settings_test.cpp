@@ -202,6 +202,10 @@ TEST(Settings, EveryGuessedValueIsNotedAndTheRestIsNot) {
          "\"volume\": 5 \"x\": {\"alarm1_on\": true}",
          {"volume: \"5 \"x\": {\"alarm1_on\": true}\" was read as 5. A comma is probably missing "
           "after it, and \"x\" on the next line was lost: it is not a setting Quillomat knows."}},
+        {"a folder not in quotes that swallowed the next member, told on one line",
+         "\"rom_folder\": abc\n  \"volume\": 5",
+         {"rom_folder: \"abc \"volume\": 5\" was read as abc \"volume\": 5. A comma is probably "
+          "missing after it, and volume on the next line was lost: the volume is 80 percent."}},
         {"a run-on value with no key in it",
          "\"volume\": 5\n  6",
          {"volume: \"5 6\" was read as 5. A comma is probably missing after it, and the setting "
