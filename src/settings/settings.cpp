@@ -497,7 +497,7 @@ std::string whatItIs(const Settings& s, const std::string& key) {
     const auto interval = [](int32_t value) { return std::string(kIntervalWords[value & 3]); };
     if (key == "rom_folder") {
         return s.rom_folder.empty() ? "no ROM folder is remembered"
-                                    : "the ROM folder stays as it was";
+                                    : "the ROM folder is " + oneLine(utf8FromUtf16(s.rom_folder));
     }
     if (key == "follow_pc_clock" || (key == "offset_seconds" && s.follow_pc_clock)) {
         return s.follow_pc_clock ? "the clock follows the PC clock"
@@ -505,7 +505,7 @@ std::string whatItIs(const Settings& s, const std::string& key) {
     }
     if (key == "offset_seconds") {
         return s.offset_seconds == 0 ? "the clock shows the PC's time"
-                                     : "the clock's time stays as it was";
+                                     : "the clock keeps its own time, apart from the PC's";
     }
     if (key == "alarm1_hour" || key == "alarm1_minute") {
         return alarm(1);

@@ -333,6 +333,13 @@ TEST(Settings, ASwallowedKeyIsNamedWithWhatFollows) {
          "so the Large display window opens 700 by 300 pixels"},
         {"\"follow_pc_clock\": false, \"alarm1_minute\": 30 \"offset_seconds\": 60",
          "offset_seconds on the next line was lost: the clock shows the PC's time"},
+        {"\"follow_pc_clock\": false, \"offset_seconds\": 60, \"alarm1_minute\": 30 "
+         "\"offset_seconds\": 120",
+         "offset_seconds on the next line was lost: another line gives offset_seconds, so the "
+         "clock keeps its own time, apart from the PC's"},
+        {"\"rom_folder\": \"C:\\\\ROMs\", \"volume\": 30 \"rom_folder\": \"D:\\\\\"",
+         "rom_folder on the next line was lost: another line gives rom_folder, so the ROM folder "
+         "is C:\\ROMs"},
         {"\"alarm1_hour\": 19, \"alarm1_minute\": 5 \"alarm1_hour\": 7",
          "alarm1_hour on the next line was lost: another line gives alarm1_hour, so alarm 1 is "
          "set for 7:05 PM"},
