@@ -63,7 +63,7 @@ void ClockHost::tellGuessedSettings(const std::vector<SettingsGuess>& guesses,
     std::u16string keys;
     for (const SettingsGuess& guess : guesses) {
         lines += u"- " + utf16FromUtf8(describeGuess(guess)) + u"\n";
-        keys += (keys.empty() ? u"" : u", ") + utf16FromUtf8(guess.key);
+        keys += (keys.empty() ? u"" : u", ") + utf16FromUtf8(describeGuessedKey(guess));
     }
     const std::u16string kept = unusedKeepPath(settingsPath);
     const bool copied = !kept.empty() && copyToNewFile(settingsPath, kept);

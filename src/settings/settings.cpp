@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +153,27 @@ bool readBool(const Members& members, const char* key, bool fallback) {
     return found == members.end() ? fallback : found->second == "true";
 }
 
+// The text up to the first white space: a value that swallowed the next
+// member (a missing comma) still begins with what was typed for it.
+std::string firstWord(const std::string& text) {
+    std::size_t end = 0;
+    while (end < text.size() && !isWhite(text[end])) {
+        ++end;
+    }
+    return text.substr(0, end);
+}
+
+// A switch that is on unless the file says false: a typing slip (1, yes)
+// leaves it on, as it was before the file had the key.
+bool switchOn(const std::string& value) {
+    return firstWord(value) != "false";
+}
+
+bool readSwitchOn(const Members& members, const char* key) {
+    const auto found = members.find(key);
+    return found == members.end() || switchOn(found->second);
+}
+
 int32_t readInterval(const Members& members, const char* key) {
     const auto found = members.find(key);
     if (found == members.end()) {
@@ -274,7 +296,8 @@ bool parseSettingsJson(const std::string& text, Members& members, std::set<std::
 
 namespace {
 
-enum class Kind { Text, Bool, Int, Int64, Interval, Battery };
+// SwitchOn: a bool whose unreadable value keeps its default, on.
+enum class Kind { Text, Bool, SwitchOn, Int, Int64, Interval, Battery };
 
 struct KeyInfo {
     const char* key;
@@ -305,8 +328,8 @@ const KeyInfo kKeys[] = {
     {"speak_slow", Kind::Bool, 0, 0},
     {"energy_offset", Kind::Int, -kEnergyOffsetLimit, kEnergyOffsetLimit},
     {"speech_clock_khz", Kind::Int, kSpeechClockMinKhz, kSpeechClockMaxKhz},
-    {"global_hotkeys", Kind::Bool, 0, 0},
-    {"wake_for_alarms", Kind::Bool, 0, 0},
+    {"global_hotkeys", Kind::SwitchOn, 0, 0},
+    {"wake_for_alarms", Kind::SwitchOn, 0, 0},
     {"large_display_x", Kind::Int, -kWindowPlaceLimit, kWindowPlaceLimit},
     {"large_display_y", Kind::Int, -kWindowPlaceLimit, kWindowPlaceLimit},
     {"large_display_width", Kind::Int, 0, kWindowPlaceLimit},
@@ -335,6 +358,9 @@ bool understood(const KeyInfo& info, const std::string& value, std::string& read
         return true;
     case Kind::Bool:
         read = value == "true" ? "true" : "false";
+        return value == "true" || value == "false";
+    case Kind::SwitchOn:
+        read = switchOn(value) ? "true" : "false";
         return value == "true" || value == "false";
     case Kind::Int:
     case Kind::Int64: {
@@ -375,7 +401,7 @@ void noteGuesses(const Members& members, const std::set<std::string>& rawKeys,
     for (const auto& [key, value] : members) {
         const KeyInfo* info = keyInfo(key);
         if (!info) {
-            guesses.push_back(SettingsGuess{key, value, std::string(), false, false});
+            guesses.push_back(SettingsGuess{key, value, std::string(), false, false, {}, {}});
             continue;
         }
         std::string read;
@@ -385,7 +411,7 @@ void noteGuesses(const Members& members, const std::set<std::string>& rawKeys,
             if (info->kind == Kind::Text) {
                 read = value;
             }
-            guesses.push_back(SettingsGuess{key, value, read, swallowed});
+            guesses.push_back(SettingsGuess{key, value, read, swallowed, true, {}, {}});
         }
     }
 }
@@ -410,6 +436,195 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
+// The keys of the members a raw value swallowed: the strings that stand
+// outside any brackets or braces and are followed by a colon.
+std::vector<std::string> swallowedKeys(const std::string& raw) {
+    std::vector<std::string> keys;
+    Reader reader(raw);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const char ch = reader.peek();
+        if (ch == '"') {
+            std::string text;
+            if (!reader.readString(text)) {
+                break;
+            }
+            reader.skipWhite();
+            const bool key = depth == 0 && !reader.atEnd() && reader.peek() == ':';
+            if (key && std::find(keys.begin(), keys.end(), text) == keys.end()) {
+                keys.push_back(text);
+            }
+            continue;
+        }
+        if (ch == '{' || ch == '[') {
+            ++depth;
+        } else if ((ch == '}' || ch == ']') && depth > 0) {
+            --depth;
+        }
+        reader.next();
+    }
+    return keys;
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+// A time as the clock shows it: 7:05 AM, 12:00 PM.
+std::string clockTime(int hour, int minute) {
+    char text[16];
+    const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+    std::snprintf(text, sizeof text, "%d:%02d %s", twelve, minute, hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+std::string onOff(bool on) {
+    return on ? "on" : "off";
+}
+
+// What the record now holds for a known key, as the user meets it.
+std::string whatItIs(const Settings& s, const std::string& key) {
+    const auto alarm = [&s](int number) {
+        const AlarmSetting a = s.alarm(number);
+        return "alarm " + std::to_string(number) + " is set for " + clockTime(a.hour, a.minute);
+    };
+    const auto interval = [](int32_t value) { return std::string(kIntervalWords[value & 3]); };
+    if (key == "rom_folder") {
+        return s.rom_folder.empty() ? "no ROM folder is remembered"
+                                    : "the ROM folder is " + oneLine(utf8FromUtf16(s.rom_folder));
+    }
+    if (key == "follow_pc_clock" || (key == "offset_seconds" && s.follow_pc_clock)) {
+        return s.follow_pc_clock ? "the clock follows the PC clock"
+                                 : "the clock does not follow the PC clock";
+    }
+    if (key == "offset_seconds") {
+        return s.offset_seconds == 0 ? "the clock shows the PC's time"
+                                     : "the clock keeps its own time, apart from the PC's";
+    }
+    if (key == "alarm1_hour" || key == "alarm1_minute") {
+        return alarm(1);
+    }
+    if (key == "alarm2_hour" || key == "alarm2_minute") {
+        return alarm(2);
+    }
+    if (key == "alarm1_on" || key == "alarm2_on") {
+        return "alarm " + std::string(1, key[5]) + " is " + onOff(s.alarm(key[5] - '0').on);
+    }
+    if (key == "chime") {
+        return s.chime == 0 ? "the clock does not chime" : "the clock chimes " + interval(s.chime);
+    }
+    if (key == "announce") {
+        return s.announce == 0 ? "the time is not announced"
+                               : "the time is announced " + interval(s.announce);
+    }
+    if (key == "volume") {
+        return "the volume is " + std::to_string(s.volume) + " percent";
+    }
+    if (key == "clock_volume_slider") {
+        return "the clock volume slider is at " + std::to_string(s.clock_volume_slider) +
+               " percent";
+    }
+    if (key == "amplifier_hiss") {
+        return "amplifier hiss is " + onOff(s.amplifier_hiss);
+    }
+    if (key == "make_up_volume") {
+        return "make up volume is " + onOff(s.make_up_volume);
+    }
+    if (key == "power_up_garbage") {
+        return "speech chip garbage at power-up is " + onOff(s.power_up_garbage);
+    }
+    if (key == "start_in_system_tray") {
+        return s.start_in_system_tray ? "Quillomat starts in the system tray"
+                                      : "Quillomat does not start in the system tray";
+    }
+    if (key == "backup_battery") {
+        return "the backup battery is " + std::string(kBatteryWords[s.backup_battery]);
+    }
+    if (key == "short_pitch") {
+        return "the short pitch period is " + onOff(s.short_pitch);
+    }
+    if (key == "speak_slow") {
+        return "speak slow is " + onOff(s.speak_slow);
+    }
+    if (key == "energy_offset") {
+        return "the energy offset is " + std::to_string(s.energy_offset);
+    }
+    if (key == "speech_clock_khz") {
+        return "the speech chip clock is " + std::to_string(s.speech_clock_khz) + " kilohertz";
+    }
+    if (key == "global_hotkeys") {
+        return "the global hotkeys are " + onOff(s.global_hotkeys);
+    }
+    if (key == "wake_for_alarms") {
+        return s.wake_for_alarms ? "the computer is woken for alarms"
+                                 : "the computer is not woken for alarms";
+    }
+    // The Large display window's place and size.
+    if (!s.largeDisplayPlaced()) {
+        return "the Large display window opens at its usual place and size";
+    }
+    if (key == "large_display_x" || key == "large_display_y") {
+        const bool x = key == "large_display_x";
+        const int32_t at = x ? s.large_display_x : s.large_display_y;
+        const std::string edge = x ? "left" : "top";
+        return at == 0 ? "the Large display window opens at the " + edge + " edge of the screen"
+                       : "the Large display window opens " + std::to_string(at) +
+                             " pixels from the " + edge + " edge of the screen";
+    }
+    return "the Large display window opens " + std::to_string(s.large_display_width) + " by " +
+           std::to_string(s.large_display_height) + " pixels";
+}
+
+// A key the program does not know, as the user reads it: in double quotes.
+std::string quotedKey(const std::string& key) {
+    std::string out(1, '"');
+    out.append(oneLine(key));
+    out.push_back('"');
+    return out;
+}
+
+// Which members a guessed value swallowed, and what the program uses in
+// their place: for a key the file gives again elsewhere, that other line.
+void noteLost(const Settings& record, const Members& members, SettingsGuess& guess) {
+    guess.lostKeys = swallowedKeys(guess.text);
+    std::vector<std::string> means;
+    for (const std::string& key : guess.lostKeys) {
+        std::string mean;
+        if (!keyInfo(key)) {
+            mean = guess.lostKeys.size() == 1
+                       ? "it is not a setting Quillomat knows"
+                       : quotedKey(key) + " is not a setting Quillomat knows";
+        } else {
+            mean = whatItIs(record, key);
+            if (key != guess.key && members.count(key) != 0) {
+                mean = "another line gives " + key + ", so " + mean;
+            }
+        }
+        if (std::find(means.begin(), means.end(), mean) == means.end()) {
+            means.push_back(mean);
+        }
+    }
+    guess.lostMeans = listed(means);
+}
+
+// The lost keys as the user reads them: known ones by name, others quoted.
+std::string lostClause(const SettingsGuess& guess) {
+    std::vector<std::string> names;
+    for (const std::string& key : guess.lostKeys) {
+        names.push_back(keyInfo(key) ? key : quotedKey(key));
+    }
+    const bool one = names.size() == 1;
+    return listed(names) +
+           (one ? " on the next line was lost: " : " on the next lines were lost: ") +
+           guess.lostMeans;
+}
+
 } // namespace
 
 std::string describeGuess(const SettingsGuess& guess) {
@@ -423,13 +638,22 @@ std::string describeGuess(const SettingsGuess& guess) {
     line.append(": \"");
     line.append(oneLine(guess.text));
     line.append("\" was read as ");
-    line.append(guess.readAs);
+    line.append(oneLine(guess.readAs));
     line.append(".");
-    if (guess.swallowed) {
+    if (guess.swallowed && guess.lostKeys.empty()) {
         line.append(" A comma is probably missing after it, and the setting on the next line was "
                     "lost.");
+    } else if (guess.swallowed) {
+        line.append(" A comma is probably missing after it, and " + lostClause(guess) + ".");
     }
     return line;
+}
+
+std::string describeGuessedKey(const SettingsGuess& guess) {
+    if (guess.lostKeys.empty()) {
+        return guess.key;
+    }
+    return guess.key + " (" + lostClause(guess) + ")";
 }
 
 bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* guesses) {
@@ -481,14 +705,21 @@ bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* 
     short_pitch = readBool(members, "short_pitch", false);
     speak_slow = readBool(members, "speak_slow", false);
     energy_offset = integer("energy_offset", 0);
-    global_hotkeys = readBool(members, "global_hotkeys", true);
-    wake_for_alarms = readBool(members, "wake_for_alarms", true);
+    global_hotkeys = readSwitchOn(members, "global_hotkeys");
+    wake_for_alarms = readSwitchOn(members, "wake_for_alarms");
     large_display_x = integer("large_display_x", 0);
     large_display_y = integer("large_display_y", 0);
     large_display_width = integer("large_display_width", 0);
     large_display_height = integer("large_display_height", 0);
     if (follow_pc_clock) {
         offset_seconds = 0;
+    }
+    if (guesses) {
+        for (SettingsGuess& guess : *guesses) {
+            if (guess.swallowed) {
+                noteLost(*this, members, guess);
+            }
+        }
     }
     return true;
 }

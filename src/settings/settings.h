@@ -16,6 +16,11 @@ inline constexpr int32_t kSpeechClockMaxKhz = 3840;
 inline constexpr int32_t kNormalSpeechClockKhz = 640;
 // A window's place on the (virtual) screen and its size, in pixels.
 inline constexpr int32_t kWindowPlaceLimit = 32767;
+// The Large display window's smallest useful size, outside measure: under
+// it the text is too small to be worth a window of its own. The window is
+// never made smaller, and a saved size under it is not used.
+inline constexpr int32_t kLargeDisplayMinWidth = 200;
+inline constexpr int32_t kLargeDisplayMinHeight = 100;
 // The energy offset added to each speech frame's energy code: -14 to 14.
 inline constexpr int32_t kEnergyOffsetLimit = 14;
 
@@ -33,13 +38,17 @@ enum class SettingsFile { Loaded, Missing, Unreadable, TooLarge, NotSettings };
 // A value the reader had to guess: its key, its text as the file has it,
 // and what it was read as; a key the program does not know is ignored
 // (known false). swallowed: the raw text runs on into what looks like the next
-// member, so a comma is probably missing and that member was lost.
+// member, so a comma is probably missing and that member was lost. lostKeys
+// are the keys found in the swallowed text, and lostMeans what the program
+// now uses in their place, in the user's words ("alarm 1 is off").
 struct SettingsGuess {
     std::string key;
     std::string text;
     std::string readAs;
     bool swallowed = false;
     bool known = true;
+    std::vector<std::string> lostKeys;
+    std::string lostMeans;
 };
 
 // One of the clock's two alarms: its time and its switch.
@@ -83,6 +92,13 @@ struct Settings {
     int32_t large_display_y = 0;
     int32_t large_display_width = 0;
     int32_t large_display_height = 0;
+
+    // Whether the Large display window has a saved place to open at: placed
+    // once, and not smaller than the window's smallest useful size.
+    bool largeDisplayPlaced() const {
+        return large_display_width >= kLargeDisplayMinWidth &&
+               large_display_height >= kLargeDisplayMinHeight;
+    }
 
     // Alarm 1 or 2 as the record holds it, and into the record.
     AlarmSetting alarm(int number) const {
@@ -134,6 +150,10 @@ bool parseSettingsJson(const std::string& text, std::map<std::string, std::strin
 // How guessed settings are told: one line for each, as
 // `alarm1_on: "True" was read as false.`
 std::string describeGuess(const SettingsGuess& guess);
+// The same, short, for a list of guessed keys: the key, and what was lost
+// with it, as `alarm1_minute (alarm1_on on the next line was lost: alarm 1
+// is off)`.
+std::string describeGuessedKey(const SettingsGuess& guess);
 
 // The words the file uses for chime and announce, and for the battery.
 extern const char* const kIntervalWords[4];

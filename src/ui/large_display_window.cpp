@@ -36,10 +36,11 @@ void LargeDisplayWindow::open() {
     SetFocus(window_);
 }
 
-// The saved place, when there is one and some of it is on a screen.
+// The saved place, when there is one of a useful size and some of it is on
+// a screen.
 void LargeDisplayWindow::placeAsRemembered() {
     const Settings& settings = shell_.host().settings();
-    if (settings.large_display_width <= 0 || settings.large_display_height <= 0) {
+    if (!settings.largeDisplayPlaced()) {
         return;
     }
     const RECT place{settings.large_display_x, settings.large_display_y,
@@ -138,6 +139,10 @@ LRESULT LargeDisplayWindow::handle(HWND window, UINT message, WPARAM wParam, LPA
     case WM_THEMECHANGED:
         InvalidateRect(window, nullptr, TRUE);
         break;
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kLargeDisplayMinWidth,
+                                                                 kLargeDisplayMinHeight};
+        return 0;
     case WM_EXITSIZEMOVE:
         rememberPlace();
         return 0;

@@ -184,10 +184,12 @@ TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAsideAndNeverOverAnEarlierCo
          "Settings could not be read and were kept as settings.json.bad.2. Started with default "
          "settings: the alarms in the old file are not set."},
         {"a missing comma", noComma, 0, true,
-         "Some settings were guessed: alarm1_minute. The file as it was is kept as "
+         "Some settings were guessed: alarm1_minute (alarm1_on on the next line was lost: alarm "
+         "1 is off). The file as it was is kept as "
          "settings.json.bad."},
         {"a missing comma, with an earlier copy", noComma, 1, true,
-         "Some settings were guessed: alarm1_minute. The file as it was is kept as "
+         "Some settings were guessed: alarm1_minute (alarm1_on on the next line was lost: alarm "
+         "1 is off). The file as it was is kept as "
          "settings.json.bad.1."},
     };
     for (const auto& c : cases) {
@@ -212,7 +214,8 @@ TEST(ClockHost, ASettingsFileThatCannotBeTakenIsKeptAsideAndNeverOverAnEarlierCo
         EXPECT_NE(message.find(kept.string() + "\n"), std::string::npos) << message;
         if (c.loaded) {
             EXPECT_NE(message.find("- alarm1_minute: \"30 \"alarm1_on\": true\" was read as 30. A "
-                                   "comma is probably missing"),
+                                   "comma is probably missing after it, and alarm1_on on the "
+                                   "next line was lost: alarm 1 is off.\n"),
                       std::string::npos)
                 << message;
             EXPECT_EQ(host.settings().alarm1_minute, 30);

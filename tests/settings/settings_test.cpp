@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,11 @@ TEST(Settings, Reader) {
              s.large_display_x = -200;
              s.large_display_width = 32767;
          }},
+        {"the added switches read as on unless false",
+         "{\"global_hotkeys\": 1, \"wake_for_alarms\": \"yes\"}", true, nullptr},
+        {"an added switch that swallowed the next member",
+         "{\"wake_for_alarms\": false \"volume\": 5}", true,
+         [](Settings& s) { s.wake_for_alarms = false; }},
         {"alarm clamps", "{\"alarm1_hour\": 24, \"alarm2_minute\": 60, \"alarm1_minute\": -1}",
          true, [](Settings& s) { s.alarm1_hour = 23, s.alarm2_minute = 59; }},
         {"chime every hour", "{\"chime\": \"every hour\"}", true, [](Settings& s) { s.chime = 3; }},
@@ -176,7 +183,41 @@ TEST(Settings, EveryGuessedValueIsNotedAndTheRestIsNot) {
         {"a missing comma after a number",
          "\n  \"alarm1_minute\": 30\n  \"alarm1_on\": true\n",
          {"alarm1_minute: \"30 \"alarm1_on\": true\" was read as 30. A comma is probably missing "
-          "after it, and the setting on the next line was lost."}},
+          "after it, and alarm1_on on the next line was lost: alarm 1 is off."}},
+        {"two missing commas",
+         "\n  \"alarm1_minute\": 30\n  \"alarm1_on\": true\n  \"alarm2_on\": true\n",
+         {"alarm1_minute: \"30 \"alarm1_on\": true \"alarm2_on\": true\" was read as 30. A comma "
+          "is probably missing after it, and alarm1_on and alarm2_on on the next lines were "
+          "lost: alarm 1 is off and alarm 2 is off."}},
+        {"a swallowed key given again on another line",
+         "\"alarm1_on\": true, \"alarm1_minute\": 30\n  \"alarm1_on\": false\n",
+         {"alarm1_minute: \"30 \"alarm1_on\": false\" was read as 30. A comma is probably "
+          "missing after it, and alarm1_on on the next line was lost: another line gives "
+          "alarm1_on, so alarm 1 is on."}},
+        {"a swallowed key the program does not know",
+         "\"volume\": 5\n  \"alarm1_huor\": 7",
+         {"volume: \"5 \"alarm1_huor\": 7\" was read as 5. A comma is probably missing after it, "
+          "and \"alarm1_huor\" on the next line was lost: it is not a setting Quillomat knows."}},
+        {"keys inside a swallowed value are not members",
+         "\"volume\": 5 \"x\": {\"alarm1_on\": true}",
+         {"volume: \"5 \"x\": {\"alarm1_on\": true}\" was read as 5. A comma is probably missing "
+          "after it, and \"x\" on the next line was lost: it is not a setting Quillomat knows."}},
+        {"a folder not in quotes that swallowed the next member, told on one line",
+         "\"rom_folder\": abc\n  \"volume\": 5",
+         {"rom_folder: \"abc \"volume\": 5\" was read as abc \"volume\": 5. A comma is probably "
+          "missing after it, and volume on the next line was lost: the volume is 80 percent."}},
+        {"a run-on value with no key in it",
+         "\"volume\": 5\n  6",
+         {"volume: \"5 6\" was read as 5. A comma is probably missing after it, and the setting "
+          "on the next line was lost."}},
+        {"the added switches keep their default, on",
+         "\"wake_for_alarms\": 1, \"global_hotkeys\": \"yes\"",
+         {"global_hotkeys: \"yes\" was read as true.", "wake_for_alarms: \"1\" was read as true."}},
+        {"an added switch that swallowed the next member is still read as typed",
+         "\"wake_for_alarms\": false\n  \"global_hotkeys\": false",
+         {"wake_for_alarms: \"false \"global_hotkeys\": false\" was read as false. A comma is "
+          "probably missing after it, and global_hotkeys on the next line was lost: the global "
+          "hotkeys are on."}},
         {"bools that are not true or false",
          "\"alarm1_on\": True, \"alarm2_on\": 1",
          {"alarm1_on: \"True\" was read as false.", "alarm2_on: \"1\" was read as false."}},
@@ -203,6 +244,142 @@ TEST(Settings, EveryGuessedValueIsNotedAndTheRestIsNot) {
             notes.push_back(describeGuess(guess));
         }
         EXPECT_EQ(notes, c.notes) << c.name;
+    }
+}
+
+// For each key of the file, a missing comma before it: the message names it
+// and says what the program now uses in its place.
+TEST(Settings, ASwallowedKeyIsNamedWithWhatFollows) {
+    const struct {
+        const char* key;
+        const char* value; // as typed on the swallowed line
+        const char* follows;
+    } cases[] = {
+        {"rom_folder", "\"C:\\\\ROMs\"", "no ROM folder is remembered"},
+        {"follow_pc_clock", "false", "the clock follows the PC clock"},
+        {"offset_seconds", "3600", "the clock follows the PC clock"},
+        {"alarm1_hour", "7", "alarm 1 is set for 12:30 AM"},
+        {"alarm1_minute", "45", "alarm 1 is set for 12:00 AM"},
+        {"alarm1_on", "true", "alarm 1 is off"},
+        {"alarm2_hour", "18", "alarm 2 is set for 12:00 AM"},
+        {"alarm2_minute", "15", "alarm 2 is set for 12:00 AM"},
+        {"alarm2_on", "true", "alarm 2 is off"},
+        {"chime", "\"every hour\"", "the clock does not chime"},
+        {"announce", "\"every 15 minutes\"", "the time is not announced"},
+        {"volume", "20", "the volume is 80 percent"},
+        {"clock_volume_slider", "50", "the clock volume slider is at 100 percent"},
+        {"amplifier_hiss", "true", "amplifier hiss is off"},
+        {"make_up_volume", "false", "make up volume is on"},
+        {"power_up_garbage", "false", "speech chip garbage at power-up is on"},
+        {"start_in_system_tray", "true", "Quillomat does not start in the system tray"},
+        {"backup_battery", "\"missing\"", "the backup battery is good"},
+        {"short_pitch", "true", "the short pitch period is off"},
+        {"speak_slow", "true", "speak slow is off"},
+        {"energy_offset", "-3", "the energy offset is 0"},
+        {"speech_clock_khz", "320", "the speech chip clock is 640 kilohertz"},
+        {"global_hotkeys", "false", "the global hotkeys are on"},
+        {"wake_for_alarms", "false", "the computer is woken for alarms"},
+        {"large_display_x", "40", "the Large display window opens at its usual place and size"},
+        {"large_display_y", "50", "the Large display window opens at its usual place and size"},
+        {"large_display_width", "700",
+         "the Large display window opens at its usual place and size"},
+        {"large_display_height", "300",
+         "the Large display window opens at its usual place and size"},
+    };
+    // Every key the writer writes is in the table.
+    std::map<std::string, std::string> written;
+    ASSERT_TRUE(parseSettingsJson(Settings().toText(), written));
+    std::set<std::string> covered;
+    for (const auto& c : cases) {
+        covered.insert(c.key);
+    }
+    for (const auto& [key, value] : written) {
+        EXPECT_EQ(covered.count(key), 1u) << key;
+    }
+    for (const auto& c : cases) {
+        // The minute swallows the key, or for the minute itself the volume.
+        const std::string before =
+            std::string(c.key) == "alarm1_minute" ? "\"volume\": 80" : "\"alarm1_minute\": 30";
+        const std::string text = "{\n  " + before + "\n  \"" + c.key + "\": " + c.value + "\n}\n";
+        Settings loaded;
+        std::vector<SettingsGuess> guesses;
+        ASSERT_TRUE(loaded.loadFromText(text, &guesses)) << c.key;
+        ASSERT_EQ(guesses.size(), 1u) << c.key;
+        const std::string lost = std::string(c.key) + " on the next line was lost: " + c.follows;
+        const std::string note = describeGuess(guesses[0]);
+        EXPECT_EQ(note.substr(note.find(" and ") + 5), lost + ".") << c.key;
+        EXPECT_EQ(describeGuessedKey(guesses[0]), guesses[0].key + " (" + lost + ")") << c.key;
+    }
+    // What follows is what the record now holds: the rest of the Large
+    // display's place, a swallowed key the file gives again elsewhere.
+    const struct {
+        const char* members;
+        const char* lost;
+    } more[] = {
+        {"\"large_display_width\": 700, \"large_display_height\": 300, "
+         "\"alarm1_minute\": 30 \"large_display_x\": 40",
+         "large_display_x on the next line was lost: the Large display window opens at the left "
+         "edge of the screen"},
+        {"\"large_display_width\": 700, \"large_display_height\": 300, \"large_display_x\": 9, "
+         "\"large_display_y\": 20, \"alarm1_minute\": 30 \"large_display_x\": 40",
+         "large_display_x on the next line was lost: another line gives large_display_x, so the "
+         "Large display window opens 9 pixels from the left edge of the screen"},
+        {"\"large_display_width\": 700, \"alarm1_minute\": 30 \"large_display_height\": 300",
+         "large_display_height on the next line was lost: the Large display window opens at its "
+         "usual place and size"},
+        {"\"large_display_width\": 700, \"large_display_height\": 300, "
+         "\"volume\": 30 \"large_display_width\": 800",
+         "large_display_width on the next line was lost: another line gives large_display_width, "
+         "so the Large display window opens 700 by 300 pixels"},
+        {"\"follow_pc_clock\": false, \"alarm1_minute\": 30 \"offset_seconds\": 60",
+         "offset_seconds on the next line was lost: the clock shows the PC's time"},
+        {"\"follow_pc_clock\": false, \"offset_seconds\": 60, \"alarm1_minute\": 30 "
+         "\"offset_seconds\": 120",
+         "offset_seconds on the next line was lost: another line gives offset_seconds, so the "
+         "clock keeps its own time, apart from the PC's"},
+        {"\"rom_folder\": \"C:\\\\ROMs\", \"volume\": 30 \"rom_folder\": \"D:\\\\\"",
+         "rom_folder on the next line was lost: another line gives rom_folder, so the ROM folder "
+         "is C:\\ROMs"},
+        {"\"alarm1_hour\": 19, \"alarm1_minute\": 5 \"alarm1_hour\": 7",
+         "alarm1_hour on the next line was lost: another line gives alarm1_hour, so alarm 1 is "
+         "set for 7:05 PM"},
+        {"\"alarm1_minute\": 30 \"alarm1_hour\": 7 \"alarm1_on\": true",
+         "alarm1_hour and alarm1_on on the next lines were lost: alarm 1 is set for 12:30 AM and "
+         "alarm 1 is off"},
+        {"\"alarm1_minute\": 30 \"alarm1_hour\": 7 \"alarm1_minute\": 30",
+         "alarm1_hour and alarm1_minute on the next lines were lost: alarm 1 is set for 12:30 AM"},
+    };
+    for (const auto& c : more) {
+        Settings loaded;
+        std::vector<SettingsGuess> guesses;
+        ASSERT_TRUE(loaded.loadFromText(std::string("{") + c.members + "}", &guesses)) << c.members;
+        ASSERT_EQ(guesses.size(), 1u) << c.members;
+        const std::string note = describeGuess(guesses[0]);
+        EXPECT_EQ(note.substr(note.find(" and ") + 5), std::string(c.lost) + ".") << c.members;
+    }
+}
+
+// The Large display window opens at a saved place only when it was placed
+// and is not smaller than the window's smallest useful size.
+TEST(Settings, ALargeDisplaySizeUnderTheSmallestUsefulSizeIsNotUsed) {
+    const struct {
+        int width, height;
+        bool placed;
+    } cases[] = {
+        {0, 0, false},
+        {1, 1, false},
+        {kLargeDisplayMinWidth - 1, kLargeDisplayMinHeight, false},
+        {kLargeDisplayMinWidth, kLargeDisplayMinHeight - 1, false},
+        {kLargeDisplayMinWidth, kLargeDisplayMinHeight, true},
+        {700, 300, true},
+    };
+    for (const auto& c : cases) {
+        Settings loaded;
+        ASSERT_TRUE(loaded.loadFromText("{\"large_display_x\": 40, \"large_display_y\": 50, "
+                                        "\"large_display_width\": " +
+                                        std::to_string(c.width) + ", \"large_display_height\": " +
+                                        std::to_string(c.height) + "}"));
+        EXPECT_EQ(loaded.largeDisplayPlaced(), c.placed) << c.width << " x " << c.height;
     }
 }
 

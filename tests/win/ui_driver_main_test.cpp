@@ -822,13 +822,15 @@ TEST(Settings, AMissingCommaIsToldAndTheFileKept) {
     EXPECT_EQ(Program::messageText(box),
               L"Quillomat had to guess some values in its settings file:\n\n- alarm1_minute: "
               L"\"30 \"alarm1_on\": true\" was read as 30. A comma is probably missing after it, "
-              L"and the setting on the next line was lost.\n\nThe file as it was is kept as:\n\n" +
+              L"and alarm1_on on the next line was lost: alarm 1 is off.\n\nThe file as it was is "
+              L"kept as:\n\n" +
                   folder.path + L"\\settings.json.bad" +
                   L"\n\nQuillomat now saves the settings it is using. Check them in the main "
                   L"window, or correct the kept file and put it back as settings.json while "
                   L"Quillomat is closed.");
-    const std::wstring status = L"Some settings were guessed: alarm1_minute. The file as it was "
-                                L"is kept as settings.json.bad.";
+    const std::wstring status = L"Some settings were guessed: alarm1_minute (alarm1_on on the "
+                                L"next line was lost: alarm 1 is off). The file as it was is kept "
+                                L"as settings.json.bad.";
     EXPECT_EQ(program.status(), status);
     EXPECT_TRUE(heardLive(program.control(IDC_STATUS), status));
     Program::answer(box, IDOK);

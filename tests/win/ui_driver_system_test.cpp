@@ -2,6 +2,8 @@
 // MSAA gives a screen reader for every labelled control.
 #include "ui_driver.h"
 
+#include "settings/settings.h"
+
 #include <vector>
 
 namespace {
@@ -164,6 +166,35 @@ TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     EXPECT_EQ(again.top, placed.top);
     EXPECT_EQ(again.right, placed.right);
     EXPECT_EQ(again.bottom, placed.bottom);
+    program.closeNormally();
+}
+
+// A saved size too small to be of use is not used: the window opens at its
+// default size, and it cannot be made smaller than its smallest useful size.
+TEST(LargeDisplay, ASavedSizeTooSmallToUseIsNotUsed) {
+    PortableFolder folder;
+    folder.writeSettings(
+        quietSettings(",\n  \"large_display_x\": 40,\n  \"large_display_y\": 50,\n"
+                      "  \"large_display_width\": 1,\n  \"large_display_height\": 1"));
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady()) << narrow(program.status());
+    bringForward(program.main);
+    typeKeys({VK_F7});
+    HWND large = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (large = program.findWindow(L"QuillomatLargeDisplay")) != nullptr; }, 5000));
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    RECT client{};
+    GetClientRect(large, &client);
+    EXPECT_EQ(client.right, MulDiv(600, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(200, dpi, 96));
+    SetWindowPos(large, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOMOVE);
+    RECT shrunk{};
+    GetWindowRect(large, &shrunk);
+    EXPECT_EQ(shrunk.right - shrunk.left, kLargeDisplayMinWidth);
+    EXPECT_EQ(shrunk.bottom - shrunk.top, kLargeDisplayMinHeight);
     program.closeNormally();
 }
 
