@@ -263,8 +263,9 @@ TEST(ScreenReader, MsaaNamesEveryLabelledControlAsItsWindowShowsIt) {
     check(buttons, kButtonsControls, "clock buttons");
     check(experiments, kExperimentsControls, "experiments");
 
-    // The display field's value is what the clock shows.
-    EXPECT_TRUE(program.showsPcTime());
+    // The display field's value is what the clock shows (at a change of the
+    // minute, a moment after the PC's clock).
+    EXPECT_TRUE(waitFor([&] { return program.showsPcTime(); }, 3000));
     EXPECT_EQ(accessibleOf(program.control(IDC_DISPLAY)).value, program.text(IDC_DISPLAY));
 
     // The status line's live-region change carries its new text to a
