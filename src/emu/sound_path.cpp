@@ -21,6 +21,7 @@ inline void SoundPath::keep(const Resampler& r) {
     heldValue = r.held;
     lastTaken = r.taken;
     idleRun = r.idleRun;
+    queueIdle_ = false;
 }
 
 // A sample into the queue.
@@ -346,8 +347,8 @@ inline std::size_t SoundPath::quietQueueLength(const StretchOutputs& outputs,
     const uint64_t speechClock = speechClockHz_;
     uint32_t restingPushed = 0;
     QuietRepeat repeat = quietRepeat(edges, outputs.rate);
-    std::array<std::size_t, kEdgeHistory> countAt{};
-    std::array<uint32_t, kEdgeHistory> restingAt{};
+    std::array<std::size_t, kEdgeHistory> countAt;
+    std::array<uint32_t, kEdgeHistory> restingAt;
     for (std::size_t e = 0; e < edges.count; ++e) {
         const uint64_t cycle = outputs.cycle(speechEdges_[e] + 1);
         if (restingPushed < resting) {
@@ -394,6 +395,7 @@ inline void SoundPath::keepQuiet(std::size_t count) {
     queueHead_ = 0;
     queueCount_ = count;
     std::fill_n(queue_.begin(), count, kIdleSpeech);
+    queueIdle_ = true;
     const uint32_t longest = idleRunLimit();
     const auto taken = static_cast<uint32_t>(speech.count) + speech.resting;
     idleRun = idleRun + taken < longest ? idleRun + taken : (idleRun < longest ? longest : idleRun);

@@ -266,6 +266,9 @@ class SoundPath {
     std::array<float, kQueueCapacity> queue_{};
     std::size_t queueHead_ = 0;
     std::size_t queueCount_ = 0;
+    // The queue holds the idle value alone, as a quiet stretch leaves it:
+    // the next need not look.
+    bool queueIdle_ = false;
 };
 
 // Inline: the run loop calls these once a stretch, on its hot path.
@@ -320,7 +323,7 @@ inline void SoundPath::countBeeperTo(uint64_t upTo) {
 // fall, whatever the queue's length. Only that length is counted, by the
 // order of the speech samples and the output samples that take them.
 inline bool SoundPath::quietStretch() const {
-    if (!beeperSilent() || heldValue != kIdleSpeech || lastTaken != kIdleSpeech ||
+    if (heldValue != kIdleSpeech || lastTaken != kIdleSpeech || !beeperSilent() ||
         outputRateHz > kQuietOutputRateLimit) {
         return false;
     }
@@ -328,6 +331,9 @@ inline bool SoundPath::quietStretch() const {
         if (speech.made[i].value != SpeechChip::kIdleSample) {
             return false;
         }
+    }
+    if (queueIdle_) {
+        return true;
     }
     for (std::size_t i = 0; i < queueCount_; ++i) {
         if (queue_[(queueHead_ + i) % kQueueCapacity] != kIdleSpeech) {
