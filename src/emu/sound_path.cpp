@@ -111,6 +111,10 @@ void SoundPath::resetQueue() {
     keep(r);
 }
 
+void SoundPath::countFullLog(uint64_t upTo) {
+    countBeeperTo(upTo);
+}
+
 // ------------------------------------------------------------ the stretch
 
 // The stretch's output samples not made yet: how many, counted from the
@@ -179,9 +183,11 @@ void SoundPath::beepingOutputs(uint64_t now, float* out, int& produced) {
         block[i] = r.next() * speechShare + beep * beeperShare;
     }
     finishSpeech(r, pushed);
+    produced += static_cast<int>(outputs.samples);
     beeperSum = sum;
+    beeperSince = since;
+    beeperCountFrom = countFrom;
     beeperCount = 0;
-    outputsMade(outputs, produced);
 }
 
 // ----------------------------------------------------------- spoken path

@@ -124,12 +124,15 @@ class SoundPath {
     // end) is counted at once.
     void logBeeper(uint64_t cycle, uint32_t level) {
         if (beeperLogCount_ == beeperLog_.size()) {
-            countBeeperTo(cycle);
+            countFullLog(cycle);
         }
         beeperLog_[beeperLogCount_++] = BeeperChange{cycle, level};
     }
     // The beeper's steps high up to (not including) step `upTo`.
     void countBeeperTo(uint64_t upTo);
+    // The same, out of the board's line writes, which a full log never
+    // reaches in a run.
+    void countFullLog(uint64_t upTo);
 
     // The output samples of the stretch that ends at step `now`, into
     // out[produced] on; `produced` moves on by their number. The stretch's
@@ -192,8 +195,10 @@ class SoundPath {
     void spokenOutputs(uint64_t now, float* out, int& produced);
     void beepingOutputs(uint64_t now, float* out, int& produced);
     bool quietStretch() const;
-    // The steps every path ends with: the block moves on by the samples
-    // made, and the beeper is counted from the last one's step.
+    // The steps the quiet and spoken paths end with: the block moves on by
+    // the samples made, and the beeper is counted from the last one's step
+    // (the beeping path counts it through its samples and ends where its
+    // count did).
     void outputsMade(const StretchOutputs& outputs, int& produced);
 
     // The quiet path's steps: the samples, in which the edges (the output
@@ -323,7 +328,7 @@ inline void SoundPath::countBeeperTo(uint64_t upTo) {
 // fall, whatever the queue's length. Only that length is counted, by the
 // order of the speech samples and the output samples that take them.
 inline bool SoundPath::quietStretch() const {
-    if (heldValue != kIdleSpeech || lastTaken != kIdleSpeech || !beeperSilent() ||
+    if (heldValue != kIdleSpeech || !beeperSilent() || lastTaken != kIdleSpeech ||
         outputRateHz > kQuietOutputRateLimit) {
         return false;
     }
