@@ -1,3 +1,7 @@
+// The board's sound path, a stretch of core steps at a time: the speech
+// chip's samples resampled to the output rate by area, with the beeper
+// line's share mixed in, by the quiet, spoken or beeping path (see
+// sound_path.h), each giving the samples a step-by-step run would.
 #include "emu/sound_path.h"
 
 #include <algorithm>
