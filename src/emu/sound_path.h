@@ -328,8 +328,10 @@ inline void SoundPath::countBeeperTo(uint64_t upTo) {
 // fall, whatever the queue's length. Only that length is counted, by the
 // order of the speech samples and the output samples that take them.
 inline bool SoundPath::quietStretch() const {
-    if (heldValue != kIdleSpeech || !beeperSilent() || lastTaken != kIdleSpeech ||
-        outputRateHz > kQuietOutputRateLimit) {
+    // Asked in the order that fails soonest: a beeping stretch mostly leaves
+    // R10 changes in the log, a spoken one a held sample not idle.
+    if (beeperLogCount_ != 0 || heldValue != kIdleSpeech || !beeperSilent() ||
+        lastTaken != kIdleSpeech || outputRateHz > kQuietOutputRateLimit) {
         return false;
     }
     for (std::size_t i = 0; i < speech.count; ++i) {
