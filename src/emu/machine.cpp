@@ -1,8 +1,6 @@
 #include "emu/machine.h"
 
-#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -26,17 +24,6 @@ constexpr ClockButton kMatrix[kColumns][3] = {
     {ClockButton::HourReverse, ClockButton::HourForward, ClockButton::SetCalendar},
 };
 
-// A speech sample every 80 speech clocks: the accumulator gains the speech
-// clock each core step and yields a sample per 375000 x 80.
-constexpr uint32_t kSpeechSampleThreshold =
-    VClock3::Machine::kStepsPerSecond * VClock3::Machine::kSpeechClocksPerSample;
-
-// Steps until the accumulator, gaining the speech clock each step, reaches
-// the threshold of the next speech sample.
-uint32_t stepsToSpeech(uint32_t accumulator, uint32_t clock) {
-    return (kSpeechSampleThreshold - accumulator + clock - 1) / clock;
-}
-
 } // namespace
 
 const char* clockButtonName(unsigned line) {
@@ -50,8 +37,7 @@ Machine::Machine() {
     core.readK = [this] { return readK(); };
     core.writeR = [this](unsigned int r) { writeR(r); };
     core.writeO = [this](unsigned short o) { writeO(o); };
-    updateRatio();
-    resetSampleQueue();
+    soundPath.setRates(speechClockHz, kDefaultOutputRateHz);
     std::random_device random;
     garbageGenerator = random();
 }
@@ -94,17 +80,11 @@ void Machine::setSpeechClock(uint32_t hz) {
     speechClockHz = hz < kMinSpeechClock   ? kMinSpeechClock
                     : hz > kMaxSpeechClock ? kMaxSpeechClock
                                            : hz;
-    updateRatio();
+    soundPath.setRates(speechClockHz, soundPath.outputRateHz);
 }
 
 void Machine::setOutputRate(uint32_t hz) {
-    outputRateHz = hz;
-    updateRatio();
-}
-
-void Machine::updateRatio() {
-    ratio = static_cast<float>(speechClockHz / 80.0) / static_cast<float>(outputRateHz);
-    reciprocal = 1.0f / ratio;
+    soundPath.setRates(speechClockHz, hz);
 }
 
 void Machine::armGarbage() {
@@ -168,7 +148,7 @@ void Machine::writeRFully(unsigned int r) {
         // the rest are made one by one to the stretch's end.
         makeSpeechTo(cycleCount);
         speechResting_ = false;
-        spellOutResting();
+        soundPath.speech.spellOutResting(speechClockHz);
     }
     if (onTrace) {
         onTrace(TraceKind::RWrite, cycleCount, r);
@@ -186,13 +166,7 @@ void Machine::writeRFully(unsigned int r) {
     }
     const uint32_t level = (r >> kBeeperLine) & 1;
     if (level != beeperLevel) {
-        // Counted when the output samples are made. A stretch holds at
-        // most one write an instruction, far below the log's room; a full
-        // log (writes outside a run, without end) is counted at once.
-        if (beeperLogCount_ == beeperLog_.size()) {
-            countBeeperTo(cycleCount);
-        }
-        beeperLog_[beeperLogCount_++] = BeeperChange{cycleCount, level};
+        soundPath.logBeeper(cycleCount, level);
         beeperLevel = level;
     }
 }
@@ -207,73 +181,6 @@ void Machine::writeOFully(unsigned short o) {
 
 // ---------------------------------------------------------------- running
 
-// The resampler, taken from the board for a stretch's output samples.
-inline Machine::Resampler Machine::resampler() {
-    return Resampler{queue_.data(), queueHead_, queueCount_, phase,   heldValue,
-                     lastTaken,     ratio,      reciprocal,  idleRun, idleRunLimit()};
-}
-
-inline void Machine::keep(const Resampler& r) {
-    queueHead_ = r.head;
-    queueCount_ = r.count;
-    phase = r.phase;
-    heldValue = r.held;
-    lastTaken = r.taken;
-    idleRun = r.idleRun;
-}
-
-// A sample into the queue.
-inline void Machine::Resampler::push(float sample) {
-    if (count == kQueueCapacity) {
-        // Only an output rate far below the speech rate gets here: the
-        // oldest sample would be trimmed at the next boundary anyway.
-        head = (head + 1) % kQueueCapacity;
-        --count;
-    }
-    queue[(head + count) % kQueueCapacity] = sample;
-    ++count;
-}
-
-// A speech sample into the queue, counted in the run of idle samples.
-inline void Machine::Resampler::take(int16_t sample) {
-    push(static_cast<float>(sample) * (1.0f / 32768.0f));
-    if (sample != SpeechChip::kIdleSample) {
-        idleRun = 0;
-    } else if (idleRun < idleLimit) {
-        ++idleRun;
-    }
-}
-
-// The next output sample of the speech. It is area-weighted: an output
-// sample spans `step` input samples; where an input boundary falls inside
-// it, the old and new input samples are weighted by the parts they cover.
-// The trim keeps the latency at most eight input samples.
-inline float Machine::Resampler::next() {
-    phase += step;
-    if (phase <= 1.0f) {
-        return held;
-    }
-    return across();
-}
-
-// An output sample across which the next speech sample starts; `phase` has
-// already been advanced past 1.
-inline float Machine::Resampler::across() {
-    phase -= 1.0f;
-    if (count != 0) {
-        taken = queue[head];
-        head = (head + 1) % kQueueCapacity;
-        --count;
-        while (count > 8) {
-            head = (head + 1) % kQueueCapacity;
-            --count;
-        }
-    }
-    const float speech = ((step - phase) * held + phase * taken) * inverse;
-    held = taken;
-    return speech;
-}
-
 // The loop runs the core in stretches between the events that look at the
 // rest of the board: a display frame and the last output sample this call
 // takes. Output samples only need the beeper's time high, which R10
@@ -287,7 +194,7 @@ inline uint32_t Machine::planStretch(uint64_t toLastOutput) const {
     uint32_t steps =
         sinceFrame < kStepsPerFrame ? static_cast<uint32_t>(kStepsPerFrame - sinceFrame) : 1;
     steps = toLastOutput < steps ? static_cast<uint32_t>(toLastOutput) : steps;
-    return steps < kLongestStretch ? steps : kLongestStretch;
+    return steps < kLongestStretchSteps ? steps : kLongestStretchSteps;
 }
 
 // Whole instructions where one fits, each phase seeing the cycle count it
@@ -351,16 +258,17 @@ void Machine::makeSpeechTo(uint64_t upTo) {
         if (nextSpeechAt_ > upTo) {
             return;
         }
-        if (restingMade_ == 0) {
-            restingFrom_ = speechAt_;
-            restingAccumulator_ = speechAccumulator;
+        StretchSpeech& speech = soundPath.speech;
+        if (speech.resting == 0) {
+            speech.restingFrom = speechAt_;
+            speech.restingAccumulator = speechAccumulator;
         }
         const uint64_t reach = speechAccumulator + uint64_t{speechClockHz} * (upTo - speechAt_);
         const auto count = static_cast<uint32_t>(reach / kSpeechSampleThreshold);
         speechAccumulator = static_cast<uint32_t>(reach - uint64_t{count} * kSpeechSampleThreshold);
         speechAt_ = upTo;
         planSpeech();
-        restingMade_ += count;
+        speech.resting += count;
         speechChip.restingSamples(count);
         return;
     }
@@ -373,7 +281,8 @@ void Machine::makeSpeechTo(uint64_t upTo) {
     uint32_t accumulator = speechAccumulator;
     uint64_t at = speechAt_;
     uint64_t next = nextSpeechAt_;
-    std::size_t made = speechMadeCount_;
+    StretchSpeech& speech = soundPath.speech;
+    std::size_t made = speech.count;
     while (next <= upTo) {
         accumulator += clock * static_cast<uint32_t>(next - at) - kSpeechSampleThreshold;
         at = next;
@@ -381,334 +290,13 @@ void Machine::makeSpeechTo(uint64_t upTo) {
         if (tracing) {
             onTrace(TraceKind::SpeechSample, at, static_cast<uint16_t>(sample));
         }
-        speechMade_[made++] = SpeechSample{at, sample};
+        speech.made[made++] = StretchSpeech::Sample{at, sample};
         next = at + stepsToSpeech(accumulator, clock);
     }
     speechAccumulator = accumulator;
     speechAt_ = at;
     nextSpeechAt_ = next;
-    speechMadeCount_ = made;
-}
-
-// The resting chip's samples, counted so far, kept with their steps like
-// any other (they come first: nothing is kept while the chip rests).
-void Machine::spellOutResting() {
-    uint32_t accumulator = restingAccumulator_;
-    uint64_t at = restingFrom_;
-    for (uint32_t i = 0; i < restingMade_; ++i) {
-        const uint32_t steps = stepsToSpeech(accumulator, speechClockHz);
-        at += steps;
-        accumulator += speechClockHz * steps - kSpeechSampleThreshold;
-        speechMade_[speechMadeCount_++] = SpeechSample{at, SpeechChip::kIdleSample};
-    }
-    restingMade_ = 0;
-}
-
-// The kept speech samples from `pushed` on whose steps are up to `cycle`,
-// into the queue.
-inline void Machine::takeSpeechTo(Resampler& r, uint64_t cycle, std::size_t& pushed) {
-    for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
-        r.take(speechMade_[pushed].value);
-    }
-}
-
-// The output samples of a stretch in which the beeper sounds: each the
-// resampled speech plus the beeper's share, the fraction of the steps since
-// the last output sample with R10 high (any beep counts as talking), made
-// after the speech samples of its step and before.
-void Machine::beepingOutputs(float* out, int& produced) {
-    const StretchOutputs outputs = stretchOutputs();
-    // Kept in locals through the loop: the stores to `out` could otherwise
-    // be taken to change them.
-    uint32_t sum = beeperSum;
-    uint64_t since = beeperSince;
-    uint64_t countFrom = beeperCountFrom;
-    uint32_t level = beeperCounted_;
-    const float speechShare = speechWeight;
-    const float beeperShare = beeperWeight;
-    float* const block = out + produced;
-    Resampler r = resampler();
-    std::size_t pushed = 0;
-    for (uint32_t i = 0; i < outputs.samples; ++i) {
-        const uint64_t at = outputs.cycle(i + 1);
-        takeSpeechTo(r, at, pushed);
-        if (beeperLogRead_ < beeperLogCount_ && beeperLog_[beeperLogRead_].cycle < at) {
-            beeperSum = sum;
-            beeperSince = since;
-            countBeeperTo(at);
-            sum = beeperSum;
-            level = beeperCounted_;
-        } else {
-            sum += level * static_cast<uint32_t>(at - since);
-        }
-        since = at;
-        const auto count = static_cast<uint32_t>(at - countFrom);
-        countFrom = at;
-        float beep = 0.0f;
-        if (count != 0) {
-            beep = static_cast<float>(sum) / static_cast<float>(count);
-        }
-        sum = 0;
-        if (beep > 0.0f) {
-            r.idleRun = 0;
-        }
-        block[i] = r.next() * speechShare + beep * beeperShare;
-    }
-    takeSpeechTo(r, UINT64_MAX, pushed);
-    keep(r);
-    produced += static_cast<int>(outputs.samples);
-    beeperSum = sum;
-    beeperSince = since;
-    beeperCountFrom = countFrom;
-    beeperCount = 0;
-}
-
-namespace {
-
-// What the idle chip says, as the resampler's queue holds it.
-constexpr float kIdleSpeech = static_cast<float>(SpeechChip::kIdleSample) * (1.0f / 32768.0f);
-
-} // namespace
-
-// The stretch's output samples not made yet: how many, counted from the
-// step and the accumulator where the last left off; the accumulator is left
-// at the stretch's end.
-Machine::StretchOutputs Machine::stretchOutputs() {
-    StretchOutputs outputs{outputAt_, outputAccumulator, outputRateHz, 0};
-    const uint64_t reach =
-        outputAccumulator + uint64_t{outputRateHz} * static_cast<uint32_t>(cycleCount - outputAt_);
-    outputs.samples = static_cast<uint32_t>(reach / kStepsPerSecond);
-    outputAccumulator = static_cast<uint32_t>(reach - uint64_t{outputs.samples} * kStepsPerSecond);
-    outputAt_ = cycleCount;
-    return outputs;
-}
-
-// A stretch in which the chip said only its idle value and the beeper was
-// silent, after which the resampler holds nothing else: every output
-// sample is the idle value, weighted by where the speech samples' edges
-// fall, whatever the queue's length. Only that length is counted, by the
-// order of the speech samples and the output samples that take them.
-bool Machine::quietStretch() const {
-    if (!beeperSilent() || heldValue != kIdleSpeech || lastTaken != kIdleSpeech ||
-        outputRateHz > kQuietOutputRateLimit) {
-        return false;
-    }
-    for (std::size_t i = 0; i < speechMadeCount_; ++i) {
-        if (speechMade_[i].value != SpeechChip::kIdleSample) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < queueCount_; ++i) {
-        if (queue_[(queueHead_ + i) % kQueueCapacity] != kIdleSpeech) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The quiet stretch's samples from `from` on, the period [start, from)
-// repeated: copied in doubling runs; the edges at the end of each period,
-// after each of which the phase is `afterEdge`. Returns the phase at the
-// stretch's end.
-float Machine::repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_t samples,
-                            std::size_t& edges, float afterEdge) {
-    const uint32_t period = from - start;
-    for (uint32_t i = from; i < samples;) {
-        const uint32_t count = std::min(i - start, samples - i);
-        std::memcpy(block + i, block + start, count * sizeof(float));
-        i += count;
-    }
-    uint32_t lastEdge = from - 1;
-    for (; lastEdge + period < samples; lastEdge += period) {
-        speechEdges_[edges++] = lastEdge + period;
-    }
-    float at = afterEdge;
-    for (uint32_t i = lastEdge + 1; i < samples; ++i) {
-        at += ratio;
-    }
-    return at;
-}
-
-// The output samples of a quiet stretch, made as spokenOutputs makes them.
-void Machine::quietOutputs(float* out, int& produced) {
-    const StretchOutputs outputs = stretchOutputs();
-    const uint32_t samples = outputs.samples;
-
-    const float quiet = 0.0f * beeperWeight;
-    const float held = kIdleSpeech * speechWeight + quiet;
-    const float step = ratio;
-    const float inverse = reciprocal;
-    const float weight = speechWeight;
-    float at = phase;
-    float* const block = out + produced;
-    std::size_t edges = 0;
-    uint32_t lastEdge = UINT32_MAX;
-    float lastPhase = 0.0f;
-    std::size_t periodicFrom = SIZE_MAX; // the first edge of the repeated period
-    uint32_t period = 0;                 // its output samples, one edge each
-    for (uint32_t i = 0; i < samples; ++i) {
-        at += step;
-        if (at <= 1.0f) {
-            block[i] = held;
-            continue;
-        }
-        at -= 1.0f;
-        block[i] = ((step - at) * kIdleSpeech + at * kIdleSpeech) * inverse * weight + quiet;
-        speechEdges_[edges++] = i;
-        if (lastEdge != UINT32_MAX && std::memcmp(&at, &lastPhase, sizeof at) == 0) {
-            // The phase after this edge is what it was after the last: every
-            // sample from here repeats the period between them.
-            periodicFrom = edges - 1;
-            period = i - lastEdge;
-            at = repeatPeriod(block, lastEdge + 1, i + 1, samples, edges, at);
-            break;
-        }
-        lastEdge = i;
-        lastPhase = at;
-    }
-    // The queue's length: each output sample across a speech sample's edge
-    // takes one, after the speech samples of its step and before are in.
-    // The resting chip's samples, counted, come before the ones kept.
-    std::size_t count = queueCount_;
-    std::size_t pushed = 0;
-    const uint32_t resting = restingMade_;
-    const uint64_t restingFrom = restingFrom_;
-    const uint64_t restingAccumulator = restingAccumulator_;
-    const uint64_t speechClock = speechClockHz;
-    uint32_t restingPushed = 0;
-    // Over the repeated period the edges fall every `period` samples. After
-    // `repeat` of them the output samples have moved on by whole steps and
-    // the resting chip by whole samples (`restingStep`); once the length is
-    // what it was `repeat` edges before, every later run of `repeat` edges
-    // repeats it, and only the samples counted move on.
-    std::size_t repeat = 0;
-    uint32_t restingStep = 0;
-    if (periodicFrom != SIZE_MAX && speechMadeCount_ == 0) {
-        for (std::size_t k = 1; k < kEdgeHistory && repeat == 0; ++k) {
-            const uint64_t steps = uint64_t{period} * k * kStepsPerSecond;
-            const uint64_t clocks = steps / outputs.rate * speechClock;
-            if (steps % outputs.rate == 0 && clocks % kSpeechSampleThreshold == 0) {
-                repeat = k;
-                restingStep = static_cast<uint32_t>(clocks / kSpeechSampleThreshold);
-            }
-        }
-    }
-    std::array<std::size_t, kEdgeHistory> countAt{};
-    std::array<uint32_t, kEdgeHistory> restingAt{};
-    for (std::size_t e = 0; e < edges; ++e) {
-        const uint64_t cycle = outputs.cycle(speechEdges_[e] + 1);
-        if (restingPushed < resting) {
-            // The resting samples at steps up to this one.
-            const uint64_t reach = restingAccumulator + speechClock * (cycle - restingFrom);
-            const uint64_t by = std::min<uint64_t>(reach / kSpeechSampleThreshold, resting);
-            count = std::min<std::size_t>(count + (by - restingPushed), kQueueCapacity);
-            restingPushed = static_cast<uint32_t>(by);
-        }
-        for (; pushed < speechMadeCount_ && speechMade_[pushed].cycle <= cycle; ++pushed) {
-            count = count < kQueueCapacity ? count + 1 : count;
-        }
-        if (count != 0) {
-            --count;
-        }
-        count = count > 8 ? 8 : count;
-        if (repeat != 0) {
-            const std::size_t back = (e + kEdgeHistory - repeat) % kEdgeHistory;
-            if (e >= periodicFrom + repeat && countAt[back] == count &&
-                restingPushed - restingAt[back] == restingStep) {
-                std::size_t runs = (edges - 1 - e) / repeat;
-                if (restingStep != 0) {
-                    runs = std::min<std::size_t>(runs, (resting - restingPushed) / restingStep);
-                }
-                e += runs * repeat;
-                restingPushed += static_cast<uint32_t>(runs * restingStep);
-                repeat = 0;
-            }
-            countAt[e % kEdgeHistory] = count;
-            restingAt[e % kEdgeHistory] = restingPushed;
-        }
-    }
-    count = std::min<std::size_t>(count + (resting - restingPushed), kQueueCapacity);
-    for (; pushed < speechMadeCount_; ++pushed) {
-        count = count < kQueueCapacity ? count + 1 : count;
-    }
-    phase = at;
-    if (samples != 0) {
-        produced += static_cast<int>(samples);
-        beeperSince = beeperCountFrom = outputs.cycle(samples);
-    }
-    queueHead_ = 0;
-    queueCount_ = count;
-    std::fill_n(queue_.begin(), count, kIdleSpeech);
-    const uint32_t longest = idleRunLimit();
-    const auto taken = static_cast<uint32_t>(speechMadeCount_) + restingMade_;
-    idleRun = idleRun + taken < longest ? idleRun + taken : (idleRun < longest ? longest : idleRun);
-}
-
-// The output samples of a stretch with the beeper silent all through it:
-// the speech alone, as beepingOutputs makes it without the beeper's share
-// (which is +0), a speech sample's value held across the output samples
-// inside it. A speech sample only matters to the output sample that next
-// crosses a speech sample's edge and takes from the queue, so each goes
-// into the queue just before that one.
-void Machine::spokenOutputs(float* out, int& produced) {
-    const StretchOutputs outputs = stretchOutputs();
-    const uint32_t samples = outputs.samples;
-
-    const float quiet = 0.0f * beeperWeight;
-    const float weight = speechWeight;
-    Resampler r = resampler();
-    float held = r.held * weight + quiet;
-    std::size_t pushed = 0;
-    float* const block = out + produced;
-    // The run of held samples after an edge depends only on the phase the
-    // edge left and the step: the last run seen is kept, and a run from the
-    // same phase is written whole, with the phase its edge reaches. The
-    // phases are compared bit for bit; a run kept for another step is taken
-    // for none (no phase has a NaN's bits).
-    RunOfHeld run = runOfHeld_;
-    if (run.step != std::bit_cast<uint32_t>(r.step)) {
-        run.from = RunOfHeld::kNone;
-    }
-    uint32_t runStart = UINT32_MAX; // where a run from an edge began
-    uint32_t runFrom = 0;
-    uint32_t i = 0;
-    while (i < samples) {
-        if (std::bit_cast<uint32_t>(r.phase) == run.from && i + run.held < samples) {
-            if (run.held <= kRunFill && i + kRunFill <= samples) {
-                float* const to = block + i;
-                for (uint32_t k = 0; k < kRunFill; ++k) {
-                    to[k] = held; // those past the run are written again below
-                }
-            } else {
-                std::fill_n(block + i, run.held, held);
-            }
-            i += run.held;
-            r.phase = run.edgeAt;
-            runStart = UINT32_MAX;
-        } else {
-            r.phase += r.step;
-            if (r.phase <= 1.0f) {
-                block[i++] = held;
-                continue;
-            }
-            if (runStart != UINT32_MAX) {
-                run = RunOfHeld{std::bit_cast<uint32_t>(r.step), runFrom, i - runStart, r.phase};
-            }
-        }
-        takeSpeechTo(r, outputs.cycle(i + 1), pushed);
-        block[i] = r.across() * weight + quiet;
-        held = r.held * weight + quiet;
-        ++i;
-        runStart = i;
-        runFrom = std::bit_cast<uint32_t>(r.phase);
-    }
-    runOfHeld_ = run;
-    takeSpeechTo(r, UINT64_MAX, pushed);
-    keep(r);
-    if (samples != 0) {
-        produced += static_cast<int>(samples);
-        beeperSince = beeperCountFrom = outputs.cycle(samples);
-    }
+    speech.count = made;
 }
 
 // The stretch's speech and output samples, in the order of their steps (a
@@ -717,36 +305,24 @@ inline void Machine::stretchEnd(float* out, int& produced) {
     makeSpeechTo(cycleCount);
     speechAccumulator += speechClockHz * static_cast<uint32_t>(cycleCount - speechAt_);
     speechAt_ = cycleCount;
-    if (quietStretch()) {
-        quietOutputs(out, produced);
-    } else {
-        spellOutResting();
-        if (beeperSilent()) {
-            spokenOutputs(out, produced);
-        } else {
-            beepingOutputs(out, produced);
-        }
-    }
-    speechMadeCount_ = 0;
-    restingMade_ = 0;
+    soundPath.makeOutputs(cycleCount, out, produced);
     if (cycleCount - lastFrame >= kStepsPerFrame) {
         displayFrame();
     }
-    countBeeperTo(cycleCount);
+    soundPath.countBeeperTo(cycleCount);
     checkSpeechPace();
 }
 
 // Runs in stretches: each ends at the next event that can change anything
 // (a display frame, the call's last output sample).
 void Machine::run(float* out, int count) {
-    speechAt_ = outputAt_ = cycleCount;
+    speechAt_ = cycleCount;
+    soundPath.startRun(cycleCount);
     planSpeech();
     checkSpeechPace();
     int produced = 0;
     while (produced < count) {
-        const uint64_t toLastOutput = (static_cast<uint64_t>(count - produced) * kStepsPerSecond -
-                                       outputAccumulator + outputRateHz - 1) /
-                                      outputRateHz;
+        const uint64_t toLastOutput = soundPath.stepsToOutputs(count - produced);
         const uint32_t steps = planStretch(toLastOutput);
         runCore(steps, toLastOutput);
         stretchEnd(out, produced);
@@ -754,7 +330,7 @@ void Machine::run(float* out, int count) {
     // Outside a run the chip is reached directly: nothing waits.
     nextSpeechAt_ = UINT64_MAX;
     speechDeferred_ = speechResting_ = false;
-    talking = idleRun < speechClockHz / 320;
+    talking = soundPath.idleRun < speechClockHz / 320;
 }
 
 void Machine::makePendingWrite() {
@@ -768,33 +344,6 @@ void Machine::makePendingWrite() {
         writeO(static_cast<unsigned short>(write.value));
     }
     cycleCount = now;
-}
-
-// The beeper's steps high up to (not including) step `upTo`, from the log
-// of R10 changes: a change at step c sounds from step c on.
-void Machine::countBeeperTo(uint64_t upTo) {
-    while (beeperLogRead_ < beeperLogCount_ && beeperLog_[beeperLogRead_].cycle < upTo) {
-        const BeeperChange& change = beeperLog_[beeperLogRead_++];
-        beeperSum += beeperCounted_ * static_cast<uint32_t>(change.cycle - beeperSince);
-        beeperSince = change.cycle;
-        beeperCounted_ = change.level;
-    }
-    if (beeperLogRead_ == beeperLogCount_) {
-        beeperLogRead_ = beeperLogCount_ = 0;
-    }
-    beeperSum += beeperCounted_ * static_cast<uint32_t>(upTo - beeperSince);
-    beeperSince = upTo;
-}
-
-void Machine::resetSampleQueue() {
-    queueHead_ = 0;
-    queueCount_ = 0;
-    heldValue = 0.0f;
-    phase = 0.0f;
-    lastTaken = 0.0f;
-    Resampler r = resampler();
-    r.push(0.0f);
-    keep(r);
 }
 
 // ---------------------------------------------------------------- display

@@ -13,13 +13,15 @@
 //   K4      key row 4, ORed with the speech chip's CTL bit 0
 //   K8      the 60 Hz mains square wave
 //
-// The board owns the microcontroller, the speech chip and its ROM, and
-// runs them in lock step: 375000 core steps an emulated second, a speech
-// sample every 80 speech clocks, output samples at the output rate,
-// resampled from the speech with the beeper mixed in, and 30 display frames
-// a second made from how long each segment was lit.
+// The board owns the microcontroller, the speech chip and its ROM, and the
+// sound path (emu/sound_path.h), and runs them in lock step: 375000 core
+// steps an emulated second, a speech sample every 80 speech clocks, output
+// samples at the output rate, resampled from the speech with the beeper
+// mixed in, and 30 display frames a second made from how long each segment
+// was lit.
 #pragma once
 
+#include "emu/sound_path.h"
 #include "emu/speech_chip.h"
 #include "emu/speech_rom.h"
 #include "emu/tms1100_core.h"
@@ -67,15 +69,15 @@ struct Display {
 
 class Machine {
   public:
-    static constexpr uint32_t kStepsPerSecond = 375000;
+    static constexpr uint32_t kStepsPerSecond = kBoardStepsPerSecond;
     // The output rate until setOutputRate: the PC sound device's.
     static constexpr uint32_t kDefaultOutputRateHz = 48000;
     static constexpr uint32_t kStepsPerFrame = 12500;
-    static constexpr uint32_t kSpeechClocksPerSample = 80;
+    static constexpr uint32_t kSpeechClocksPerSample = kClocksPerSpeechSample;
     static constexpr uint32_t kMinSpeechClock = 40000;
-    static constexpr uint32_t kMaxSpeechClock = 3840000;
+    static constexpr uint32_t kMaxSpeechClock = kFastestSpeechClockHz;
     static constexpr uint32_t kNormalSpeechClock = 640000;
-    static constexpr std::size_t kQueueCapacity = 1024; // far above what the trim leaves
+    static constexpr std::size_t kQueueCapacity = SoundPath::kQueueCapacity;
 
     // Board lines.
     static constexpr uint32_t kDigitSelectLines = 0x0F; // R0-R3
@@ -103,25 +105,14 @@ class Machine {
     uint8_t keyColumns = 0;
     uint32_t beeperLevel = 0;
     uint32_t speechClockHz = kNormalSpeechClock;
-    uint32_t outputRateHz = kDefaultOutputRateHz;
 
     // Run loop.
     uint64_t cycleCount = 0;
     uint32_t speechAccumulator = 0;
-    uint32_t outputAccumulator = 0;
-    uint32_t beeperSum = 0;   // steps with R10 high, counted up to beeperSince
-    uint32_t beeperCount = 0; // steps in the output sample just taken
-    uint64_t beeperSince = 0;
-    uint64_t beeperCountFrom = 0;
-    float ratio = 1.0f / 6.0f;
-    float reciprocal = 6.0f;
-    float heldValue = 0.0f;
-    float phase = 0.0f;
-    float lastTaken = 0.0f;
-    float speechWeight = 0.25f;
-    float beeperWeight = 0.25f;
-    uint32_t idleRun = 0;
     bool talking = false;
+
+    // The speech chip's samples and the beeper line to the output samples.
+    SoundPath soundPath;
 
     // Display.
     std::array<uint16_t, 4> digitWords{};
@@ -151,22 +142,10 @@ class Machine {
     void run(float* out, int count);
 
     // The speech sample queue.
-    std::size_t queuedSamples() const { return queueCount_; }
-    void resetSampleQueue();
+    std::size_t queuedSamples() const { return soundPath.queuedSamples(); }
+    void resetSampleQueue() { soundPath.resetQueue(); }
 
   private:
-    // R10 changes in the running stretch, counted into beeperSum as the
-    // output samples are made.
-    struct BeeperChange {
-        uint64_t cycle;
-        uint32_t level;
-    };
-    static constexpr uint32_t kLongestStretch = 3750; // steps: a 10 ms block, at most 625 writes
-    std::array<BeeperChange, 1024> beeperLog_{};
-    std::size_t beeperLogCount_ = 0;
-    std::size_t beeperLogRead_ = 0;
-    uint32_t beeperCounted_ = 0; // the level the sums have counted up to beeperSince
-
     uint32_t coreLead_ = 0; // steps the core has run beyond cycleCount, within a run
     // The R or O write of an instruction run whole across a stretch's end,
     // made when the board reaches its step.
@@ -189,24 +168,10 @@ class Machine {
     // The speech chip runs behind the core: its samples are made before the
     // core looks at the chip or changes its lines (see speechDeferred_) and
     // at each stretch's end, since nothing else changes what it says. The
-    // samples made wait here, with their steps, until the output samples
-    // around them are made.
-    struct SpeechSample {
-        uint64_t cycle;
-        int16_t value;
-    };
-    // Worked out in 64 bits: the product overflows a 32-bit size_t.
-    static constexpr std::size_t kSpeechSamplesInStretch =
-        static_cast<std::size_t>(uint64_t{kLongestStretch} * kMaxSpeechClock /
-                                     (uint64_t{kStepsPerSecond} * kSpeechClocksPerSample) +
-                                 2);
-    static_assert(kSpeechSamplesInStretch == 482,
-                  "a stretch's speech samples at the fastest clock");
-    std::array<SpeechSample, kSpeechSamplesInStretch> speechMade_{};
-    std::size_t speechMadeCount_ = 0;
+    // samples made wait in the sound path, with their steps, until the
+    // output samples around them are made.
     uint64_t speechAt_ = 0;              // the step speechAccumulator has counted up to
     uint64_t nextSpeechAt_ = UINT64_MAX; // the step of the next speech sample, in a run
-    uint64_t outputAt_ = 0;              // the step outputAccumulator has counted up to
     // Unless an observer wants every sample in order with the writes, or the
     // chip counts down its power-up noise (whose end resets its CTL lines),
     // the core sees the chip only through PDC and, in the talk status bus
@@ -225,83 +190,7 @@ class Machine {
         }
     }
     void makeSpeechTo(uint64_t upTo);
-    // The resting chip's samples in this stretch, counted from the step and
-    // accumulator before the first.
-    uint32_t restingMade_ = 0;
-    uint64_t restingFrom_ = 0;
-    uint32_t restingAccumulator_ = 0;
-    void spellOutResting();
     void planSpeech();
-    void beepingOutputs(float* out, int& produced);
-    // The resampler over one stretch's output samples: its queue's place,
-    // its phase, the samples held and taken, and the run of idle samples
-    // taken, in a local (stores to the output block could otherwise be
-    // taken to change them), taken from the board and put back whole.
-    struct Resampler {
-        float* queue;
-        std::size_t head;
-        std::size_t count;
-        float phase;
-        float held;
-        float taken;
-        float step;
-        float inverse;
-        uint32_t idleRun;
-        uint32_t idleLimit;
-        void push(float sample);
-        void take(int16_t sample);
-        float next();
-        float across();
-    };
-    Resampler resampler();
-    void keep(const Resampler& r);
-    // The run of idle speech samples is counted up to a second of them.
-    uint32_t idleRunLimit() const { return speechClockHz / kSpeechClocksPerSample; }
-    void takeSpeechTo(Resampler& r, uint64_t cycle, std::size_t& pushed);
-    bool quietStretch() const;
-    // The output samples of a quiet stretch that cross a speech sample's
-    // edge: at most every one of them, up to this output rate (above it,
-    // quiet stretches take the general path).
-    static constexpr uint32_t kQuietOutputRateLimit = 192000;
-    std::array<uint32_t,
-               static_cast<std::size_t>(
-                   uint64_t{kLongestStretch} * kQuietOutputRateLimit / kStepsPerSecond + 2)>
-        speechEdges_{};
-    // The edges a quiet stretch looks back over for its queue's length to
-    // repeat (8 at the normal speech clock and 48 kHz).
-    static constexpr std::size_t kEdgeHistory = 17;
-    // A stretch's output samples: the k-th (from 1) falls after
-    // ceil((k * S - acc) / R) steps, S steps a second and R samples a second.
-    struct StretchOutputs {
-        uint64_t from;
-        uint32_t accumulator;
-        uint32_t rate;
-        uint32_t samples;
-        uint64_t cycle(uint32_t k) const {
-            return from + (uint64_t{k} * kStepsPerSecond - accumulator + rate - 1) / rate;
-        }
-    };
-    StretchOutputs stretchOutputs();
-    void quietOutputs(float* out, int& produced);
-    float repeatPeriod(float* block, uint32_t start, uint32_t from, uint32_t samples,
-                       std::size_t& edges, float afterEdge);
-    void spokenOutputs(float* out, int& produced);
-    // The held samples between two edges of the resampler: from the phase
-    // an edge leaves, `held` samples, then the next edge at `edgeAt`.
-    // The phase and the step are kept as their bits.
-    struct RunOfHeld {
-        static constexpr uint32_t kNone = 0xFFFFFFFF; // a NaN: no phase
-        uint32_t step = 0;
-        uint32_t from = kNone;
-        uint32_t held = 0;
-        float edgeAt = 0.0f;
-    };
-    RunOfHeld runOfHeld_;
-    static constexpr uint32_t kRunFill = 8;
-
-    std::array<float, kQueueCapacity> queue_{};
-    std::size_t queueHead_ = 0;
-    std::size_t queueCount_ = 0;
 
     // The board lines as the core's hot path calls them: directly, for a
     // whole instruction that starts at the current cycle count. K is read
@@ -387,7 +276,6 @@ class Machine {
         }
     }
     void armGarbage();
-    void updateRatio();
     // The steps each digit showed each word since the last frame: a
     // multiplexed digit shows one or two words a frame, so a change costs a
     // short search, and the segments' times are counted at the frame.
@@ -404,11 +292,6 @@ class Machine {
     void countLitTime(unsigned digit, uint64_t now);
     void addLitTime(unsigned digit, uint16_t word, uint32_t steps);
     void displayFrame();
-    // The beeper silent, and no change of it waiting to be counted.
-    bool beeperSilent() const {
-        return beeperLogCount_ == 0 && beeperCounted_ == 0 && beeperSum == 0;
-    }
-    void countBeeperTo(uint64_t upTo);
 };
 
 } // namespace VClock3

@@ -141,8 +141,8 @@ TEST(Machine, SpeechClockIsClampedAndSetsTheRatio) {
         Machine m;
         m.setSpeechClock(c.asked);
         EXPECT_EQ(m.speechClockHz, c.stored);
-        EXPECT_EQ(m.ratio, c.ratio);
-        EXPECT_EQ(m.reciprocal, 1.0f / c.ratio);
+        EXPECT_EQ(m.soundPath.ratio, c.ratio);
+        EXPECT_EQ(m.soundPath.reciprocal, 1.0f / c.ratio);
     }
 }
 
@@ -151,7 +151,7 @@ TEST(Machine, OneBlockIs3750StepsAnd80SpeechSamples) {
     std::vector<float> out(480, -9.0f);
     m.run(out.data(), 480);
     EXPECT_EQ(m.cycleCount, 3750u);
-    EXPECT_EQ(m.idleRun, 80u); // one -1 per speech sample of the silent chip
+    EXPECT_EQ(m.soundPath.idleRun, 80u); // one -1 per speech sample of the silent chip
     EXPECT_EQ(m.speechAccumulator, 0u);
     // The primed 0.0 first, then the silent chip's -1 as -1/32768, mixed
     // at a quarter.
@@ -165,7 +165,7 @@ TEST(Machine, OneBlockIs3750StepsAnd80SpeechSamples) {
 TEST(Machine, BeeperMix) {
     // R10 high all the time: a quarter of full scale.
     SteppedMachine held;
-    held.machine.speechWeight = 0.0f;
+    held.machine.soundPath.speechWeight = 0.0f;
     held.machine.core.writeR(1u << 10);
     held.steps(10);
     EXPECT_EQ(held.out[9], 0.25f);
@@ -185,7 +185,7 @@ TEST(Machine, BeeperMix) {
     m.core.y = 10;
     m.reset();
     m.setOutputRate(Machine::kStepsPerSecond / 12);
-    m.speechWeight = 0.0f; // the silent chip's -1 would add -1/32768
+    m.soundPath.speechWeight = 0.0f; // the silent chip's -1 would add -1/32768
     std::vector<float> out(40);
     m.run(out.data(), 40);
     for (int i = 4; i < 40; ++i) {

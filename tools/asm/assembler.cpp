@@ -69,6 +69,37 @@ bool readFile(const std::string& path, std::string& text) {
     return true;
 }
 
+// One term: a number (decimal, 0x hex or 0b binary, up to 0xFFFF) or an
+// .equ name. Returns false with a message.
+bool termValue(const std::string& word, const std::map<std::string, long>& symbols, long& term,
+               std::string& message) {
+    if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+        int base = 10;
+        std::string digits = word;
+        if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+            base = 16;
+            digits = word.substr(2);
+        } else if (word.size() > 2 && word[0] == '0' && (word[1] == 'b' || word[1] == 'B')) {
+            base = 2;
+            digits = word.substr(2);
+        }
+        char* end = nullptr;
+        term = std::strtol(digits.c_str(), &end, base);
+        if (digits.empty() || *end != '\0' || term > 0xFFFF) {
+            message = "bad number '" + word + "'";
+            return false;
+        }
+        return true;
+    }
+    auto found = symbols.find(word);
+    if (found == symbols.end()) {
+        message = "unknown name '" + word + "'";
+        return false;
+    }
+    term = found->second;
+    return true;
+}
+
 // Numbers and .equ names joined by + and -. Returns false with a message.
 bool evaluate(const std::string& expression, const std::map<std::string, long>& symbols,
               long& value, std::string& message) {
@@ -110,31 +141,10 @@ bool evaluate(const std::string& expression, const std::map<std::string, long>& 
             message = "unexpected '" + text.substr(i) + "' in '" + text + "'";
             return false;
         }
-        std::string word = text.substr(start, i - start);
+        const std::string word = text.substr(start, i - start);
         long term = 0;
-        if (std::isdigit(static_cast<unsigned char>(word[0]))) {
-            int base = 10;
-            std::string digits = word;
-            if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-                base = 16;
-                digits = word.substr(2);
-            } else if (word.size() > 2 && word[0] == '0' && (word[1] == 'b' || word[1] == 'B')) {
-                base = 2;
-                digits = word.substr(2);
-            }
-            char* end = nullptr;
-            term = std::strtol(digits.c_str(), &end, base);
-            if (digits.empty() || *end != '\0' || term > 0xFFFF) {
-                message = "bad number '" + word + "'";
-                return false;
-            }
-        } else {
-            auto found = symbols.find(word);
-            if (found == symbols.end()) {
-                message = "unknown name '" + word + "'";
-                return false;
-            }
-            term = found->second;
+        if (!termValue(word, symbols, term, message)) {
+            return false;
         }
         value += sign * term;
         if (value > 0xFFFF || value < -0xFFFF) {

@@ -81,25 +81,26 @@ bool spelledBack(const InstructionDef& def, unsigned opcode) {
     }
 }
 
-} // namespace
+// Each opcode's row of the instruction set.
+using OpcodeTable = std::array<const InstructionDef*, 256>;
 
-std::string disassemble(const std::vector<unsigned char>& image,
-                        const std::vector<InstructionDef>& instructionSet,
-                        const std::string& name) {
-    std::array<const InstructionDef*, 256> defOf{};
+OpcodeTable opcodeTable(const std::vector<InstructionDef>& instructionSet) {
+    OpcodeTable defOf{};
     for (const InstructionDef& def : instructionSet) {
         for (unsigned opcode = def.firstOpcode; opcode <= def.lastOpcode && opcode < 256;
              ++opcode) {
             defOf[opcode] = &def;
         }
     }
-    Flow flow{defOf, image};
-    // Labels split runs, and a split run can move a target: settle on the
-    // labels that the targets they give need. Where two sets of labels keep
-    // giving each other, keep every label either needs: the set only grows,
-    // so it settles, and every target is then a label.
-    std::set<unsigned> labels;
-    std::map<unsigned, unsigned> targets;
+    return defOf;
+}
+
+// Labels split runs, and a split run can move a target: settle on the
+// labels that the targets they give need. Where two sets of labels keep
+// giving each other, keep every label either needs: the set only grows,
+// so it settles, and every target is then a label.
+void settleLabels(const Flow& flow, std::set<unsigned>& labels,
+                  std::map<unsigned, unsigned>& targets) {
     bool settled = false;
     for (int round = 0; round < 16 && !settled; ++round) {
         targets = flow.targets(labels);
@@ -118,14 +119,18 @@ std::string disassemble(const std::vector<unsigned char>& image,
         }
         settled = labels.size() == before;
     }
+}
 
-    std::ostringstream out;
-    out << "; " << (name.empty() ? std::string("A program ROM") : name)
-        << ", disassembled by tmsdis. Each page's instructions are in the\n"
-           "; order its program counter runs through them; tmsasm assembles this\n"
-           "; back into the same bytes.\n";
-    for (unsigned page = 0; page < kPages; ++page) {
-        // A page's unused slots hold 0, as the assembler leaves them.
+// What the program says: its labels and where its branches go.
+struct Listing {
+    const OpcodeTable& defOf;
+    const std::vector<unsigned char>& image;
+    std::set<unsigned> labels;
+    std::map<unsigned, unsigned> targets;
+
+    // The slots of a page up to its last used one: a page's unused slots
+    // hold 0, as the assembler leaves them.
+    unsigned usedSlots(unsigned page) const {
         unsigned used = 0;
         for (unsigned slot = 0; slot < kSlots; ++slot) {
             const unsigned address = Assembler::slotAddress(page, slot);
@@ -133,6 +138,60 @@ std::string disassemble(const std::vector<unsigned char>& image,
                 used = slot + 1;
             }
         }
+        return used;
+    }
+
+    // One slot's line: its label, then the instruction, or the opcode as
+    // .op where the assembler would not spell it back.
+    void writeSlot(std::ostringstream& out, unsigned address) const {
+        const unsigned opcode = image[address];
+        const InstructionDef& def = *defOf[opcode];
+        std::string text = def.mnemonic;
+        bool raw = !spelledBack(def, opcode);
+        switch (def.operand) {
+        case OperandKind::None:
+            break;
+        case OperandKind::Label: {
+            const unsigned target = targets.at(address);
+            if (labels.count(target) == 0) {
+                raw = true;
+            }
+            text += ' ';
+            text += labelName(target);
+            break;
+        }
+        default:
+            text += ' ';
+            text += std::to_string(operandValueOf(def.operand, opcode));
+            break;
+        }
+        std::string label = labels.count(address) != 0 ? labelName(address) + ":" : "";
+        label.resize(8, ' ');
+        out << label;
+        if (raw) {
+            out << ".op " << hexByte(opcode) << "  ; " << text << "\n";
+        } else {
+            out << text << "\n";
+        }
+    }
+};
+
+} // namespace
+
+std::string disassemble(const std::vector<unsigned char>& image,
+                        const std::vector<InstructionDef>& instructionSet,
+                        const std::string& name) {
+    const OpcodeTable defOf = opcodeTable(instructionSet);
+    Listing listing{defOf, image, {}, {}};
+    settleLabels(Flow{defOf, image}, listing.labels, listing.targets);
+
+    std::ostringstream out;
+    out << "; " << (name.empty() ? std::string("A program ROM") : name)
+        << ", disassembled by tmsdis. Each page's instructions are in the\n"
+           "; order its program counter runs through them; tmsasm assembles this\n"
+           "; back into the same bytes.\n";
+    for (unsigned page = 0; page < kPages; ++page) {
+        const unsigned used = listing.usedSlots(page);
         if (used == 0) {
             continue;
         }
@@ -142,36 +201,7 @@ std::string disassemble(const std::vector<unsigned char>& image,
         }
         out << "        .page " << page << "\n";
         for (unsigned slot = 0; slot < used; ++slot) {
-            const unsigned address = Assembler::slotAddress(page, slot);
-            const unsigned opcode = image[address];
-            const InstructionDef& def = *defOf[opcode];
-            std::string text = def.mnemonic;
-            bool raw = !spelledBack(def, opcode);
-            switch (def.operand) {
-            case OperandKind::None:
-                break;
-            case OperandKind::Label: {
-                const unsigned target = targets.at(address);
-                if (labels.count(target) == 0) {
-                    raw = true;
-                }
-                text += ' ';
-                text += labelName(target);
-                break;
-            }
-            default:
-                text += ' ';
-                text += std::to_string(operandValueOf(def.operand, opcode));
-                break;
-            }
-            std::string label = labels.count(address) != 0 ? labelName(address) + ":" : "";
-            label.resize(8, ' ');
-            out << label;
-            if (raw) {
-                out << ".op " << hexByte(opcode) << "  ; " << text << "\n";
-            } else {
-                out << text << "\n";
-            }
+            listing.writeSlot(out, Assembler::slotAddress(page, slot));
         }
     }
     return out.str();
