@@ -488,6 +488,60 @@ std::string onOff(bool on) {
     return on ? "on" : "off";
 }
 
+// The sound's and the speech chip's settings, as whatItIs says them; empty
+// for another key.
+std::string whatTheSoundIs(const Settings& s, const std::string& key) {
+    if (key == "volume") {
+        return "the volume is " + std::to_string(s.volume) + " percent";
+    }
+    if (key == "clock_volume_slider") {
+        return "the clock volume slider is at " + std::to_string(s.clock_volume_slider) +
+               " percent";
+    }
+    if (key == "amplifier_hiss") {
+        return "amplifier hiss is " + onOff(s.amplifier_hiss);
+    }
+    if (key == "make_up_volume") {
+        return "make up volume is " + onOff(s.make_up_volume);
+    }
+    if (key == "power_up_garbage") {
+        return "speech chip garbage at power-up is " + onOff(s.power_up_garbage);
+    }
+    if (key == "backup_battery") {
+        return "the backup battery is " + std::string(kBatteryWords[s.backup_battery]);
+    }
+    if (key == "short_pitch") {
+        return "the short pitch period is " + onOff(s.short_pitch);
+    }
+    if (key == "speak_slow") {
+        return "speak slow is " + onOff(s.speak_slow);
+    }
+    if (key == "energy_offset") {
+        return "the energy offset is " + std::to_string(s.energy_offset);
+    }
+    if (key == "speech_clock_khz") {
+        return "the speech chip clock is " + std::to_string(s.speech_clock_khz) + " kilohertz";
+    }
+    return std::string();
+}
+
+// The Large display window's place and size, as whatItIs says them.
+std::string whereTheLargeDisplayIs(const Settings& s, const std::string& key) {
+    if (!s.largeDisplayPlaced()) {
+        return "the Large display window opens at its usual place and size";
+    }
+    if (key == "large_display_x" || key == "large_display_y") {
+        const bool x = key == "large_display_x";
+        const int32_t at = x ? s.large_display_x : s.large_display_y;
+        const std::string edge = x ? "left" : "top";
+        return at == 0 ? "the Large display window opens at the " + edge + " edge of the screen"
+                       : "the Large display window opens " + std::to_string(at) +
+                             " pixels from the " + edge + " edge of the screen";
+    }
+    return "the Large display window opens " + std::to_string(s.large_display_width) + " by " +
+           std::to_string(s.large_display_height) + " pixels";
+}
+
 // What the record now holds for a known key, as the user meets it.
 std::string whatItIs(const Settings& s, const std::string& key) {
     const auto alarm = [&s](int number) {
@@ -523,40 +577,9 @@ std::string whatItIs(const Settings& s, const std::string& key) {
         return s.announce == 0 ? "the time is not announced"
                                : "the time is announced " + interval(s.announce);
     }
-    if (key == "volume") {
-        return "the volume is " + std::to_string(s.volume) + " percent";
-    }
-    if (key == "clock_volume_slider") {
-        return "the clock volume slider is at " + std::to_string(s.clock_volume_slider) +
-               " percent";
-    }
-    if (key == "amplifier_hiss") {
-        return "amplifier hiss is " + onOff(s.amplifier_hiss);
-    }
-    if (key == "make_up_volume") {
-        return "make up volume is " + onOff(s.make_up_volume);
-    }
-    if (key == "power_up_garbage") {
-        return "speech chip garbage at power-up is " + onOff(s.power_up_garbage);
-    }
     if (key == "start_in_system_tray") {
         return s.start_in_system_tray ? "Quillomat starts in the system tray"
                                       : "Quillomat does not start in the system tray";
-    }
-    if (key == "backup_battery") {
-        return "the backup battery is " + std::string(kBatteryWords[s.backup_battery]);
-    }
-    if (key == "short_pitch") {
-        return "the short pitch period is " + onOff(s.short_pitch);
-    }
-    if (key == "speak_slow") {
-        return "speak slow is " + onOff(s.speak_slow);
-    }
-    if (key == "energy_offset") {
-        return "the energy offset is " + std::to_string(s.energy_offset);
-    }
-    if (key == "speech_clock_khz") {
-        return "the speech chip clock is " + std::to_string(s.speech_clock_khz) + " kilohertz";
     }
     if (key == "global_hotkeys") {
         return "the global hotkeys are " + onOff(s.global_hotkeys);
@@ -565,20 +588,8 @@ std::string whatItIs(const Settings& s, const std::string& key) {
         return s.wake_for_alarms ? "the computer is woken for alarms"
                                  : "the computer is not woken for alarms";
     }
-    // The Large display window's place and size.
-    if (!s.largeDisplayPlaced()) {
-        return "the Large display window opens at its usual place and size";
-    }
-    if (key == "large_display_x" || key == "large_display_y") {
-        const bool x = key == "large_display_x";
-        const int32_t at = x ? s.large_display_x : s.large_display_y;
-        const std::string edge = x ? "left" : "top";
-        return at == 0 ? "the Large display window opens at the " + edge + " edge of the screen"
-                       : "the Large display window opens " + std::to_string(at) +
-                             " pixels from the " + edge + " edge of the screen";
-    }
-    return "the Large display window opens " + std::to_string(s.large_display_width) + " by " +
-           std::to_string(s.large_display_height) + " pixels";
+    const std::string sound = whatTheSoundIs(s, key);
+    return sound.empty() ? whereTheLargeDisplayIs(s, key) : sound;
 }
 
 // A key the program does not know, as the user reads it: in double quotes.
