@@ -108,6 +108,17 @@ TEST(StartWithWindows, AShortcutToAMovedFolderIsOfferedToBeMended) {
     second.closeNormally();
 }
 
+// F7 in the main window, and the Large display window it opens (none
+// after 5 s).
+HWND openLargeDisplay(Program& program) {
+    bringForward(program.main);
+    typeKeys({VK_F7});
+    HWND large = nullptr;
+    waitFor([&] { return (large = program.findWindow(L"QuillomatLargeDisplay")) != nullptr; },
+            5000);
+    return large;
+}
+
 // F7 opens the large display: its title and accessible name are the
 // display's text, it follows the clock, Escape closes it, and it opens
 // again where it was left.
@@ -116,11 +127,8 @@ TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     folder.writeSettings(quietSettings());
     Program program(folder);
     ASSERT_TRUE(program.waitForReady()) << narrow(program.status());
-    bringForward(program.main);
-    typeKeys({VK_F7});
-    HWND large = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] { return (large = program.findWindow(L"QuillomatLargeDisplay")) != nullptr; }, 5000));
+    HWND large = openLargeDisplay(program);
+    ASSERT_NE(large, nullptr);
     EXPECT_TRUE(becomesForeground(large));
     EXPECT_TRUE(waitFor(
         [&] { return windowText(large) == program.text(IDC_DISPLAY) && program.showsPcTime(); },
@@ -178,11 +186,8 @@ TEST(LargeDisplay, ASavedSizeTooSmallToUseIsNotUsed) {
                       "  \"large_display_width\": 1,\n  \"large_display_height\": 1"));
     Program program(folder);
     ASSERT_TRUE(program.waitForReady()) << narrow(program.status());
-    bringForward(program.main);
-    typeKeys({VK_F7});
-    HWND large = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] { return (large = program.findWindow(L"QuillomatLargeDisplay")) != nullptr; }, 5000));
+    HWND large = openLargeDisplay(program);
+    ASSERT_NE(large, nullptr);
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
