@@ -36,30 +36,30 @@ TEST(GoldenTrace, TheOpenFirmware) {
     } cases[] = {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-garbage", "--press", "Time@3", "--seconds", "7"},
-         "e59601044f76e6b0"},
+         "77125c00e77f9a87"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-garbage", "--press", "SnoozeDate@3", "--seconds",
           "7"},
-         "476558faf4f98efb"},
+         "71505e4fe1411921"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--seconds", "10"},
-         "4e6b85b0088a3d64"},
+         "00d804fad4289543"},
         // The speech chip at the ends of its clock's range, with the beeper.
         {"an alarm and the time, slow speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "100000"},
-         "1dce3a4097fb10c8"},
+         "41f4613f5a7ac16b"},
         {"an alarm and the time, fast speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-garbage", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
-         "a68d31abc02d19ec"},
+         "3d99f1a803de1528"},
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
          {"--time", "2026-12-16T02:59:58", "--no-garbage", "--poke", "0x0E=1@0", "--seconds", "12"},
-         "2b24f93b6898a414"},
+         "1bf0c4ff41887981"},
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--garbage-seed", "7", "--seconds", "4"},
-         "057ec7282d16d64e"},
+         "8e2c1262b648cd43"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
