@@ -13,7 +13,7 @@
 ; pause, then 2 again. One routine serves both alarms, with the base of the
 ; one served in ALM.
         .equ ALM, 3             ; file 7 (0x73): the alarm served, by base
-        .equ ACNT, 4            ; file 7 (0x74): seconds left of the step
+        .equ ACNT, 4            ; file 7 (0x74, 0x75): sixtieths left of the step
         .equ ASTEP, 6           ; file 7 (0x76): the sequence's step
         .equ SOUNDING, 15       ; file 7 (0x7F): the alarm sounding, by base
         .equ ALARM1, 11
@@ -27,9 +27,8 @@
 ; four digits still come round within a display frame. While an alarm
 ; sounds, in the first half of each second of a beeping step, loud by how
 ; long the line stays high in each period; else the chime's note or
-; strike, if it plays. On the battery a chirp in the first sixth of each
-; second, the line turning over once a loop: there the loops keep the
-; time, so a loop takes as long with the chirp as without.
+; strike, if it plays. On the battery an alarm chirps in the first sixth of
+; each second (chirp, below).
         .section 0
 beep:   LDX 0
         TCY MAINS
@@ -37,22 +36,55 @@ beep:   LDX 0
         BR bmain0
         TCY 1                   ; on the battery: the first sixth ...
         MNEZ
-        BR bbat
+        BR boff0
         AT 7, SOUNDING          ; ... of a second with an alarm: a chirp
         MNEZ
-        BR bchirp
-        BR bpad
-bbat:   AT 7, SOUNDING          ; as long a way without the chirp, so that
-        MNEZ                    ; the loops that keep the time are as long
-        BR bpad
-bpad:   TCY 0                   ; as the way through bon
-        TCY 0
-        TCY 0
-        TCY 0
-        TCY 0
-        JMP boff
+        BR chirp
+boff0:  JMP boff
 bmain0: JMP bmains
-bchirp: JMP bon
+chirp:  LDX 1                   ; (chirp, below)
+        TCY CHO
+        TCMIY 15                ; 15 rounds, the first of 7 periods
+        TCMIY 7
+        JMP chp
+
+; The chirp on the battery: a tone of 52 instructions a period (1202 Hz),
+; the line high for 2 of them, through the second's first sixth. The
+; display is dark and the loops that keep the time wait meanwhile, so the
+; chirp takes the sixth whole and the clock then counts it: 203 periods,
+; 7 and then 14 rounds of 14 (a round's end makes its last period 6
+; instructions longer), as long with the way in and out as the sixth's
+; loops would have been (an hour of chirping keeps the time to 0.1 s). The
+; periods are counted in cell 10, the beeper line's number, so that one Y
+; serves the line and the count.
+        .equ CHO, 9             ; file 1 (TONEN): the chirp's rounds to go
+        .equ CHI, 10            ; file 1: its periods to go in the round
+        .section 0
+chp:    TCY BEEPERLINE          ; (CHI)
+        SETR
+        DMAN                    ; the periods left, less 1
+        RSTR
+        TAM
+        CLA
+        AC1AC CHQN
+chl:    MNEZ
+        AC1AC 14
+        BR chl
+        TCY CHI
+        MNEZ
+        BR chp                  ; the round goes on
+        TCMIY 14                ; the next round: 14 periods
+        TCY CHO
+        DMAN
+        TAM
+        MNEZ
+        BR chp
+        LDX 0                   ; the clock counts the sixth
+        TCY 1
+        TCMIY 1
+        JMP boff
+        .equ CHQN, 12
+
 
 ; On the mains: the alarm, or the chime, or quiet.
         .section 0
@@ -72,16 +104,6 @@ balarm: LDX 0
         BR bstep0
         BR boff
 bstep0: JMP bstep
-bon:    AT 1, BEEPT             ; the chirp: the line turns over
-        TBIT1 0
-        BR bhi
-        SBIT 0
-        LDX 0
-        TCY BEEPERLINE
-        SETR
-        JMP alarms
-bhi:    RBIT 0
-        BR boff
 bchim0: JMP bchime
 
 ; A tone's period is 17 + 2 TONEH + 3 TONEL instructions (18 + 3 TONEL
@@ -190,31 +212,29 @@ tlow1:  MNEZ                    ; (three a turn)
         BR tone
         JMP alarms
 
-; Every sixth of a second the chime goes on, every second the sounding
-; alarm's sequence steps, every minute the alarms count.
+; Every sixth of a second the sounding alarm's sequence and the chime go
+; on, every minute the alarms count.
         .section 0
 alarms: AT 5, EVENTS
+        LDP aseq                ; (LDP leaves status 1: before the test)
         TBIT1 2
-        BR csix0
-        TBIT1 1
-        BR asec
+        BR aseq                 ; a sixth: the alarm's step, then the chime's
+        LDP amin
         TBIT1 0
-        BR amin0
+        BR amin
         JMP loop
-amin0:  JMP amin
-csix0:  JMP csix
-asec:   RBIT 1
-        JMP aseq
 
+; The alarm's step: its pause counter (0x74 and 0x75) holds the sixtieths
+; of a second left of the step, a sixth less every sixth.
         .section 0
-aseq:   AT 7, SOUNDING
+aseq:   RBIT 2
+        AT 7, SOUNDING
         MNEZ
         BR aseq1
         BR aseqe
 aseq1:  TCY ACNT
-        DMAN
-        TAM
-        MNEZ
+        JSR tsixth
+        AC1AC 14
         BR aseqe                ; the step goes on
         TCY ASTEP               ; the next step
         DMAN
@@ -235,11 +255,30 @@ aodd:   TMY
         PHRASE 1                ; 5: the time, in four seconds' quiet
         LDX 7
 afour:  TCY ACNT
-        TCMIY 4
+        TCMIY 0                 ; 240 sixtieths (0xF0)
+        TCMIY 15
         BR aseqe
 aonesec: TCY ACNT
-        TCMIY 1
-aseqe:  JMP alarms
+        TCMIY 12                ; 60 sixtieths (0x3C)
+        TCMIY 3
+aseqe:  JMP csixc
+
+; The pause timer at Y (sixtieths of a second, the low nibble; the high
+; nibble at Y + 1) less a sixth; returns with A 0 when it has run out. It
+; keeps X. The timers count whole sixths (multiples of 10, at most 0xF0),
+; so the two nibbles never add up to 16.
+        .section 0
+tsixth: TMA
+        AC1AC 5                 ; less 10: a carry unless it borrows
+        BR tsx1
+        TAMIYC                  ; the borrow from the high nibble
+        DMAN
+        TAMDYN
+        TMA
+tsx1:   TAM
+        IYC
+        AMAAC                   ; low + high
+        RETN
 
 ; Every minute, for each alarm that rings or is snoozed: a snooze counts
 ; down to ringing again, and its hour counts down to giving up.
@@ -366,8 +405,8 @@ aring:  LDX 7
         TCY SOUNDING
         TAM
         TCY ACNT
-        TCMIY 4                 ; four soft beeps
-        TCMIY 0
+        TCMIY 0                 ; four soft beeps: four seconds
+        TCMIY 15
         TCMIY 10
         AT 1, CSTAGE            ; over the chime
         TCMIY 0
@@ -407,7 +446,8 @@ astop3: RETN
 ; 16 at the hour and then strikes the hour. An announcement waits for it.
         .equ CSTAGE, 11         ; file 1 (0x1B): 13 the melody, 14 the strikes,
                                 ; 0 none
-        .equ CTIM, 0            ; file 4 (0x40): sixths left of the note or pause
+        .equ CTIM, 0            ; file 4 (0x40, 0x41): sixtieths left of the
+                                ; note or pause, a sixth less every sixth
         .equ CPAUSE, 2          ; file 4 (0x42): 8 between groups or strikes
         .equ CLEVEL, 10         ; file 4 (0x4A): the quarter's level less 1
         .equ CLEN, 11           ; file 4 (0x4B): notes counted up to 16
@@ -456,9 +496,9 @@ cgo:    TCMIY 0                 ; CCLOCK: no chime of the clock's yet
 cnone:  FJMP loop
 
         .section 1
-cchime: AT 7, SOUNDING          ; no chime over an alarm
-        MNEZ
-        BR cann
+cchime: AT 7, SOUNDING          ; no chime and no announcement over an
+        MNEZ                    ; alarm (its step 5 says the time)
+        BR cend
         AT 0, 14
         DMAN                    ; the setting less 1: 15 when off
         AT 4, CLEVEL
@@ -468,8 +508,8 @@ cchime: AT 7, SOUNDING          ; no chime over an alarm
 cstart: AT 1, CSTAGE
         TCMIY 13                ; the melody
         AT 4, CTIM
-        TCMIY 3                 ; its first note: three sixths
-        TCMIY 0
+        TCMIY 14                ; its first note: three sixths (0x1E)
+        TCMIY 1
         TCMIY 0                 ; CPAUSE: sounding
         SET CCLOCK, 1
 cann:   AT 0, 15
@@ -487,17 +527,17 @@ cend:   FJMP loop
 ; a pause; after the melody, a pause and then the strikes, each with its
 ; pause.
         .section 0
-csix:   RBIT 2
-        AT 1, CSTAGE
+csixc:  AT 1, CSTAGE
         MNEZ
         BR csix1
 csixe:  JMP alarms
 csix1:  AT 4, CTIM
-        DMAN
-        TAM
-        MNEZ
+        JSR tsixth
+        AC1AC 14
         BR csixe                ; the note or pause goes on
-        TCMIY 3                 ; the next lasts three sixths
+        TCY CTIM
+        TCMIY 14                ; the next lasts three sixths
+        TCMIY 1
         TCY CPAUSE
         TBIT1 3
         BR cpend0

@@ -38,11 +38,9 @@
         .equ WORDLO, 6          ; file 4: and low nibble
         .equ SPEAKING, 7        ; file 4: 1 while a word is spoken
         .equ TEMP, 8            ; file 4: scratch
-        .equ BEEPT, 15          ; file 1: the beeper line's state
         .equ POWER, 15          ; file 6 (0x6F): 8 mains off, plus 3 time
                                 ; confirmed (0: blinking)
-        .equ EVENTS, 1          ; file 5 (0x51): 1 a minute passed, 2 a second,
-                                ; 4 a sixth
+        .equ EVENTS, 1          ; file 5 (0x51): 1 a minute passed, 4 a sixth
         .equ BEEPERLINE, 10     ; R10
 
 ; Speech chip commands on CTL.
@@ -140,10 +138,9 @@ loop:   LDX 0                   ; every digit dark, with the lamp lines
         RSTR
         TCY AL2LINE
         RSTR
-        TCY 0                   ; SL = 0 (Y = A): segments, all dark, so
-        CLA                     ; that CTL bit 0 (segment a) stays off K4
+        TCY BLANK               ; SL = 0 (Y = A): segments, all dark, so
+        LDA BLANK               ; that CTL bit 0 (segment a) stays off K4
         YNEA
-        LDA BLANK
         TDO
         TCY KNOW                ; K with no column selected: K8, chip bit
         TKA
@@ -175,8 +172,6 @@ speech0: FJMP speech
         .section 0
 offtime: AT 6, POWER            ; 8 mains off
         SBIT 3
-        TCY POWER               ; (as long as the loops that keep the
-        TCY POWER               ; time were measured with)
         AT 5, OFFTICK           ; a sixtieth every few loops
         IMAC
         TAM
@@ -184,11 +179,11 @@ offtime: AT 6, POWER            ; 8 mains off
         BR offtk
         JMP quiet
 offtk:  FJMP offfr
-        .equ OFFLOOPS, 6        ; loops to a sixtieth with the display dark
+        .equ OFFLOOPS, 7        ; loops to a sixtieth with the display dark
         .equ OFFLO, 2           ; file 5: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 13      ; a sixtieth is 6 and 0xDE 256ths loops:
-        .equ OFFFRACLO, 14      ; high and low nibble of 0xDE (each 1-15)
+        .equ OFFFRACHI, 6       ; a sixtieth is 7 and 0x6C 256ths loops:
+        .equ OFFFRACLO, 12      ; high and low nibble of 0x6C (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -223,9 +218,6 @@ second1: LDX 0
         TCMIY 0                 ; sixths 0
         TCY FLAGS
         SBIT 0                  ; the first half of the second
-        AT 5, EVENTS
-        SBIT 1                  ; a second passed
-        LDX 0
         TCY 2
         IMAC
         TAM
@@ -263,15 +255,17 @@ mains1: AT 6, POWER             ; mains on
 mains2: TCY MAINS
         IMAC
         TAM
-        BNE MAINS, 8, mains3    ; the eighth sixth: reset the chip
+        TMY
+        YNEC 8
+        BR mains3               ; the eighth sixth: reset the chip
         FJMP sreset
 mains3: FJMP speech
 
 ; ------------------------------------------------ minutes, hours, days
 
         .section 0
-minute1: AT 5, EVENTS           ; a minute passed: the alarms look
-        TCMIY 1
+minute1: AT 5, EVENTS           ; a minute passed: the alarms look (the
+        SBIT 0                  ; second's and the sixth's events stay)
         LDX 0
         TCY 4
         IMAC
@@ -653,10 +647,9 @@ dend:   JMP pend
 ; Reads key column DIGIT and column R8 with the segments dark, then lights
 ; digit DIGIT unless the mains are off.
         .section 0
-scan:   TCY 0                   ; SL = 0: segments, dark
-        CLA
-        YNEA
+scan:   TCY BLANK               ; SL = 0 (Y = A): segments, dark
         LDA BLANK
+        YNEA
         TDO
         LDX 0
         TCY DIGIT
@@ -674,9 +667,12 @@ scan:   TCY 0                   ; SL = 0: segments, dark
         TCY KEYCOL5
         RSTR
         LDX 0
-        BNE MAINS, 0, display
+        LDP display1
+        TCY MAINS
+        TMY
+        YNEC 0
+        BR display1
         JMP keys                ; mains off: dark
-display: JMP display1
 
         .section 0
 ; The digit's value is cell 7 - DIGIT (hours tens on digit 0 ... minutes
@@ -728,23 +724,15 @@ dlit:   TDO
         BR dsel
         TCY 10                  ; digit 0: PM from the file shown
         TBIT1 3
-        BR dpm0
+        BR dpm
+        BR dsel
+dpm:    TCY LAMPS               ; X 0, 2 or 3 (the date's file, 5, has no PM)
+        SETR
 dsel:   LDX 0
         TCY DIGIT
         TMY
         SETR
         JMP dlamps
-dpm0:   JMP dpm
-
-; Digit 0 of a PM time: the PM lamp.
-        .section 0
-dpm:    LDX 0
-        TCY DIGIT
-        TMY
-        SETR
-        TCY LAMPS
-        SETR
-        JMP keys
 
         .section 0
 ; The colon on digit 1 with the half second; AL1 and AL2 on digit 3.
@@ -792,10 +780,9 @@ knext:  LDX 0                   ; the next digit
         TAM
         AC1AC 11
         BR kwrap
-        JMP beep
-kwrap:  TCY DIGIT
-        TCMIY 0
-        JMP beep
+        BR kbeep
+kwrap:  TCMIY 0                 ; (Y is DIGIT)
+kbeep:  JMP beep
 
         .include "alarms.asm"
         .include "keys.asm"

@@ -312,6 +312,31 @@ TEST(OpenFirmware, AnHourWithoutMainsLosesOrGainsUnderFourSeconds) {
     EXPECT_NEAR(clock, 9 * 3600.0 + 2.1, 4.0);
 }
 
+// On the battery, with no PC to keep it on time, the clock keeps its own
+// within a second in an hour, also while an alarm chirps through it (the
+// chirp takes each second's first sixth whole, and the clock counts it).
+TEST(OpenFirmware, AnHourOnTheBatteryKeepsTimeToASecondEvenWhileAnAlarmChirps) {
+    const std::vector<std::string> alarmAt1201 = {
+        "--poke",   "0x24=1@0", "--poke",   "0x25=0@0", "--poke",   "0x26=2@0", "--poke",
+        "0x27=1@0", "--poke",   "0x28=0@0", "--poke",   "0x2A=5@0", "--poke",   "0x0A=4@0"};
+    for (const bool alarm : {false, true}) {
+        // A wiped clock starts at 12:00 AM; no time is given, so the
+        // program's tick leaves the clock's time alone.
+        std::vector<std::string> args = {"--seconds",  "3602.1",     "--mains-off",
+                                         "2",          "--mains-on", "3602",
+                                         "--ram-dump", "--watch",    "0x7F"};
+        if (alarm) {
+            args.insert(args.end(), alarmAt1201.begin(), alarmAt1201.end());
+        }
+        const ClockRun run = runClock(args);
+        ASSERT_EQ(run.ram.size(), 128u);
+        EXPECT_EQ(!changes(run, 0x7F).empty(), alarm) << run.out;
+        const double clock = (decimal(run, 0x06) % 12) * 3600.0 + decimal(run, 0x04) * 60.0 +
+                             decimal(run, 0x02) + run.ram[0x01] / 6.0 + run.ram[0x00] / 60.0;
+        EXPECT_NEAR(clock, 3602.1, 1.0) << alarm;
+    }
+}
+
 TEST(OpenFirmware, ColdStartThenMainsResetTheSpeechChip) {
     // One second without mains, then the mains: about a second later the
     // firmware resets the speech chip, which answers with its power-up noise.
@@ -535,6 +560,160 @@ TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
     }
 }
 
+// The strongest spectral line between two times, from 30 Hz to 5 kHz, in
+// Hz: the samples less their mean, under a Hann window, at every
+// 1 / (to - from) Hz.
+double strongestLineHz(const std::vector<int16_t>& samples, double from, double to) {
+    const auto first = static_cast<std::size_t>(from * 48000);
+    const auto last = std::min(samples.size(), static_cast<std::size_t>(to * 48000));
+    if (last <= first + 2) {
+        return 0;
+    }
+    const std::size_t n = last - first;
+    double mean = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        mean += samples[i];
+    }
+    mean /= static_cast<double>(n);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double window =
+            0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
+        x[i] = (samples[first + i] - mean) * window;
+    }
+    double best = 0, bestHz = 0;
+    const double step = 48000.0 / static_cast<double>(n);
+    for (double hz = 30; hz <= 5000; hz += step) {
+        const double k = 2 * std::cos(2 * M_PI * hz / 48000);
+        double s1 = 0, s2 = 0;
+        for (const double v : x) {
+            const double s0 = v + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+        if (power > best) {
+            best = power;
+            bestHz = hz;
+        }
+    }
+    return bestHz;
+}
+
+// Over a five-minute ring every step lasts as long as the others of its
+// number, across the minute ticks (the minute's work leaves the events of
+// the second and the sixth alone), and each beeping step gives four beeps.
+TEST(OpenFirmware, AlarmStepsKeepTheirLengthAcrossTheMinutes) {
+    const std::string wav = testing::TempDir() + "quill_firmware_ring.wav";
+    const ClockRun run = runClock({"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30",
+                                   "--seconds", "302", "--watch", "0x76", "--wav", wav});
+    const std::vector<int16_t> samples = readWavSamples(wav);
+    std::vector<std::pair<double, unsigned>> steps;
+    for (const auto& change : changes(run, 0x76)) {
+        if (change.second != 0) { // 0 only passes on the way from 1 back to 2
+            steps.push_back(change);
+        }
+    }
+    ASSERT_GT(steps.size(), 100u) << run.out;
+    std::map<unsigned, int> seen;
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        const auto [start, step] = steps[i];
+        const bool beeps = step % 2 == 0 && step != 6;
+        const double expected = beeps || step == 5 ? 4.0 : 1.0;
+        EXPECT_NEAR(steps[i + 1].first - start, expected, 0.05)
+            << "step " << step << " at " << start;
+        if (beeps) {
+            int count = 0; // beeps in the first half of each of its seconds
+            for (int second = 0; second < 4; ++second) {
+                count += rms(samples, start + second + 0.05, start + second + 0.45) > 100.0;
+            }
+            EXPECT_EQ(count, 4) << "step " << step << " at " << start;
+        }
+        ++seen[step];
+    }
+    EXPECT_GE(seen[2], 50); // the loudest step and its pause over and over
+    EXPECT_GE(seen[1], 50);
+}
+
+// The chime's pause between groups counts through 0x40 and 0x41, the
+// alarm's pauses through 0x74 and 0x75: both hold sixtieths of a second,
+// a sixth less every sixth.
+TEST(OpenFirmware, ThePauseTimersCountThroughBothTheirCells) {
+    const struct {
+        std::vector<std::string> args;
+        unsigned high, pausing; // the timer's high cell, the cell that tells a pause
+        bool (*pause)(unsigned);
+    } cases[] = {
+        {{"--time", "2026-12-16T07:29:58", "--seconds", "8", "--poke", "0x0E=1@0"},
+         0x41,
+         0x42,
+         [](unsigned value) { return value == 8; }},
+        {{"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--seconds", "30"},
+         0x75,
+         0x76,
+         [](unsigned value) { return value % 2 == 1; }},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (unsigned cell : {c.high, c.pausing}) {
+            args.insert(args.end(), {"--watch", std::to_string(cell)});
+        }
+        const ClockRun run = runClock(args);
+        std::map<unsigned, unsigned> now;
+        std::set<unsigned> highInPauses;
+        for (const auto& [time, address, value] : run.cells) {
+            now[address] = value;
+            if (c.pause(now[c.pausing])) {
+                highInPauses.insert(now[c.high]);
+            }
+        }
+        EXPECT_GT(highInPauses.size(), 1u) << run.out; // 0 and at least one value more
+    }
+}
+
+// With announce on and an alarm that starts on a quarter hour, nothing is
+// said over the alarm: the announcement and the chime are skipped, and the
+// time comes in the alarm's step 5, 11 s into the ring.
+TEST(OpenFirmware, AnAlarmIsNotTalkedOver) {
+    const ClockRun run =
+        runClock({"--time", "2026-12-16T07:44:58", "--alarm", "1@07:45", "--poke", "0x0E=1@0",
+                  "--poke", "0x0F=1@0", "--seconds", "18", "--utterances", "--watch", "0x1B"});
+    EXPECT_EQ(wordsSpoken(run), (std::vector<std::string>{"IT_IS", "SEVEN", "FORTY", "FIVE", "AM"}))
+        << run.out;
+    ASSERT_FALSE(run.utterances.empty());
+    EXPECT_NEAR(run.utterances.front().first, 13.0, 0.1);
+    EXPECT_TRUE(changes(run, 0x1B).empty()) << run.out; // no chime either
+}
+
+// At the PC's volume 100, with the slider out of the circuit, no sound the
+// clock makes reaches full scale: the time, the date, the settings, the
+// hour's chime with its strikes and announcement, five minutes of an alarm
+// (every step, the time in step 5, with announce on), the chirp.
+TEST(OpenFirmware, NothingTheClockSaysOrPlaysReachesFullScale) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--time", "2026-12-16T07:10:00", "--seconds", "26", "--press", "Time@3", "--press",
+         "SnoozeDate@7", "--press", "Alarm1OnOff@11", "--press", "Alarm2OnOff@14", "--press",
+         "Chime@17", "--press", "Announce@21"},
+        {"--time", "2026-12-16T02:59:58", "--seconds", "22", "--poke", "0x0E=1@0", "--poke",
+         "0x0F=1@0"},
+        {"--time", "2026-12-16T07:44:58", "--alarm", "1@07:45", "--poke", "0x0F=1@0", "--seconds",
+         "302"},
+        {"--time", "2026-12-16T07:29:58", "--alarm", "2@07:30", "--mains-off", "1", "--seconds",
+         "6"},
+    };
+    for (const auto& c : cases) {
+        const std::string wav = testing::TempDir() + "quill_firmware_full_scale.wav";
+        std::vector<std::string> args = c;
+        args.insert(args.end(), {"--volume", "100", "--wav", wav});
+        runClock(args);
+        const std::vector<int16_t> samples = readWavSamples(wav);
+        ASSERT_FALSE(samples.empty());
+        const auto peak = loudest(samples, 0, static_cast<double>(samples.size()) / 48000);
+        EXPECT_LT(peak, 32767) << c[1];
+        EXPECT_GT(peak, 1000) << c[1];
+    }
+}
+
 TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
     const std::string wav = testing::TempDir() + "quill_firmware_chirp.wav";
     const ClockRun run =
@@ -545,6 +724,9 @@ TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
     for (double second : {3.0, 4.0, 5.0, 6.0}) {
         EXPECT_GT(loudest(samples, second + 0.06, second + 0.16), 20000) << second;
         EXPECT_LT(loudest(samples, second + 0.3, second + 0.95), 100) << second;
+        // a tone of an even rate through the second's first sixth, 1202 Hz
+        const double hz = strongestLineHz(samples, second + 0.01, second + 0.16);
+        EXPECT_NEAR(hz, 1202.0, 15.0) << second;
     }
     EXPECT_LT(loudest(samples, 9.0, 11.0), 100); // silenced
 }

@@ -110,7 +110,7 @@ std::vector<int16_t> runnerSpeakTime(const PortableFolder& folder, const SYSTEMT
              time.wHour, time.wMinute, time.wSecond);
     const std::wstring wav = folder.path + L"\\runner.wav";
     std::wstring commandLine = L"\"" + quillrunPath + L"\" --roms \"" + romsFolder +
-                               L"\" --no-garbage --time " + when +
+                               L"\" --no-power-up-noise --time " + when +
                                L" --press Time@3 --seconds 9 --wav \"" + wav + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
