@@ -13,6 +13,12 @@ if [ "$1" = speech ]; then
     PACKAGES="$PACKAGES flite festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
 pocketsphinx pocketsphinx-en-us"
 fi
+# `setup.sh web`: also the browser clock's build and tests: emscripten
+# (with binaryen) builds the web tree, Node runs its tests, chromium is the
+# browser the page's tests drive, npm brings their pinned packages.
+if [ "$1" = web ]; then
+    PACKAGES="$PACKAGES emscripten binaryen nodejs npm chromium"
+fi
 # `setup.sh measure`: also what the developer's measurements use: xdotool
 # presses keys (idle_cpu.sh's talking minute, screenshots.sh), ImageMagick
 # takes the screenshots.
