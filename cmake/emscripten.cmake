@@ -5,10 +5,9 @@
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 # Debian's emscripten finds its own tools' JavaScript modules (acorn) only
-# through NODE_PATH; the build's commands inherit it from here.
-if(NOT DEFINED ENV{NODE_PATH})
-    set(ENV{NODE_PATH} /usr/share/nodejs)
-endif()
+# through NODE_PATH: set for the configure step here, and for every link.
+set(ENV{NODE_PATH} /usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 
 # The loaders emscripten 3.1 writes take Node 20's fetch for a browser's
 # and fail to read the .wasm file beside them.

@@ -81,6 +81,7 @@ struct Options {
     std::map<uint32_t, std::string> wordNames; // speech ROM address -> word, from --words
     bool ramDump = false;
     bool coldStart = false;
+    bool programStart = false;
     bool pcTime = false;
     std::vector<std::pair<int, AlarmSetting>> alarms; // written at the start
     std::vector<unsigned> watched;                    // cells reported on change
@@ -329,6 +330,7 @@ constexpr OptionRule kOptionRules[] = {
      [](S, S v, Options& o, std::string& p) { return readWordNames(v, o.wordNames, p); }},
     {"--ram-dump", false, setFlag<&Options::ramDump>},
     {"--cold-start", false, setFlag<&Options::coldStart>},
+    {"--program-start", false, setFlag<&Options::programStart>},
     {"--pc-jump", true, addPcJump},
     {"--mains-off", true, addTimedEvent},
     {"--mains-on", true, addTimedEvent},
@@ -470,6 +472,10 @@ std::string headlessUsage() {
            "  --ram-dump             print the clock's RAM at the end\n"
            "  --cold-start           start as the program does: one second with the mains\n"
            "                         off, then the time written, then the mains on\n"
+           "  --program-start        start through the host's own start, as the program\n"
+           "                         and the browser clock do (a second with the mains off\n"
+           "                         and its output dropped, the time and settings put\n"
+           "                         back, the mains on); the run's time counts from there\n"
            "  --time DATE-TIME       write this time into the clock at the start, as\n"
            "                         2026-12-31T23:59:50\n"
            "  --pc-time              write the PC's local time into the clock at the start\n"
@@ -631,7 +637,11 @@ class HeadlessRun {
     void startRun() {
         watchedValues_.assign(options_.watched.size(), 0xFF);
         mainsPending_ = options_.coldStart;
-        if (options_.coldStart) {
+        if (options_.programStart) {
+            host_->startClock(false);
+            start_ = steps();
+            writeStartTime();
+        } else if (options_.coldStart) {
             auto clock = host_->engine.lockClock();
             clock->machine.setMainsPower(false);
             clock->machine.reset();
@@ -641,7 +651,7 @@ class HeadlessRun {
     }
 
     void writeStartTime() {
-        if (options_.haveTime || options_.pcTime) {
+        if ((options_.haveTime || options_.pcTime) && !options_.programStart) {
             host_->setFollowPcClock(true); // the clock at the run's PC time, now
         }
         for (const auto& [number, alarm] : options_.alarms) {
