@@ -212,6 +212,7 @@ struct WebClock {
             events.begin("talkingWarningOver");
             events.end();
         }
+        alarmState(); // before the news, which the page tells by it
         for (const std::u16string& notice : outcome.notices) {
             events.told("notice", notice);
         }
@@ -222,7 +223,6 @@ struct WebClock {
             events.number("on", talking ? 1 : 0);
             events.end();
         }
-        alarmState();
         settingsWritten();
     }
 };
@@ -372,8 +372,9 @@ EMSCRIPTEN_KEEPALIVE const char* qwSpeak(int button) {
 EMSCRIPTEN_KEEPALIVE const char* qwStopAlarm() {
     WebClock& web = *clock_;
     web.events.clear();
-    web.events.told("alarmStatus", web.host->stopAlarm());
+    const std::u16string status = web.host->stopAlarm();
     web.alarmState();
+    web.events.told("alarmStatus", status);
     return eventsOut();
 }
 

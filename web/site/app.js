@@ -48,10 +48,17 @@ function fillLists() {
 
 // ------------------------------------------------------------ telling
 
+// The host's sentences name the Windows program's Alt keys; the page's
+// shortcuts are the same letters with Alt+Shift.
+function browserKeys(text) {
+  return text.replace(/\bAlt\+([A-Z0-9])\b/g, 'Alt+Shift+$1');
+}
+
 let statusTimer = 0;
 // The status line, a polite live region: the same text again is read again.
 function setStatus(text) {
   if (!text) return;
+  text = browserKeys(text);
   told.statuses.push(text);
   const status = $('status');
   clearTimeout(statusTimer);
@@ -80,6 +87,7 @@ function showDisplay(text) {
 function tellAboutAlarm(text) {
   if (!text) return;
   setStatus(text);
+  text = browserKeys(text);
   alarmText = text;
   updateTitle();
   if ((document.hidden || !document.hasFocus()) && ringing) notify(text);
@@ -144,6 +152,7 @@ async function onEvents(events) {
         $('month').value = String(event.monthIndex);
         $('day').value = String(event.dayIndex);
         break;
+      case 'talking': document.body.dataset.talking = String(event.on); break;
       case 'adopted': $('follow-pc').checked = false; break;
       case 'alarm': showAlarm(event.alarm, event.hour, event.minute, event.on); break;
       case 'chimes':
