@@ -56,11 +56,13 @@ export async function waitForText(page, selector, test, timeout = 20000) {
   return handle.jsonValue();
 }
 
-// Waits until the page has told a status for which test holds; its text.
+// Waits until the page has told a status for which test holds (or that
+// starts with the text given); its text.
 export async function waitForStatus(page, test, timeout = 30000) {
+  const source = typeof test === 'string' ? `(text) => text.startsWith(${JSON.stringify(test)})` : test.toString();
   const handle = await page.waitForFunction(
     (source) => window.quillomat.told.statuses.find((text) => new Function('text', `return (${source})(text)`)(text)) || false,
-    test.toString(),
+    source,
     { timeout, polling: 50 });
   return handle.jsonValue();
 }

@@ -55,7 +55,7 @@ export class Clock {
 
   // Starts (or starts again) the clock's worklet with the stored settings
   // text and dump files.
-  async start({ settingsText, dumpFiles, seed, script }) {
+  async start({ settingsText, dumpFiles, seed, script, pcStartMs }) {
     this.stop();
     const wasm = await clockModule();
     await this.context.audioWorklet.addModule('clock-worklet.js');
@@ -65,7 +65,7 @@ export class Clock {
       outputChannelCount: [1],
       processorOptions: {
         wasm, seed, script, settingsText: settingsText ?? null, dumpFiles: dumpFiles ?? null,
-        pcStartMs: localClockMs(),
+        pcStartMs: pcStartMs ?? localClockMs(),
       },
     });
     this.node.port.onmessage = (event) => this.message(event.data);
@@ -132,13 +132,14 @@ export class Clock {
 
 // The clock's output for a number of seconds, rendered as fast as the
 // browser can through the same worklet (for a bit-exact comparison).
-export async function renderOffline({ seconds, seed, script }) {
+// The clock starts at the local time given (a date and time without a zone).
+export async function renderOffline({ seconds, seed, script, at }) {
   const context = new OfflineAudioContext(1, Math.round(seconds * 48000), 48000);
   const clock = new Clock(context);
   let startFrame = -1;
   clock.onStarted = (frame) => { startFrame = frame; };
   const ready = new Promise((resolve) => { clock.onReady = resolve; });
-  await clock.start({ seed, script });
+  await clock.start({ seed, script, pcStartMs: localClockMs(Date.parse(at)) });
   // Rendering waits at its first quantum until the worklet has made the clock.
   const suspended = context.suspend(128 / 48000);
   const rendering = context.startRendering();
