@@ -121,6 +121,9 @@ struct WebClock {
             events.begin("settings");
             events.field("text", text);
             events.end();
+        } else if (!found && settingsFound) { // moved aside: the page forgets it too
+            events.begin("settingsGone");
+            events.end();
         }
         settingsFound = found;
         settingsText = text;

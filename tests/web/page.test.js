@@ -132,7 +132,7 @@ describe('the keyboard alone', () => {
     // Speak time while the clock talks is refused with the warning; Stop
     // alarm with none ringing says so; Speak date presses Snooze/Date.
     await shortcut('T');
-    await page.waitForSelector('body[data-talking="1"]');
+    await page.waitForSelector('body[data-talking="1"]', { state: 'attached' });
     await shortcut('T');
     await waitForStatus(page, (text) => text.startsWith('The clock is talking, so it ignores buttons.'));
     await shortcut('O');

@@ -170,6 +170,7 @@ async function onEvents(events) {
           setStatus('This browser did not keep the settings: they last only until the page closes.');
         }
         break;
+      case 'settingsGone': await storage.remove(SETTINGS_KEY); break;
       case 'kept': await keepAside(event.name, event.text); break;
       case 'settingsProblem':
         setStatus(event.text);
