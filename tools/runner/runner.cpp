@@ -590,7 +590,7 @@ class HeadlessRun {
             clock->machine.onSpeak = [this](uint64_t cycle, uint32_t address) {
                 char text[32];
                 std::snprintf(text, sizeof text, "0x%03X", address);
-                out_ << timeOf(cycle) << " speech: " << text;
+                out_ << timeOf(cycle - start_) << " speech: " << text;
                 const auto word = options_.wordNames.find(address);
                 if (word != options_.wordNames.end()) {
                     out_ << " " << word->second;

@@ -79,8 +79,25 @@ function showDisplay(text) {
   told.displays.push(text);
   $('display').textContent = text;
   $('buttons-display').textContent = text;
-  if (document.body.classList.contains('large')) document.title = text;
+  if (document.body.classList.contains('large')) {
+    document.title = text;
+    fitLarge();
+  }
 }
+
+// The large display's letters as large as the window lets the text be
+// on one line (a digit is about 0.6 of the letters' size wide).
+function fitLarge() {
+  const display = $('display');
+  if (!document.body.classList.contains('large')) {
+    display.style.fontSize = '';
+    return;
+  }
+  const characters = Math.max(4, display.textContent.length);
+  const size = Math.min((window.innerWidth * 0.9) / (characters * 0.62), window.innerHeight * 0.6);
+  display.style.fontSize = `${Math.floor(size)}px`;
+}
+window.addEventListener('resize', fitLarge);
 
 // An alarm's news: the status, and with the page hidden or in the
 // background, the title and a notification.
@@ -366,6 +383,7 @@ function wireViews() {
 
 function setLarge(on) {
   document.body.classList.toggle('large', on);
+  fitLarge();
   $('large-close').hidden = !on;
   $('large-display').setAttribute('aria-pressed', on ? 'true' : 'false');
   if (on) {
