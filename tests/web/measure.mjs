@@ -13,15 +13,17 @@ import { serve } from '../../web/serve.mjs';
 const CHROMIUM = '/usr/bin/chromium';
 const TICKS = 100; // clock ticks a second in /proc/PID/stat
 
-// utime + stime of the process and every descendant, in seconds.
-function treeCpuSeconds(rootPid) {
+// utime + stime of every Chromium process this script started (the
+// children of this process named chrom..., and all of theirs), in seconds.
+function chromiumCpuSeconds() {
   const stats = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const text = readFileSync(`/proc/${name}/stat`, 'utf8');
       const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-      stats.set(Number(name), { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) });
+      const command = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
+      stats.set(Number(name), { ppid: Number(fields[1]), command, cpu: Number(fields[11]) + Number(fields[12]) });
     } catch (error) { /* gone */ }
   }
   let total = 0;
@@ -31,7 +33,9 @@ function treeCpuSeconds(rootPid) {
     total += stat.cpu;
     for (const [child, s] of stats) if (s.ppid === pid) walk(child);
   };
-  walk(rootPid);
+  for (const [pid, stat] of stats) {
+    if (stat.ppid === process.pid && /chrom/i.test(stat.command)) walk(pid);
+  }
   return total / TICKS;
 }
 
@@ -45,15 +49,14 @@ async function minuteOf(url, speak) {
   await page.goto(url);
   await page.click('#start');
   await page.waitForFunction(() => /\d:\d\d/.test(document.getElementById('display').textContent));
-  const pid = browser.process().pid;
-  const before = treeCpuSeconds(pid);
+  const before = chromiumCpuSeconds();
   let presses = 0;
   const end = Date.now() + 60000;
   while (Date.now() < end) {
     if (speak) { await page.click('#speak-time'); ++presses; }
     await new Promise((resolve) => setTimeout(resolve, Math.min(5000, end - Date.now())));
   }
-  const used = treeCpuSeconds(pid) - before;
+  const used = chromiumCpuSeconds() - before;
   await browser.close();
   return { used, presses };
 }

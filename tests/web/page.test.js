@@ -71,6 +71,19 @@ describe('names, roles and axe-core', () => {
   });
 });
 
+describe('installable', () => {
+  test('the manifest has no error and installability none but the headless browser\'s', async () => {
+    const page = await browser.page();
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const session = await page.context().newCDPSession(page);
+    const manifest = await session.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    // A test's browser context is an incognito one, where nothing installs.
+    assert.deepEqual(installabilityErrors.map((error) => error.errorId).filter((id) => id !== 'in-incognito'), []);
+  });
+});
+
 describe('the keyboard alone', () => {
   test('Tab reaches every control in order, and every shortcut works', async () => {
     const page = await browser.page();

@@ -1,8 +1,8 @@
-// What the emscripten loader and the clock's start read from a page's
-// global scope and an audio worklet's lacks. Imported before the loader.
-// The seed of crypto's numbers here is the page's (handed over with the
-// module), so nothing in the worklet pretends to be a source of secrets:
-// the only random number the clock reads is its power-up noise's seed.
+// What the emscripten loader may read from a page's global scope and an
+// audio worklet's lacks. Imported before the loader. The getRandomValues
+// here is a plain fixed sequence, no source of secrets: it is only there
+// for the loader's random device, which the clock never reads (its one
+// random number, the power-up noise's seed, comes from the page).
 if (typeof globalThis.performance === 'undefined') {
   globalThis.performance = { now: () => Date.now() };
 }
