@@ -144,16 +144,24 @@ describe('the keyboard alone', () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'status');
     // Speak time while the clock talks is refused with the warning; Stop
     // alarm with none ringing says so; Speak date presses Snooze/Date.
-    await shortcut('T');
-    await page.waitForSelector('body[data-talking="1"]', { state: 'attached' });
-    await shortcut('T');
-    await waitForStatus(page, (text) => text.startsWith('The clock is talking, so it ignores buttons.'));
+    // (The power-up noise's talking may be over before a press lands: press
+    // again while the time is said, as a user would.)
+    let warned = false;
+    for (let tries = 0; tries < 8 && !warned; ++tries) {
+      await shortcut('T');
+      const talking = await page.waitForSelector('body[data-talking="1"]', { state: 'attached', timeout: 2500 })
+        .then(() => true, () => false);
+      if (!talking) continue;
+      await shortcut('T');
+      warned = await waitForStatus(page, 'The clock is talking, so it ignores buttons.', 1500).then(() => true, () => false);
+    }
+    assert.ok(warned, 'Speak time while the clock talks is told why nothing happens');
     await shortcut('O');
     await waitForStatus(page, (text) => text === 'No alarm is ringing or snoozed.');
     assert.deepEqual(page.errors, []);
   });
 
-  test('a clock button held by the Space bar is held as long as the key', async () => {
+  test('a clock button held by the Space bar or the mouse is held as long as the key or the button', async () => {
     const page = await browser.page('?now=2027-01-04T07:05:00');
     await startClock(page);
     await page.click('#open-buttons');
@@ -174,9 +182,15 @@ describe('the keyboard alone', () => {
     await waitForText(page, '#buttons-display', (text) => /^(9|10|11):/.test(text));
     await page.keyboard.up('Space');
     const held = await page.textContent('#buttons-display');
+    assert.match(held, /^(9|10|11):/);
+    // Held with the mouse button (a finger alike), the same.
+    const hour = Number(held.split(':')[0]);
+    await page.hover('#clock-buttons button[data-line="12"]');
+    await page.mouse.down();
+    await page.waitForFunction((hour) => Number(document.getElementById('buttons-display').textContent.split(':')[0]) !== hour, hour);
+    await page.mouse.up();
     await page.focus('#hold-boxes input[data-line="10"]');
     await page.keyboard.press('Space');
-    assert.match(held, /^(9|10|11):/);
     assert.deepEqual(page.errors, []);
   });
 });
