@@ -23,9 +23,11 @@ export async function openBrowser() {
   return {
     url,
     browser,
-    async page(query = '', contextOptions = {}) {
+    // initScript runs in the page before its own scripts.
+    async page(query = '', contextOptions = {}, initScript = null) {
       const context = await browser.newContext({ ...contextOptions });
       const page = await context.newPage();
+      if (initScript) await page.addInitScript(initScript);
       page.errors = [];
       page.on('pageerror', (error) => page.errors.push(error.message));
       await page.goto(url + query);

@@ -120,6 +120,33 @@ describe('kept in the browser', () => {
     assert.equal(await page.evaluate(() => window.quillomat.told.statuses[0]), 'Ready. Following the PC clock.');
   });
 
+  test('an uploaded settings.json is read by the same reader, and a download gives the text kept', async () => {
+    const page = await browser.page();
+    await startClock(page);
+    const upload = join(folder, 'settings.json');
+    writeFileSync(upload, '{"alarm1_hour": 7, "alarm1_minute": 15, "alarm1_on": true, "announce": "every 30 minutes"}');
+    await page.setInputFiles('#upload-settings', upload);
+    await waitForStatus(page, 'settings.json uploaded. The clock starts again with it.');
+    await waitForText(page, '#announce', () => document.getElementById('announce').value === '2');
+    assert.equal(await page.inputValue('#alarm1-hour'), '6');
+    assert.equal(await page.inputValue('#alarm1-minute'), '15');
+    assert.equal(await page.isChecked('#alarm1-on'), true);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-settings')]);
+    assert.equal(download.suggestedFilename(), 'settings.json');
+    const text = readFileSync(await download.path(), 'utf8');
+    assert.match(text, /"alarm1_minute": 15/);
+    assert.match(text, /"announce": "every 30 minutes"/);
+  });
+
+  test('a browser that refuses storage is told, and the clock runs all the same', async () => {
+    const page = await browser.page('', {}, () => {
+      indexedDB.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    });
+    await waitForStatus(page, 'This browser does not let Quillomat keep anything');
+    await startClock(page);
+    await waitForStatus(page, 'Ready. Following the PC clock.');
+  });
+
   test('a settings text read by guessing is kept aside and told', async () => {
     const page = await browser.page();
     await page.evaluate(() => window.quillomat.storage.put('settings.json', '{"alarm1_hour": 99, "volume": 50}'));
