@@ -494,6 +494,12 @@ EMSCRIPTEN_KEEPALIVE const char* qwReset() {
     web.events.told("status", web.host->resetClock());
     return eventsOut();
 }
+EMSCRIPTEN_KEEPALIVE const char* qwPutBack() {
+    WebClock& web = *clock_;
+    web.events.clear();
+    web.events.told("status", web.host->putBack());
+    return eventsOut();
+}
 EMSCRIPTEN_KEEPALIVE void qwWriteCell(int address, int value) {
     clock_->host->writeRamCell(address, value);
 }

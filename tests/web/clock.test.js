@@ -64,6 +64,25 @@ describe('the samples', () => {
   });
 });
 
+describe('experiments', () => {
+  test('a power failure with the battery darkens the display and the mains come back; put back is told', async () => {
+    const page = await browser.page('?now=2027-01-04T07:05:00');
+    await startClock(page);
+    await page.click('#open-experiments');
+    await waitForStatus(page, 'Time sync paused while Experiments is open.');
+    await page.click('#power-failure');
+    await waitForStatus(page, 'Power failure. Running on the backup battery for 3 seconds.');
+    await waitForStatus(page, 'Mains power is back.');
+    await page.click('#put-back');
+    await waitForStatus(page, 'Time, date, alarms, chime and announce put back.');
+    // The clock's memory is shown: cell 0x00 holds a digit of the time.
+    await page.waitForFunction(() => /^\d+$/.test(document.getElementById('ram-now').textContent));
+    await page.click('#experiments-view .close-view');
+    await waitForStatus(page, 'Experiments closed. Time sync is back on');
+    assert.deepEqual(page.errors, []);
+  });
+});
+
 describe('alarms', () => {
   test('an alarm set a minute ahead rings, is announced with a notification and title, snoozes and stops', async () => {
     const page = await browser.page('?now=2027-01-04T06:59:50', { permissions: ['notifications'] });

@@ -58,7 +58,7 @@ describe('names, roles and axe-core', () => {
     for (const expected of ['button:Speak time', 'button:Speak date / snooze', 'button:Stop alarm', 'button:Large display',
       'combobox:Hour', 'combobox:Alarm 1 hour', 'combobox:Alarm 2 AM or PM', 'checkbox:Alarm 1 on', 'checkbox:Follow PC clock',
       'combobox:Chime', 'combobox:Announce', 'slider:Volume', 'button:Hour Forward', 'checkbox:Hold Set Time',
-      'spinbutton:Speech chip clock (kHz)', 'checkbox:Keep the screen awake while an alarm is on']) {
+      'spinbutton:Speech chip clock in kilohertz, normally 640', 'button:Put back time and settings', 'checkbox:Keep the screen awake while an alarm is on']) {
       assert.ok(names.includes(expected), `${expected} in ${names.join(', ')}`);
     }
     const shortcuts = tree.filter((node) => propertyOf(node, 'keyshortcuts')).map((node) => propertyOf(node, 'keyshortcuts'));

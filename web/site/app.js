@@ -433,6 +433,11 @@ function wireExperiments() {
     const khz = Math.round(Number($('speech-clock').value));
     if (khz >= 40 && khz <= 3840) clock?.call('qwSetSpeechClock', khz);
   });
+  $('normal-speed').addEventListener('click', () => {
+    $('speech-clock').value = '640';
+    clock?.call('qwSetSpeechClock', 640);
+  });
+  $('put-back').addEventListener('click', () => clock?.call('qwPutBack'));
   $('power-failure').addEventListener('click', () => clock?.call('qwPowerFailure'));
   $('reset-clock').addEventListener('click', () => clock?.call('qwReset'));
   $('ram-write').addEventListener('click', () => clock?.call('qwWriteCell', Number($('ram-address').value), Number($('ram-value').value)));

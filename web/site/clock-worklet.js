@@ -11,7 +11,7 @@ import createClockModule from './clock.mjs';
 // The adapter's functions that return a text (events, a message).
 const TEXT_RESULTS = new Set(['qwStart', 'qwBlock', 'qwPcTime', 'qwSpeak', 'qwStopAlarm',
   'qwSetAlarm', 'qwSetAlarmQuietly', 'qwSetInterval', 'qwSetVolume', 'qwSetTime',
-  'qwFollowPcClock', 'qwExperiments', 'qwSetSpeechClock', 'qwPowerFailure', 'qwReset',
+  'qwFollowPcClock', 'qwExperiments', 'qwSetSpeechClock', 'qwPowerFailure', 'qwReset', 'qwPutBack',
   'qwCloseQuestion', 'qwCheckRoms', 'qwDumpFileNames']);
 
 class ClockProcessor extends AudioWorkletProcessor {
