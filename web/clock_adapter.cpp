@@ -111,6 +111,7 @@ struct WebClock {
     std::string settingsText;
     bool settingsFound = false;
     int keptFilesSeen = 0;
+    int64_t unrenderedMs = 0; // monotonic time the worklet did not render, since in step
 
     // The settings.json text the host wrote, when it changed, and any text
     // it kept aside (settings.json.bad, .bad.1, ...).
@@ -337,27 +338,29 @@ EMSCRIPTEN_KEEPALIVE int qwBlockSamples() {
     return AudioEngine::kBlockSamples;
 }
 
-// The page's local time now (a clock timestamp) and how far its monotonic
-// clock moved since the last call. A local time that moved while the
-// monotonic clock moved as far (the worklet did not run: the computer
-// slept, or the page's sound was suspended) is sleep; one that moved by
-// itself is the PC's clock set (daylight saving, a time zone, the user).
+// The page's local time now (a clock timestamp) and how much of the
+// monotonic time since its last report the worklet did not render. A local
+// time that moved on while the worklet did not run (the computer slept, or
+// the browser stopped the page's sound) is sleep; one that moved by itself
+// is the PC's clock set (daylight saving, a time zone, the user).
 EMSCRIPTEN_KEEPALIVE const char* qwPcTime(double localMs, double notRenderedMs) {
     WebClock& web = *clock_;
     web.events.clear();
+    web.unrenderedMs += msOf(notRenderedMs);
     const int64_t gap = msOf(localMs) - web.driver->pcNowMs();
     if (gap > 1500 || gap < -1500) {
-        if (notRenderedMs > 1500 && gap > 0) {
-            const int64_t slept = std::min<int64_t>(gap, msOf(notRenderedMs));
+        const int64_t slept = gap > 0 ? std::min(gap, web.unrenderedMs) : 0;
+        if (slept > 1000) {
             web.driver->sleep(slept);
             web.host->resyncSoon(true);
-            if (gap - slept != 0) {
-                web.driver->movePcClock(gap - slept);
-            }
-        } else {
-            web.driver->movePcClock(gap);
-            web.host->resyncSoon(false);
         }
+        if (gap - (slept > 1000 ? slept : 0) != 0) {
+            web.driver->movePcClock(gap - (slept > 1000 ? slept : 0));
+            web.host->resyncSoon(slept > 1000);
+        }
+        web.unrenderedMs = 0;
+    } else if (web.unrenderedMs > 0 && gap > -1500 && gap < 500) {
+        web.unrenderedMs = 0; // rendered again, in step
     }
     return eventsOut();
 }

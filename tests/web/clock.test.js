@@ -131,6 +131,22 @@ describe('alarms', () => {
     await waitForStatus(page, (text) => text === 'Alarm 2 stopped.');
   });
 
+  test('an alarm due while the page\'s sound was stopped (the computer asleep) rings at once and says why', async () => {
+    const page = await browser.page('?now=2027-01-04T06:59:50');
+    await startClock(page);
+    await page.selectOption('#alarm1-hour', { label: '7' });
+    await page.check('#alarm1-on');
+    await waitForStatus(page, 'Alarm 1 on, 7:00 AM.');
+    // The browser stops the page's sound, as when the computer sleeps: the
+    // worklet renders nothing until it is resumed after the alarm's minute.
+    await page.evaluate(() => window.quillomat.audioContext().suspend());
+    await page.waitForFunction(() => window.quillomat.now() > Date.parse('2027-01-04T07:00:05'), null, { polling: 200 });
+    await page.evaluate(() => window.quillomat.audioContext().resume());
+    await waitForStatus(page, 'Alarm 1 was due at 7:00 AM while the computer was asleep; it is ringing now.');
+    await page.click('#stop-alarm');
+    await waitForStatus(page, 'Alarm 1 stopped.');
+  });
+
   test('a daylight-saving change that skips the alarm\'s minute rings it once, and says why', async () => {
     // 1:59:50 in New York, ten seconds before 2:00 becomes 3:00.
     const page = await browser.page('?now=2027-03-14T06:59:50Z', { timezoneId: 'America/New_York' });

@@ -1,7 +1,7 @@
 // The page: the main view (the Windows program's main window in a
 // browser's idiom), the Clock buttons, Experiments and Help views, the
 // large display, and what the page keeps in the browser.
-import { Clock, randomSeed, renderOffline } from './clock.js';
+import { Clock, nowUtcMs, randomSeed, renderOffline } from './clock.js';
 import { Storage } from './storage.js';
 import { VERSION } from './version.js';
 
@@ -20,7 +20,7 @@ const OPTIONS_KEY = 'page-options';
 let options = { wakeLock: false, notificationsAsked: false };
 // What the tests read: every status and display text, in order.
 const told = { statuses: [], displays: [], notifications: [] };
-window.quillomat = { told, renderOffline, storage };
+window.quillomat = { told, renderOffline, storage, audioContext: () => context, now: nowUtcMs };
 
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
   'September', 'October', 'November', 'December'];
