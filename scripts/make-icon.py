@@ -1,24 +1,30 @@
 #!/usr/bin/env python3
 """Draws Quillomat's icon, a clock face, at 16, 32 and 48 pixels into
-src/ui/quillomat.ico (32-bit images with alpha). The icon is committed; run
-this again only to change it."""
+src/ui/quillomat.ico (32-bit images with alpha), and the same face at 192
+and 512 pixels into web/icons/ as PNG files for the browser clock's
+manifest (`make-icon.py png`). The icons are committed; run this again only
+to change them."""
 import math
 import os
 import struct
+import sys
+import zlib
 
 SIZES = (16, 32, 48)
 SUPER = 8  # samples a pixel side, for smooth edges
 
 
 def coverage(size, x, y, inside):
+    # The large images need fewer samples a pixel for the same smooth edge.
+    samples = SUPER if size <= 48 else 2
     hits = 0
-    for sy in range(SUPER):
-        for sx in range(SUPER):
-            px = (x + (sx + 0.5) / SUPER) / size * 2 - 1
-            py = (y + (sy + 0.5) / SUPER) / size * 2 - 1
+    for sy in range(samples):
+        for sx in range(samples):
+            px = (x + (sx + 0.5) / samples) / size * 2 - 1
+            py = (y + (sy + 0.5) / samples) / size * 2 - 1
             if inside(px, py):
                 hits += 1
-    return hits / (SUPER * SUPER)
+    return hits / (samples * samples)
 
 
 def near_segment(px, py, ax, ay, bx, by, half_width):
@@ -69,7 +75,32 @@ def image(size):
     return header + xor + and_mask
 
 
+def png(size):
+    """One image as a PNG file's bytes: 8-bit RGBA, rows top-down."""
+    raw = b""
+    for y in range(size):
+        row = b"\0"  # no filter
+        for x in range(size):
+            b, g, r, a = pixel(size, x, y)
+            row += bytes((r, g, b, a))
+        raw += row
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main():
+    if sys.argv[1:] == ["png"]:
+        folder = os.path.join(os.path.dirname(__file__), "..", "web", "icons")
+        os.makedirs(folder, exist_ok=True)
+        for size in (192, 512):
+            with open(os.path.join(folder, "icon-%d.png" % size), "wb") as file:
+                file.write(png(size))
+        return
     images = [image(size) for size in SIZES]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)

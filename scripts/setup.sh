@@ -13,6 +13,17 @@ if [ "$1" = speech ]; then
     PACKAGES="$PACKAGES flite festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
 pocketsphinx pocketsphinx-en-us"
 fi
+# `setup.sh web`: also the browser clock's build and tests: emscripten
+# (with binaryen) builds the web tree, Node runs its tests, chromium is the
+# browser the page's tests drive, npm brings their pinned packages.
+# A Node.js from elsewhere that brings its own npm conflicts with Debian's
+# npm package: that one is installed only when there is no npm.
+if [ "$1" = web ]; then
+    PACKAGES="$PACKAGES emscripten binaryen nodejs chromium"
+    if ! command -v npm > /dev/null 2>&1; then
+        PACKAGES="$PACKAGES npm"
+    fi
+fi
 # `setup.sh measure`: also what the developer's measurements use: xdotool
 # presses keys (idle_cpu.sh's talking minute, screenshots.sh), ImageMagick
 # takes the screenshots.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Sets up the machine, builds everything and runs every test: the native
 # tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# audio engine under ThreadSanitizer, a short run of every fuzz target, and the Windows
-# tests under Wine.
+# audio engine under ThreadSanitizer, a short run of every fuzz target, the Windows
+# tests under Wine, and the browser clock's (the native suite under Node, the
+# page in headless Chromium).
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -28,5 +29,7 @@ scripts/fuzz.sh "${QUILL_FUZZ_SECONDS:-10}"
 
 echo "== Windows tests under Wine"
 (cd build/win && ctest --output-on-failure)
+
+scripts/web-test.sh
 
 echo "All tests passed."

@@ -171,4 +171,21 @@ TEST_F(RunnerTest, ColdStartKeepsTheMainsOffForASecond) {
     EXPECT_NE(out.find(" display: 12:30\n"), std::string::npos) << out;
 }
 
+TEST_F(RunnerTest, ProgramStartRunsTheHostsOwnStartAndCountsFromItsEnd) {
+    // The host's start (its second without the mains) comes before the
+    // run's time: the press at 1.5 s is heard 1.5 s after it.
+    std::string out, err;
+    ASSERT_EQ(run({"--roms", folder.string(), "--seconds", "2", "--program-start", "--time",
+                   "2027-01-04T07:00:00", "--no-garbage", "--press", "Time@1.5", "--utterances"},
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(out.rfind("0.000 status: Ready. Following the PC clock.\n", 0), 0u) << out;
+    const std::size_t speech = out.find(" speech: 0x010\n");
+    ASSERT_NE(speech, std::string::npos) << out;
+    const double spokenAt = std::stod(out.substr(out.rfind('\n', speech) + 1));
+    EXPECT_GE(spokenAt, 1.5);
+    EXPECT_LT(spokenAt, 1.52);
+}
+
 } // namespace

@@ -81,6 +81,7 @@ struct Options {
     std::map<uint32_t, std::string> wordNames; // speech ROM address -> word, from --words
     bool ramDump = false;
     bool coldStart = false;
+    bool programStart = false;
     bool pcTime = false;
     std::vector<std::pair<int, AlarmSetting>> alarms; // written at the start
     std::vector<unsigned> watched;                    // cells reported on change
@@ -342,6 +343,7 @@ constexpr OptionRule kOptionRules[] = {
      [](S, S v, Options& o, std::string& p) { return readWordNames(v, o.wordNames, p); }},
     {"--ram-dump", false, setFlag<&Options::ramDump>},
     {"--cold-start", false, setFlag<&Options::coldStart>},
+    {"--program-start", false, setFlag<&Options::programStart>},
     {"--pc-jump", true, addPcJump},
     {"--mains-off", true, addTimedEvent},
     {"--mains-on", true, addTimedEvent},
@@ -483,6 +485,10 @@ std::string headlessUsage() {
            "  --ram-dump             print the clock's RAM at the end\n"
            "  --cold-start           start as the program does: one second with the mains\n"
            "                         off, then the time written, then the mains on\n"
+           "  --program-start        start through the host's own start, as the program\n"
+           "                         and the browser clock do (a second with the mains off\n"
+           "                         and its output dropped, the time and settings put\n"
+           "                         back, the mains on); the run's time counts from there\n"
            "  --time DATE-TIME       write this time into the clock at the start, as\n"
            "                         2026-12-31T23:59:50\n"
            "  --pc-time              write the PC's local time into the clock at the start\n"
@@ -601,7 +607,7 @@ class HeadlessRun {
                 clock.watchSpeech([this](uint64_t cycle, uint32_t address) {
                     char text[32];
                     std::snprintf(text, sizeof text, "0x%03X", address);
-                    out_ << timeOf(cycle) << " speech: " << text;
+                    out_ << timeOf(cycle - start_) << " speech: " << text;
                     const auto word = options_.wordNames.find(address);
                     if (word != options_.wordNames.end()) {
                         out_ << " " << word->second;
@@ -649,7 +655,11 @@ class HeadlessRun {
     void startRun() {
         watchedValues_.assign(options_.watched.size(), 0xFF);
         mainsPending_ = options_.coldStart;
-        if (options_.coldStart) {
+        if (options_.programStart) {
+            host_->startClock(false);
+            start_ = steps();
+            writeStartTime();
+        } else if (options_.coldStart) {
             driver_->withClock([](VClock3::Clock& clock) {
                 clock.setMainsPower(false);
                 clock.reset();
@@ -660,7 +670,7 @@ class HeadlessRun {
     }
 
     void writeStartTime() {
-        if (options_.haveTime || options_.pcTime) {
+        if ((options_.haveTime || options_.pcTime) && !options_.programStart) {
             host_->setFollowPcClock(true); // the clock at the run's PC time, now
         }
         for (const auto& [number, alarm] : options_.alarms) {
