@@ -138,6 +138,31 @@ describe('kept in the browser', () => {
     assert.match(text, /"announce": "every 30 minutes"/);
   });
 
+  test('Keep the screen awake holds a wake lock while an alarm is on, and is kept', async () => {
+    // The browser's wake lock, recorded (headless, there is no screen to keep).
+    const page = await browser.page('', {}, () => {
+      window.wakeLocks = [];
+      Object.defineProperty(navigator, 'wakeLock', { value: { request: async (type) => {
+        const lock = new EventTarget();
+        lock.type = type;
+        lock.released = false;
+        lock.release = async () => { lock.released = true; lock.dispatchEvent(new Event('release')); };
+        window.wakeLocks.push(lock);
+        return lock;
+      } } });
+    });
+    await startClock(page);
+    await page.check('#wake-lock');
+    assert.equal(await page.evaluate(() => window.wakeLocks.length), 0, 'no alarm is on yet');
+    await page.check('#alarm1-on');
+    await page.waitForFunction(() => window.wakeLocks.length === 1 && !window.wakeLocks[0].released);
+    await page.uncheck('#alarm1-on');
+    await page.waitForFunction(() => window.wakeLocks[0].released);
+    await page.reload();
+    await page.waitForSelector('body[data-ready=yes]');
+    assert.equal(await page.isChecked('#wake-lock'), true);
+  });
+
   test('a browser that refuses storage is told, and the clock runs all the same', async () => {
     const page = await browser.page('', {}, () => {
       indexedDB.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };

@@ -106,6 +106,10 @@ class ClockProcessor extends AudioWorkletProcessor {
   }
 
   onMessage(message) {
+    if (message.kind === 'stop') { // started again: this one ends
+      this.stopped = true;
+      return;
+    }
     if (!this.module) {
       this.queue.push(message);
       return;
@@ -132,6 +136,9 @@ class ClockProcessor extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.stopped) {
+      return false;
+    }
     if (!this.module) {
       return true;
     }

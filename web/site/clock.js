@@ -80,6 +80,7 @@ export class Clock {
 
   stop() {
     if (this.node) {
+      this.node.port.postMessage({ kind: 'stop' });
       this.node.port.onmessage = null;
       this.node.disconnect();
       this.node = null;
