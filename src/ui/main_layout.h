@@ -51,6 +51,7 @@ enum MenuId : int {
     IDM_STOP_ALARM = 504, // only while an alarm rings or is snoozed
     IDM_SNOOZE = 505,     // only while an alarm rings
     IDM_LARGE_DISPLAY = 506,
+    IDM_REPORT = 507, // also F2 in every window
 };
 
 enum class ControlKind {

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "host/messages.h"
 #include "ui/controls.h"
 #include "ui/main_layout.h"
 
@@ -221,6 +222,9 @@ bool MainWindow::onAction(int id) {
     case IDM_SHOW_WINDOW:
         shell_.showMainWindow();
         return true;
+    case IDM_REPORT:
+        shell_.report();
+        return true;
     case IDM_EXIT:
         PostMessageW(window_, WM_CLOSE, 0, 0);
         return true;
@@ -254,7 +258,10 @@ bool MainWindow::onSettingCommand(int id, int code) {
         return true;
     case IDC_START_IN_TRAY:
         if (clicked) {
-            shell_.host().setStartInTray(isChecked(window_, IDC_START_IN_TRAY));
+            const bool inTray = isChecked(window_, IDC_START_IN_TRAY);
+            shell_.host().setStartInTray(inTray);
+            shell_.setStatus(inTray ? Messages::startsInTray()
+                                    : Messages::startsWithWindowShowing());
         }
         return true;
     case IDC_GLOBAL_HOTKEYS:
@@ -338,6 +345,9 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SHOW_INSTANCE:
         shell_.showMainWindow();
+        return 0;
+    case WM_FOCUS_BACK:
+        shell_.focusBack();
         return 0;
     default:
         if (message != 0 && message == taskbarCreatedMessage_) {

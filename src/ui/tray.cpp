@@ -83,7 +83,7 @@ void appendWithHotkey(HMENU menu, UINT id, const char16_t* label, HotkeyAction a
 int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     HMENU menu = CreatePopupMenu();
     if (ringing || snoozed) {
-        appendWithHotkey(menu, IDM_STOP_ALARM, u"St&op alarm", HotkeyAction::StopAlarm);
+        appendWithHotkey(menu, IDM_STOP_ALARM, u"St&op Alarm", HotkeyAction::StopAlarm);
         if (ringing) {
             appendWithHotkey(menu, IDM_SNOOZE, u"Snoo&ze", HotkeyAction::SpeakDate);
         }
@@ -91,6 +91,7 @@ int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     }
     appendWithHotkey(menu, IDM_SPEAK_TIME, u"Speak &Time", HotkeyAction::SpeakTime);
     appendWithHotkey(menu, IDM_SPEAK_DATE, u"Speak &Date", HotkeyAction::SpeakDate);
+    appendWithHotkey(menu, IDM_REPORT, u"Clock &Report", HotkeyAction::Report);
     appendWithHotkey(menu, IDM_SHOW_WINDOW, u"&Show Window", HotkeyAction::ShowWindow);
     AppendMenuW(menu, MF_STRING, IDM_LARGE_DISPLAY, L"&Large Display");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

@@ -24,6 +24,7 @@ std::wstring captureFile;
 std::wstring quillrunPath;
 std::wstring releaseFolder;
 std::vector<LiveEvent> liveEvents;
+std::vector<FocusEvent> focusEvents;
 
 std::string narrow(const std::wstring& text) {
     std::string out;
@@ -91,6 +92,21 @@ void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, L
             accessible->Release();
         }
         liveEvents.push_back({window, windowText(window), spoken});
+    }
+    if (event == EVENT_OBJECT_FOCUS) {
+        std::wstring name;
+        IAccessible* accessible = nullptr;
+        VARIANT self{};
+        if (SUCCEEDED(AccessibleObjectFromEvent(window, object, child, &accessible, &self)) &&
+            accessible) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(accessible->get_accName(self, &text)) && text) {
+                name = text;
+            }
+            SysFreeString(text);
+            accessible->Release();
+        }
+        focusEvents.push_back({window, name});
     }
 }
 

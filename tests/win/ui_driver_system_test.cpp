@@ -107,7 +107,7 @@ TEST(StartWithWindows, AShortcutToAMovedFolderIsOfferedToBeMended) {
 }
 
 // F7 opens the large display: its title and accessible name are the
-// display's text, it follows the clock, Escape closes it, and it opens
+// display's text and the program's name, it follows the clock, Escape closes it, and it opens
 // again where it was left.
 TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     PortableFolder folder;
@@ -120,9 +120,10 @@ TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     ASSERT_TRUE(waitFor(
         [&] { return (large = program.findWindow(L"QuillomatLargeDisplay")) != nullptr; }, 5000));
     EXPECT_TRUE(becomesForeground(large));
-    EXPECT_TRUE(waitFor(
-        [&] { return windowText(large) == program.text(IDC_DISPLAY) && program.showsPcTime(); },
-        3000))
+    // The time first, then whose window it is.
+    const auto titled = [&] { return program.text(IDC_DISPLAY) + L" - Quillomat large display"; };
+    EXPECT_TRUE(
+        waitFor([&] { return windowText(large) == titled() && program.showsPcTime(); }, 3000))
         << narrow(windowText(large));
     const Accessible client = accessibleOf(large);
     EXPECT_TRUE(client.found);
@@ -133,7 +134,7 @@ TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     program.click(IDC_SPEAK_TIME);
     for (int i = 0; i < 20; ++i) {
         pump(150);
-        EXPECT_EQ(windowText(large), program.text(IDC_DISPLAY));
+        EXPECT_EQ(windowText(large), titled());
     }
 
     // Moved and resized, closed with Escape: the place is saved.
@@ -255,6 +256,14 @@ TEST(Release, TheZipUnzipsIntoAFolderThatStarts) {
          {L"Quillomat.exe", L"README.txt", L"roms\\mp1343.u1", L"roms\\cm72010.u3",
           L"roms\\tms1100_common1_micro.pla", L"roms\\tms1100_vclock3_output.pla"}) {
         EXPECT_TRUE(fileExists(releaseFolder + L"\\" + name)) << narrow(name);
+    }
+    // The read-me's lines end in CR LF, which every Notepad shows.
+    std::ifstream readMe(std::filesystem::path(releaseFolder + L"\\README.txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(readMe)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_GT(text.size(), 1000u);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare line feed at byte " << at;
     }
     Program program(releaseFolder + L"\\Quillomat.exe");
     ASSERT_TRUE(program.waitForReady()) << narrow(program.status());
