@@ -667,6 +667,11 @@ void ClockHost::setWakeForAlarms(bool on) {
     saveSettings();
 }
 
+void ClockHost::setStartMenuShortcut(bool on) {
+    settings_.start_menu_shortcut = on;
+    saveSettings();
+}
+
 int64_t ClockHost::wakeTimeMs() const {
     if (!settings_.wake_for_alarms) {
         return 0;

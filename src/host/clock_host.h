@@ -237,6 +237,7 @@ class ClockHost {
     void setStartInTray(bool start);
     void setGlobalHotkeys(bool on);
     void setWakeForAlarms(bool on);
+    void setStartMenuShortcut(bool on);
     // The PC time at which the computer is to wake for the next alarm that
     // is on, as the clock keeps time (Follow PC clock off: with its
     // offset); 0 when none is on or waking is turned off.

@@ -83,6 +83,9 @@ struct Settings {
     int32_t large_display_y = 0;
     int32_t large_display_width = 0;
     int32_t large_display_height = 0;
+    // Quillomat has a shortcut in the user's Start menu (made and removed
+    // with the check box).
+    bool start_menu_shortcut = false;
 
     // Alarm 1 or 2 as the record holds it, and into the record.
     AlarmSetting alarm(int number) const {

@@ -201,6 +201,7 @@ int App::run(int showCommand) {
                     MB_OK | MB_ICONWARNING);
     }
     showStartWithWindows();
+    keepStartMenuShortcut();
 
     ACCEL keys[] = {{FVIRTKEY, VK_F1, IDC_OPEN_HELP},
                     {FVIRTKEY, VK_F2, IDM_REPORT},
@@ -510,6 +511,31 @@ void App::setStartWithWindows(bool on) {
     }
     checkIfDifferent(main_.window(), IDC_START_WITH_WINDOWS,
                      StartupShortcut::check(target) == StartupShortcut::State::Ours);
+}
+
+void App::keepStartMenuShortcut() {
+    std::wstring target;
+    if (host_.settings().start_menu_shortcut &&
+        StartupShortcut::check(target, StartupShortcut::Folder::StartMenu) !=
+            StartupShortcut::State::Ours) {
+        StartupShortcut::create(StartupShortcut::Folder::StartMenu);
+    }
+}
+
+void App::setStartMenuShortcut(bool on) {
+    constexpr auto kStartMenu = StartupShortcut::Folder::StartMenu;
+    bool done = false;
+    if (on) {
+        done = StartupShortcut::create(kStartMenu);
+        setStatus(done ? Messages::inStartMenu() : Messages::startMenuShortcutNotMade());
+    } else {
+        done = StartupShortcut::remove(kStartMenu);
+        setStatus(done ? Messages::noLongerInStartMenu() : Messages::startMenuShortcutNotRemoved());
+    }
+    std::wstring target;
+    const bool there = StartupShortcut::check(target, kStartMenu) == StartupShortcut::State::Ours;
+    host_.setStartMenuShortcut(there);
+    checkIfDifferent(main_.window(), IDC_START_MENU, there);
 }
 
 void App::setWakeForAlarms(bool on) {

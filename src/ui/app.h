@@ -51,6 +51,7 @@ class App final : public Shell {
     void setGlobalHotkeys(bool on) override;
     void setStartWithWindows(bool on) override;
     void setWakeForAlarms(bool on) override;
+    void setStartMenuShortcut(bool on) override;
     void mainWindowClosing() override;
 
   private:
@@ -82,6 +83,9 @@ class App final : public Shell {
     std::array<HWND, 4> secondaryWindows() const;
     void cycleWindows();
     void showStartWithWindows();
+    // The Start menu's shortcut made again at start-up when it is to be
+    // there and is not ours (the folder moved), silently.
+    void keepStartMenuShortcut();
     void setWakeTimer(int64_t localMs);
     void registerHotkeys();
     // The status, and a balloon too while the user is elsewhere.

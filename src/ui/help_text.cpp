@@ -74,6 +74,8 @@ const char16_t* const kManual =
     u"its alarms ring after a restart. It puts a shortcut to this Quillomat.exe in your "
     u"Startup folder; unchecking removes it. If you move the Quillomat folder, Quillomat "
     u"offers to mend the shortcut the next time you start it.\r\n"
+    u"Alt+Q: Quillomat in the Start menu. When checked, Quillomat has a shortcut in your Start "
+    u"menu's programs; unchecking removes it.\r\n"
     u"Alt+K: Wake the computer for alarms. When checked, a computer that sleeps wakes up when "
     u"an alarm that is on is due, so the alarm rings on time. Windows must allow wake timers "
     u"(in the power options); a computer that is shut down or hibernating may not wake.\r\n"

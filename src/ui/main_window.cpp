@@ -95,6 +95,7 @@ void MainWindow::createControls() {
     checkIfDifferent(window_, IDC_FOLLOW_PC, settings.follow_pc_clock);
     checkIfDifferent(window_, IDC_GLOBAL_HOTKEYS, settings.global_hotkeys);
     checkIfDifferent(window_, IDC_WAKE_FOR_ALARMS, settings.wake_for_alarms);
+    checkIfDifferent(window_, IDC_START_MENU, settings.start_menu_shortcut);
     SendDlgItemMessageW(window_, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
 }
 
@@ -277,6 +278,11 @@ bool MainWindow::onSettingCommand(int id, int code) {
     case IDC_WAKE_FOR_ALARMS:
         if (clicked) {
             shell_.setWakeForAlarms(isChecked(window_, IDC_WAKE_FOR_ALARMS));
+        }
+        return true;
+    case IDC_START_MENU:
+        if (clicked) {
+            shell_.setStartMenuShortcut(isChecked(window_, IDC_START_MENU));
         }
         return true;
     default:

@@ -39,6 +39,8 @@ class Shell {
     // The Start with Windows and Wake the computer for alarms check boxes.
     virtual void setStartWithWindows(bool on) = 0;
     virtual void setWakeForAlarms(bool on) = 0;
+    // The Start menu shortcut check box.
+    virtual void setStartMenuShortcut(bool on) = 0;
 
     // The periodic tick, and at once when the PC woke or its clock changed.
     virtual void tick() = 0;

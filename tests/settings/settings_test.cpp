@@ -45,7 +45,8 @@ const char* const kDefaultFile = "{\n"
                                  "  \"large_display_x\": 0,\n"
                                  "  \"large_display_y\": 0,\n"
                                  "  \"large_display_width\": 0,\n"
-                                 "  \"large_display_height\": 0\n"
+                                 "  \"large_display_height\": 0,\n"
+                                 "  \"start_menu_shortcut\": false\n"
                                  "}\n";
 
 TEST(Settings, DefaultFileByteForByte) {
@@ -93,6 +94,16 @@ TEST(Settings, Reader) {
              s.large_display_x = -200;
              s.large_display_width = 32767;
          }},
+        // A file from before the Start menu shortcut keeps its default
+        // (off); one with it takes it.
+        {"start menu shortcut", "{\"large_display_height\": 300, \"start_menu_shortcut\": true}",
+         true,
+         [](Settings& s) {
+             s.large_display_height = 300;
+             s.start_menu_shortcut = true;
+         }},
+        {"a file without the start menu shortcut", "{\"large_display_height\": 300}", true,
+         [](Settings& s) { s.large_display_height = 300; }},
         {"alarm clamps", "{\"alarm1_hour\": 24, \"alarm2_minute\": 60, \"alarm1_minute\": -1}",
          true, [](Settings& s) { s.alarm1_hour = 23, s.alarm2_minute = 59; }},
         {"chime every hour", "{\"chime\": \"every hour\"}", true, [](Settings& s) { s.chime = 3; }},

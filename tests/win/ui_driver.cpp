@@ -140,14 +140,26 @@ Accessible accessibleOf(HWND window) {
     return result;
 }
 
-std::wstring startupShortcutPath() {
+namespace {
+
+std::wstring shortcutIn(const KNOWNFOLDERID& id) {
     PWSTR folder = nullptr;
     std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &folder))) {
         path = std::wstring(folder) + L"\\Quillomat.lnk";
     }
     CoTaskMemFree(folder);
     return path;
+}
+
+} // namespace
+
+std::wstring startupShortcutPath() {
+    return shortcutIn(FOLDERID_Startup);
+}
+
+std::wstring startMenuShortcutPath() {
+    return shortcutIn(FOLDERID_Programs);
 }
 
 std::wstring shortcutTarget(const std::wstring& shortcut) {
@@ -395,6 +407,7 @@ int main(int argc, char** argv) {
     // A Startup shortcut a killed run left behind would start every
     // program with the offer to mend it.
     DeleteFileW(startupShortcutPath().c_str());
+    DeleteFileW(startMenuShortcutPath().c_str());
     const int failed = RUN_ALL_TESTS();
     CoUninitialize();
     return failed;

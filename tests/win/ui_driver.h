@@ -328,6 +328,8 @@ Accessible accessibleOf(HWND window);
 // The Startup folder's Quillomat.lnk, what a shortcut starts, and a
 // shortcut made by hand.
 std::wstring startupShortcutPath();
+// The Start menu's Programs folder's Quillomat.lnk.
+std::wstring startMenuShortcutPath();
 std::wstring shortcutTarget(const std::wstring& shortcut);
 bool makeShortcut(const std::wstring& shortcut, const std::wstring& target);
 

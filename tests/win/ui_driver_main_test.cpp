@@ -801,6 +801,7 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
                             IDC_GLOBAL_HOTKEYS,
                             IDC_START_WITH_WINDOWS,
                             IDC_WAKE_FOR_ALARMS,
+                            IDC_START_MENU,
                             IDC_CLOCK_BUTTONS,
                             IDC_EXPERIMENTS,
                             IDC_OPEN_HELP,
@@ -831,7 +832,8 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
                 {'P', IDC_DISPLAY},
                 {'G', IDC_GLOBAL_HOTKEYS},
                 {'W', IDC_START_WITH_WINDOWS},
-                {'K', IDC_WAKE_FOR_ALARMS}};
+                {'K', IDC_WAKE_FOR_ALARMS},
+                {'Q', IDC_START_MENU}};
     for (const auto& k : keys) {
         typeKeys({k.key}, true);
         EXPECT_EQ(GetDlgCtrlID(program.focus()), k.id) << "Alt+" << char(k.key);
@@ -840,7 +842,11 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
     if (program.checked(IDC_START_WITH_WINDOWS)) {
         program.click(IDC_START_WITH_WINDOWS);
     }
+    if (program.checked(IDC_START_MENU)) {
+        program.click(IDC_START_MENU);
+    }
     DeleteFileW(startupShortcutPath().c_str());
+    DeleteFileW(startMenuShortcutPath().c_str());
     // Alt+T presses Speak time: the button takes the command.
     typeKeys({'T'}, true);
     EXPECT_EQ(GetDlgCtrlID(program.focus()), IDC_SPEAK_TIME);

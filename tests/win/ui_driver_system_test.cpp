@@ -27,8 +27,47 @@ bool fileExists(const std::wstring& path) {
 
 // Removes the Startup shortcut however the test ends.
 struct ShortcutGone {
-    ~ShortcutGone() { DeleteFileW(startupShortcutPath().c_str()); }
+    ~ShortcutGone() {
+        DeleteFileW(startupShortcutPath().c_str());
+        DeleteFileW(startMenuShortcutPath().c_str());
+    }
 };
+
+// The Start menu box makes the shortcut to this program among the Start
+// menu's programs (saved, and checked at the next start) and removes it.
+TEST(StartMenu, TheBoxMakesAndRemovesTheShortcut) {
+    ShortcutGone cleanUp;
+    const std::wstring shortcut = startMenuShortcutPath();
+    ASSERT_FALSE(shortcut.empty());
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    {
+        Program program(folder);
+        ASSERT_TRUE(program.waitForReady());
+        EXPECT_FALSE(program.checked(IDC_START_MENU));
+        program.click(IDC_START_MENU);
+        EXPECT_TRUE(program.waitForStatus(L"Quillomat is in the Start menu."))
+            << narrow(program.status());
+        EXPECT_TRUE(heardLive(program.control(IDC_STATUS), L"Quillomat is in the Start menu."));
+        ASSERT_TRUE(fileExists(shortcut));
+        EXPECT_TRUE(samePath(shortcutTarget(shortcut), folder.path + L"\\Quillomat.exe"))
+            << narrow(shortcutTarget(shortcut));
+        EXPECT_TRUE(waitFor(
+            [&] { return settingsValue(folder.settingsText(), "start_menu_shortcut") == "true"; },
+            3000));
+        program.closeNormally();
+    }
+    Program again(folder);
+    ASSERT_TRUE(again.waitForReady());
+    EXPECT_TRUE(again.checked(IDC_START_MENU));
+    again.click(IDC_START_MENU);
+    EXPECT_TRUE(again.waitForStatus(L"Quillomat is no longer in the Start menu."))
+        << narrow(again.status());
+    EXPECT_FALSE(fileExists(shortcut));
+    EXPECT_FALSE(again.checked(IDC_START_MENU));
+    EXPECT_EQ(settingsValue(folder.settingsText(), "start_menu_shortcut"), "false");
+    again.closeNormally();
+}
 
 TEST(StartWithWindows, TheBoxMakesAndRemovesTheShortcutToThisProgram) {
     ShortcutGone cleanUp;
