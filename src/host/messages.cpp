@@ -331,6 +331,24 @@ std::u16string toldAway(const std::u16string& status, AwayKeys keys) {
     return status;
 }
 
+std::u16string fittedToBalloon(const std::u16string& text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    const std::u16string rest = u" More in Quillomat's status field.";
+    const std::size_t room = limit > rest.size() ? limit - rest.size() : 0;
+    // The last sentence end (". ") within the room.
+    std::size_t cut = std::u16string::npos;
+    for (std::size_t at = text.find(u". "); at != std::u16string::npos && at + 1 <= room;
+         at = text.find(u". ", at + 1)) {
+        cut = at + 1;
+    }
+    if (cut == std::u16string::npos) {
+        return text.substr(0, limit);
+    }
+    return text.substr(0, cut) + rest;
+}
+
 std::u16string timeNotSet() {
     return u"The clock's time is not set: its display blinks until you set it.";
 }

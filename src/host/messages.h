@@ -109,6 +109,9 @@ enum class AwayKeys { Hotkeys, TrayMenu };
 // A status as a balloon tells it to a user in another program: the main
 // window's Alt keys in it are replaced by the keys that work from there.
 std::u16string toldAway(const std::u16string& status, AwayKeys keys);
+// A balloon holds at most limit characters: a longer text is cut after its
+// last whole sentence that fits, and says where the rest is.
+std::u16string fittedToBalloon(const std::u16string& text, std::size_t limit);
 // The clock's memory says its time is not confirmed: its display blinks.
 std::u16string timeNotSet();
 // Alarm 1 or 2 snoozed, ringing again in about that many minutes.

@@ -1,5 +1,7 @@
 #include "ui/tray.h"
 
+#include "host/messages.h"
+
 #include "ui/hotkeys.h"
 #include "ui/main_layout.h"
 
@@ -58,7 +60,8 @@ void Tray::retryIfDue(uint64_t nowMs) {
 void Tray::showBalloon(const std::u16string& text) {
     NOTIFYICONDATAW data = iconData();
     data.uFlags = NIF_INFO;
-    lstrcpynW(data.szInfo, wide(text), ARRAYSIZE(data.szInfo));
+    const std::u16string fitted = Messages::fittedToBalloon(text, ARRAYSIZE(data.szInfo) - 1);
+    lstrcpynW(data.szInfo, wide(fitted), ARRAYSIZE(data.szInfo));
     lstrcpynW(data.szInfoTitle, L"Quillomat", ARRAYSIZE(data.szInfoTitle));
     data.dwInfoFlags = NIIF_INFO;
     Shell_NotifyIconW(NIM_MODIFY, &data);

@@ -152,6 +152,16 @@ TEST(ClockReport, TheRunnersActionsTellWhatTheProgramTells) {
     EXPECT_NE(told.find(" status: Alarm 1 stopped. It rings again tomorrow at 7:00 AM.\n"),
               std::string::npos)
         << told;
+    // Left to ring for its hour, it stays on for tomorrow too.
+    std::ostringstream hour, hourErr;
+    ASSERT_EQ(runHeadless({"--roms", QUILL_ROMS_DIR, "--no-power-up-noise", "--time",
+                           "2026-12-16T06:59:50", "--alarm", "1@07:00", "--seconds", "3620"},
+                          hour, hourErr),
+              0);
+    EXPECT_NE(hour.str().find("3610.000 status: Alarm 1 gave up after ringing for an hour. It "
+                              "rings again tomorrow at 7:00 AM.\n"),
+              std::string::npos)
+        << hour.str();
     // An action that is not one.
     std::ostringstream none, problem;
     EXPECT_EQ(runHeadless({"--roms", QUILL_ROMS_DIR, "--action", "dance@1"}, none, problem), 2);

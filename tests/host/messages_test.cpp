@@ -74,3 +74,15 @@ TEST(Messages, DurationsAndOffsetsAreSaidInWholeMinutes) {
         EXPECT_EQ(text(Messages::ownTimeOffset(o.seconds)), o.said) << o.seconds;
     }
 }
+
+TEST(Messages, ALongTextIsCutToTheBalloonAfterAWholeSentence) {
+    const std::u16string report = u"The display shows 7:00, AL1. Alarm 1 is ringing. Alt+O stops "
+                                  u"it, Alt+D snoozes. Sound on, volume 80 percent.";
+    EXPECT_EQ(Messages::fittedToBalloon(report, 255), report);
+    const std::u16string cut = Messages::fittedToBalloon(report, 90);
+    EXPECT_EQ(text(cut), "The display shows 7:00, AL1. Alarm 1 is ringing. More in Quillomat's "
+                         "status field.");
+    EXPECT_LE(cut.size(), 90u);
+    // No sentence end fits: the text as far as it goes.
+    EXPECT_EQ(Messages::fittedToBalloon(report, 20).size(), 20u);
+}
