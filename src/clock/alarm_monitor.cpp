@@ -62,26 +62,6 @@ std::u16string alarmMonitorStep(AlarmMonitorState& state, int current, uint64_t 
     return message;
 }
 
-std::u16string balloonText(const std::u16string& status) {
-    static const struct {
-        const char16_t* keys;
-        const char16_t* menu;
-    } kTails[] = {
-        {kRingingKeys,
-         u" To stop it or snooze, choose Stop alarm or Snooze in the Quillomat tray icon's menu."},
-        {u" Alt+O cancels it.",
-         u" To cancel it, choose Stop alarm in the Quillomat tray icon's menu."},
-    };
-    for (const auto& tail : kTails) {
-        const std::u16string keys = tail.keys;
-        const std::size_t at = status.find(keys);
-        if (at != std::u16string::npos) {
-            return status.substr(0, at) + tail.menu + status.substr(at + keys.size());
-        }
-    }
-    return status;
-}
-
 StopAlarmDecision stopAlarmDecision(AlarmMonitorState& state, unsigned char soundingCell,
                                     uint64_t now) {
     StopAlarmDecision decision;

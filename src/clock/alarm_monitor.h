@@ -43,11 +43,6 @@ bool reEnableStoppedAlarm(AlarmMonitorState& state, ClockRam& ram, uint64_t now)
 std::u16string alarmMonitorStep(AlarmMonitorState& state, int current, uint64_t now,
                                 bool syncPaused);
 
-// An alarm message as a notification-area balloon says it: the user is in
-// another program, where the main window's Alt keys do nothing, so the
-// balloon names the tray icon's menu items instead.
-std::u16string balloonText(const std::u16string& status);
-
 // Stop alarm: which alarm's On/Off line to press (0 none) and the message
 // to show now (empty: the monitor will report the stop).
 struct StopAlarmDecision {

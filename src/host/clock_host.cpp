@@ -49,16 +49,17 @@ void ClockHost::applyClockOptions() {
 
 std::u16string ClockHost::firstStatus(bool soundDeviceOpen, bool trayFallback) {
     soundKnown_ = soundDeviceOpen ? 1 : 0;
-    inaudibleTold_ = inaudibleAlarmWarning();
+    inaudibleTold_ = inaudibleState();
+    const std::u16string inaudible = inaudibleAlarmWarning();
     if (!soundDeviceOpen) {
-        return Messages::withSentence(Messages::noSoundDeviceAtStart(), inaudibleTold_);
+        return Messages::withSentence(Messages::noSoundDeviceAtStart(), inaudible);
     }
     if (trayFallback) {
-        return Messages::withSentence(Messages::trayUnavailableAtStart(), inaudibleTold_);
+        return Messages::withSentence(Messages::trayUnavailableAtStart(), inaudible);
     }
     return Messages::withSentence(settings_.follow_pc_clock ? Messages::readyFollowingPcClock()
                                                             : Messages::readyOwnTime(),
-                                  inaudibleTold_);
+                                  inaudible);
 }
 
 void ClockHost::shutDown() {
@@ -134,6 +135,7 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
     int counter = 0;
     ClockReadout readout;
     int lateRinging = 0; // an alarm rung late started this tick
+    ClockRam seen{};
     {
         auto clock = engine_.lockClock();
         counter = clock->displayTextChanges();
@@ -147,6 +149,7 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
         readout = readClockSettings(ram);
         noteAlarmButtons(alarmMonitor_, mask, now);
         outcome.talking = clock->talking();
+        seen = ram;
         if (request.wantRam) {
             outcome.ramRead = true;
             outcome.ram = ram;
@@ -167,6 +170,7 @@ TickOutcome ClockHost::clockTick(const TickRequest& request) {
 
     followSettings(readout, outcome);
     tellWhatWasWatched(outcome);
+    tellTimeNotSet(seen, outcome);
     tellAlarm(readout, now, lateRinging, outcome);
     outcome.timeFieldsChanged =
         timeFields(outcome.adopted, request.editingTimeFields, outcome.timeFields);
@@ -221,11 +225,11 @@ void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
         clockStoppedTold_ = true;
         outcome.notices.push_back(Messages::kClockStopped);
     }
-    const std::u16string inaudible = inaudibleAlarmWarning();
+    const int inaudible = inaudibleState();
     if (inaudible != inaudibleTold_) {
         inaudibleTold_ = inaudible;
-        if (!inaudible.empty()) {
-            outcome.notices.push_back(inaudible);
+        if (inaudible != 0) {
+            outcome.notices.push_back(inaudibleAlarmWarning());
         }
     }
 }
@@ -235,17 +239,30 @@ void ClockHost::tellWhatWasWatched(TickOutcome& outcome) {
 void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRinging,
                           TickOutcome& outcome) {
     const int ringing = ringingAlarm(readout.sounding);
-    const int before = alarmMonitor_.lastRinging;
+    const int rang = alarmMonitor_.lastRinging;
     outcome.alarmStatus = alarmMonitorStep(alarmMonitor_, ringing, now, timeSync_.syncPaused);
-    if (endNotTold_ != 0 && before == endNotTold_ && ringing != before) {
+    if (endNotTold_ != 0 && rang == endNotTold_ && ringing != rang) {
         if (ringing == 0) {
             outcome.alarmStatus.clear(); // the wipe or the move that ended it is told
         }
         endNotTold_ = 0;
     }
+    if (!outcome.alarmStatus.empty() && ringing == 0 && rang != 0) {
+        if (alarmMonitor_.snoozedAlarm == rang) {
+            // The clock counts its snooze at the turn of each minute.
+            const int64_t clockNow = clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds);
+            snoozeEndsMs_ = clockNow - clockNow % 60000 + kSnoozeMinutes * 60000;
+        } else if (alarmMonitor_.pendingReEnable == rang ||
+                   (rang == 1 ? readout.alarm1 : readout.alarm2).on) {
+            // Stopped by Stop alarm (on again in a moment) or given up:
+            // the alarm stays on for its next time.
+            sayWhenItRingsAgain(rang == 1 ? readout.alarm1 : readout.alarm2, outcome.alarmStatus);
+        }
+    }
     if (!outcome.alarmStatus.empty() && ringing != 0) {
         if (lateRinging == ringing && catchUp_.cutBy != Messages::RingCut::None) {
-            outcome.alarmStatus = Messages::ringsAgain(ringing, catchUp_.cutBy) + kRingingKeys;
+            outcome.alarmStatus =
+                Messages::ringsAgainAfterWipe(ringing, catchUp_.cutBy) + kRingingKeys;
         } else if (lateRinging == ringing && catchUp_.explain) {
             outcome.alarmStatus = lateAlarmText(ringing, catchUp_.setting, catchUp_.asleep,
                                                 catchUp_.fromMs, catchUp_.toMs) +
@@ -258,6 +275,44 @@ void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRin
     if (lateRinging != 0) {
         catchUp_ = CatchUp{};
     }
+}
+
+// A clock whose memory says its time is not confirmed (the power state's
+// blinking values) is told once; not while the host is about to put the
+// time back (the mains or a reset), nor with the mains off.
+void ClockHost::tellTimeNotSet(const ClockRam& ram, TickOutcome& outcome) {
+    const unsigned char state = ram[ClockCell::kPowerState];
+    if ((state & 3) == 3) {
+        timeNotSetTold_ = false;
+        return;
+    }
+    if (timeNotSetTold_ || (state & 8) != 0 || powerBackDueMs_ != 0 || putBackDueMs_ != 0) {
+        return;
+    }
+    timeNotSetTold_ = true;
+    outcome.notices.push_back(Messages::timeNotSet());
+}
+
+namespace {
+
+// The start of the next minute the alarm rings at, after clockNowMs (the
+// clock's time), and whether that is tomorrow by the clock's calendar.
+int64_t nextRingMs(const AlarmSetting& setting, int64_t clockNowMs, bool& tomorrow) {
+    const int64_t next = latestAlarmMinute(setting, clockNowMs) + kMsPerDay;
+    CalendarTime now{}, then{};
+    tomorrow = calendarFromMs(clockNowMs, now) && calendarFromMs(next, then) &&
+               (now.day != then.day || now.month != then.month || now.year != then.year);
+    return next;
+}
+
+} // namespace
+
+// "It rings again tomorrow at 7:00 AM." after a stop that leaves the alarm on.
+void ClockHost::sayWhenItRingsAgain(const AlarmSetting& setting, std::u16string& message) {
+    bool tomorrow = true;
+    nextRingMs(setting, clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds), tomorrow);
+    message = Messages::withSentence(message,
+                                     Messages::ringsAgain(setting.hour, setting.minute, tomorrow));
 }
 
 // The tick's look at the clock's time, under the mutex: the resync or adoption, and
@@ -363,21 +418,27 @@ void ClockHost::resyncSoon(bool resumed) {
     wakeGiven_ = -1; // the same local time may be another moment now
 }
 
-std::u16string ClockHost::inaudibleAlarmWarning() const {
+// Which alarms are on (1, 2, 3 for both) times 4 plus why they will not be
+// heard (1 to 3), or 0 when they will be: what the tick compares, so that
+// it builds no sentence while nothing changes.
+int ClockHost::inaudibleState() const {
     const int on = (settings_.alarm1_on ? 1 : 0) | (settings_.alarm2_on ? 2 : 0);
-    if (on == 0) {
+    const int why = soundKnown_ == 0                     ? 1
+                    : settings_.volume <= 0              ? 2
+                    : settings_.clock_volume_slider <= 0 ? 3
+                                                         : 0;
+    return on == 0 || why == 0 ? 0 : on * 4 + why;
+}
+
+std::u16string ClockHost::inaudibleAlarmWarning() const {
+    const int state = inaudibleState();
+    if (state == 0) {
         return std::u16string();
     }
-    if (soundKnown_ == 0) {
-        return Messages::alarmsWillRingSilently(on, Messages::Silence::NoSoundDevice);
-    }
-    if (settings_.volume <= 0) {
-        return Messages::alarmsWillRingSilently(on, Messages::Silence::PcVolumeZero);
-    }
-    if (settings_.clock_volume_slider <= 0) {
-        return Messages::alarmsWillRingSilently(on, Messages::Silence::SliderZero);
-    }
-    return std::u16string();
+    static constexpr Messages::Silence kWhy[] = {Messages::Silence::NoSoundDevice,
+                                                 Messages::Silence::PcVolumeZero,
+                                                 Messages::Silence::SliderZero};
+    return Messages::alarmsWillRingSilently(state / 4, kWhy[state % 4 - 1]);
 }
 
 bool ClockHost::timeFields(bool force, bool editing, TimeFields& fields) {
@@ -416,12 +477,23 @@ std::u16string ClockHost::setFollowPcClock(bool follow) {
     return status;
 }
 
+void ClockHost::setClockOffset(int64_t offsetSeconds) {
+    settings_.follow_pc_clock = false;
+    settings_.offset_seconds = std::clamp(offsetSeconds, -kOffsetSecondsLimit, kOffsetSecondsLimit);
+    writeClockTime(engine_.lockClock()->ram(),
+                   clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds));
+    saveSettings();
+}
+
 std::u16string ClockHost::stopAlarm() {
     const unsigned char sounding = engine_.lockClock()->ram()[ClockCell::kAlarmSounding];
-    const StopAlarmDecision decision =
-        stopAlarmDecision(alarmMonitor_, sounding, pcClocks.tickMs());
+    StopAlarmDecision decision = stopAlarmDecision(alarmMonitor_, sounding, pcClocks.tickMs());
     if (decision.alarm != 0) {
         pressButton(decision.button);
+    }
+    if (decision.alarm != 0 && !decision.message.empty()) {
+        // A snooze cancelled: the alarm stays on for its next time.
+        sayWhenItRingsAgain(settings_.alarm(decision.alarm), decision.message);
     }
     return decision.message;
 }
@@ -487,8 +559,8 @@ std::u16string ClockHost::alarmStatus(int alarm) {
     std::u16string status = Messages::alarmOn(alarm, setting.hour, setting.minute);
     // An alarm set that will not be heard is told in the same breath (and
     // not again by the next tick).
-    inaudibleTold_ = inaudibleAlarmWarning();
-    return Messages::withSentence(status, inaudibleTold_);
+    inaudibleTold_ = inaudibleState();
+    return Messages::withSentence(status, inaudibleAlarmWarning());
 }
 
 void ClockHost::setChime(int index) {
@@ -525,6 +597,11 @@ void ClockHost::setWakeForAlarms(bool on) {
     saveSettings();
 }
 
+void ClockHost::setStartMenuShortcut(bool on) {
+    settings_.start_menu_shortcut = on;
+    saveSettings();
+}
+
 int64_t ClockHost::wakeTimeMs() const {
     if (!settings_.wake_for_alarms) {
         return 0;
@@ -542,6 +619,134 @@ void ClockHost::setLargeDisplayPlace(int x, int y, int width, int height) {
     settings_.large_display_width = held(width, 0);
     settings_.large_display_height = held(height, 0);
     saveSettings();
+}
+
+// ------------------------------------------------------------- clock report
+
+std::u16string ClockHost::clockReport(const ReportFacts& facts) {
+    std::u16string display;
+    unsigned char powerState = 3;
+    unsigned char sounding = 0;
+    bool mainsOn = true;
+    {
+        auto clock = engine_.lockClock();
+        display = clock->displayText();
+        powerState = clock->ram()[ClockCell::kPowerState];
+        sounding = clock->ram()[ClockCell::kAlarmSounding];
+        mainsOn = clock->mainsOn();
+    }
+    std::vector<std::u16string> said;
+    const auto say = [&said](const std::u16string& sentence) {
+        if (!sentence.empty()) {
+            said.push_back(sentence);
+        }
+    };
+    // The display and the clock's time; an alarm that rings or is snoozed.
+    say(Messages::displayShows(display));
+    if ((powerState & 3) != 3 && mainsOn) {
+        say(Messages::timeNotSet());
+    }
+    const int ringing = ringingAlarm(sounding);
+    if (ringing != 0) {
+        say(alarmText(ringing) + u" is ringing." + kRingingKeys);
+    } else if (alarmMonitor_.snoozedAlarm != 0) {
+        const int64_t leftMs =
+            snoozeEndsMs_ - clockTimeMs(pcClocks.pcNowMs(), settings_.offset_seconds);
+        say(Messages::snoozedFor(alarmMonitor_.snoozedAlarm,
+                                 std::max<int>(1, static_cast<int>((leftMs + 30000) / 60000))));
+    }
+
+    // What can keep an alarm from being heard, first.
+    const bool anyOn = settings_.alarm1_on || settings_.alarm2_on;
+    if (engine_.audioFailed.load()) {
+        say(Messages::kClockStopped);
+    }
+    if (!mainsOn) {
+        say(settings_.backup_battery == 2 ? Messages::mainsOffNoBattery()
+                                          : Messages::mainsOffOnBattery());
+    }
+    const std::u16string inaudible = inaudibleAlarmWarning();
+    say(inaudible);
+    bool wakeWell = false;
+    if (anyOn) {
+        if (!settings_.wake_for_alarms) {
+            say(Messages::computerNotWokenForAlarms());
+        } else if (facts.wakeTimerRefused) {
+            say(Messages::wakeTimersRefused());
+        } else if (facts.wakeOnMains == 0 || facts.wakeOnBattery == 0) {
+            say(Messages::wakeTimersNotAllowed(facts.wakeOnMains == 0, facts.wakeOnBattery == 0));
+        } else if (facts.wakeOnMains < 0 || facts.wakeOnBattery < 0) {
+            say(Messages::wakeTimersUnknown());
+        } else {
+            wakeWell = true;
+        }
+    }
+
+    // The alarms and the next one.
+    if (!anyOn) {
+        say(Messages::noAlarmOn());
+    } else {
+        for (int alarm = 1; alarm <= 2; ++alarm) {
+            const AlarmSetting setting = settings_.alarm(alarm);
+            say(setting.on ? Messages::alarmOn(alarm, setting.hour, setting.minute)
+                           : Messages::alarmOff(alarm));
+        }
+        const int64_t pcNow = pcClocks.pcNowMs();
+        const int64_t clockNow = clockTimeMs(pcNow, settings_.offset_seconds);
+        int next = 0;
+        int64_t nextMs = 0;
+        bool tomorrow = false;
+        for (int alarm = 1; alarm <= 2; ++alarm) {
+            bool itsTomorrow = false;
+            const int64_t due = nextRingMs(settings_.alarm(alarm), clockNow, itsTomorrow);
+            if (settings_.alarm(alarm).on && (next == 0 || due < nextMs)) {
+                next = alarm;
+                nextMs = due;
+                tomorrow = itsTomorrow;
+            }
+        }
+        const AlarmSetting setting = settings_.alarm(next);
+        say(Messages::nextAlarm(next, setting.hour, setting.minute, tomorrow, nextMs - clockNow));
+        if (wakeWell) {
+            say(Messages::computerWillWake());
+        }
+    }
+
+    // The rest, briefly when well.
+    if (inaudible.empty()) {
+        if (soundKnown_ == 0) {
+            say(Messages::soundSilent(Messages::Silence::NoSoundDevice));
+        } else if (settings_.volume <= 0) {
+            say(Messages::soundSilent(Messages::Silence::PcVolumeZero));
+        } else if (settings_.clock_volume_slider <= 0) {
+            say(Messages::soundSilent(Messages::Silence::SliderZero));
+        } else {
+            say(Messages::soundOn(settings_.volume));
+        }
+    }
+    say(Messages::chimeAndAnnounce(settings_.chime, settings_.announce));
+    say(settings_.follow_pc_clock ? Messages::followingPcClock()
+                                  : Messages::ownTimeOffset(settings_.offset_seconds));
+    if (mainsOn || settings_.backup_battery == 1) {
+        say(Messages::batteryState(settings_.backup_battery));
+    }
+    if (!settings_.global_hotkeys) {
+        say(Messages::globalHotkeysOff());
+    } else if (facts.hotkeysNotHad.empty()) {
+        say(Messages::globalHotkeysWork());
+    }
+    for (const std::u16string& notHad : facts.hotkeysNotHad) {
+        say(notHad);
+    }
+    if (facts.startsWithWindows >= 0) {
+        say(facts.startsWithWindows ? Messages::startsWithWindows()
+                                    : Messages::notStartingWithWindows());
+    }
+    std::u16string report;
+    for (const std::u16string& sentence : said) {
+        report = report.empty() ? sentence : report + u" " + sentence;
+    }
+    return report;
 }
 
 std::u16string ClockHost::closeQuestion() const {

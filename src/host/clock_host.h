@@ -104,6 +104,19 @@ struct TickOutcome {
     int64_t wakeAtPcMs = 0;
 };
 
+// What only the PC the program runs on knows, for the clock report: whether
+// Windows' active power plan allows wake timers (1 yes, 0 no, -1 not known)
+// on mains power and on battery, whether the wake timer was refused, the
+// messages of the global hotkeys that could not be had, and whether
+// Quillomat starts with Windows (-1 not known: the runner).
+struct ReportFacts {
+    int wakeOnMains = -1;
+    int wakeOnBattery = -1;
+    bool wakeTimerRefused = false;
+    std::vector<std::u16string> hotkeysNotHad;
+    int startsWithWindows = -1;
+};
+
 // Set time and date: the status (also the error) and whether it worked.
 struct SetTimeOutcome {
     bool ok = false;
@@ -115,6 +128,8 @@ class ClockHost {
     static constexpr int kTickMs = 200;
     static constexpr int kPowerBackMs = 3000;
     static constexpr int kPutBackMs = 2000;
+    // The clock's snooze, as its firmware counts it.
+    static constexpr int kSnoozeMinutes = 9;
     PcClocks pcClocks = platformPcClocks();
     // Where settings.json is written and, failing that, read from; an empty
     // path is never written.
@@ -193,6 +208,9 @@ class ClockHost {
     SetTimeOutcome setTimeAndDate(const TimeChoice& choice);
     // Follow PC clock checked or unchecked; the status to show.
     std::u16string setFollowPcClock(bool follow);
+    // The clock keeps its own time, this far ahead of the PC's (behind when
+    // negative), as Set time and date leaves it: the runner's --offset.
+    void setClockOffset(int64_t offsetSeconds);
     // Stop alarm: the status to show now, or empty.
     std::u16string stopAlarm();
     // Speak time, Speak date / snooze: the button is pressed in any case; a
@@ -220,6 +238,7 @@ class ClockHost {
     void setStartInTray(bool start);
     void setGlobalHotkeys(bool on);
     void setWakeForAlarms(bool on);
+    void setStartMenuShortcut(bool on);
     // The PC time at which the computer is to wake for the next alarm that
     // is on, as the clock keeps time (Follow PC clock off: with its
     // offset); 0 when none is on or waking is turned off.
@@ -230,6 +249,9 @@ class ClockHost {
     // saw it.
     bool alarmRinging() const { return alarmMonitor_.lastRinging != 0; }
     bool alarmSnoozed() const { return alarmMonitor_.snoozedAlarm != 0; }
+    // The clock report: how things stand, what can keep an alarm from being
+    // heard first, what is well briefly.
+    std::u16string clockReport(const ReportFacts& facts);
     // The question before closing with an alarm on, or empty.
     std::u16string closeQuestion() const;
 
@@ -305,7 +327,11 @@ class ClockHost {
     uint64_t powerBackDueMs_ = 0;
     uint64_t putBackDueMs_ = 0;
     int soundKnown_ = -1; // the sound device as last told: -1 not yet, 0 none, 1 open
-    std::u16string inaudibleTold_;
+    // When the snoozed alarm rings again, by the clock's time.
+    int64_t snoozeEndsMs_ = 0;
+    // The clock's memory said its time is not confirmed, and it was told.
+    bool timeNotSetTold_ = false;
+    int inaudibleTold_ = 0; // inaudibleState() as last told
     void tellGuessedSettings(const std::vector<SettingsGuess>& guesses, SettingsLoad& outcome);
     void followSettings(const ClockReadout& readout, TickOutcome& outcome);
     void tellWhatWasWatched(TickOutcome& outcome);
@@ -318,6 +344,9 @@ class ClockHost {
     void putBackTimeAndSettings();
     void plugInWithoutBattery(Messages::RingCut cutBy);
     void ringAgainAfterWipe(VClock3::Clock& clock);
+    int inaudibleState() const;
+    void tellTimeNotSet(const ClockRam& ram, TickOutcome& outcome);
+    void sayWhenItRingsAgain(const AlarmSetting& setting, std::u16string& message);
     void setInterval(int32_t& setting, int cell, int index);
     void applyClockOptions();
 };

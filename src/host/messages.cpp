@@ -198,7 +198,7 @@ std::u16string closeWithAlarmsOn(int alarms) {
            u" will not ring while Quillomat is closed. Close anyway?";
 }
 
-std::u16string ringsAgain(int alarm, RingCut cutBy) {
+std::u16string ringsAgainAfterWipe(int alarm, RingCut cutBy) {
     return alarmText(alarm) + u" rings again: the " +
            (cutBy == RingCut::Reset ? u"reset" : u"power failure") + u" had stopped it.";
 }
@@ -315,6 +315,222 @@ std::u16string hotkeyTypes(const std::u16string& key, const std::u16string& type
 
 std::u16string hotkeyTaken(const std::u16string& key, const std::u16string& action) {
     return key + u" is taken by another program: " + action + u" has no global hotkey.";
+}
+
+// ------------------------------------------------------ alarms, told anywhere
+
+std::u16string ringsAgain(int hour, int minute, bool tomorrow) {
+    return std::u16string(u"It rings again ") + (tomorrow ? u"tomorrow" : u"today") + u" at " +
+           formatClockTime(hour, minute) + u".";
+}
+
+std::u16string toldAway(const std::u16string& status, AwayKeys keys) {
+    const bool hotkeys = keys == AwayKeys::Hotkeys;
+    const struct {
+        const char16_t* windowKeys;
+        const char16_t* away;
+    } kTails[] = {
+        {kRingingKeys,
+         hotkeys ? u" Ctrl+Alt+Shift+O stops it, Ctrl+Alt+Shift+D snoozes."
+                 : u" To stop it or snooze, choose Stop Alarm or Snooze in the Quillomat tray "
+                   u"icon's menu."},
+        {u" Alt+O cancels it.",
+         hotkeys ? u" Ctrl+Alt+Shift+O cancels it."
+                 : u" To cancel it, choose Stop Alarm in the Quillomat tray icon's menu."},
+    };
+    for (const auto& tail : kTails) {
+        const std::u16string windowKeys = tail.windowKeys;
+        const std::size_t at = status.find(windowKeys);
+        if (at != std::u16string::npos) {
+            return status.substr(0, at) + tail.away + status.substr(at + windowKeys.size());
+        }
+    }
+    return status;
+}
+
+std::u16string fittedToBalloon(const std::u16string& text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    const std::u16string rest = u" More in Quillomat's status field.";
+    const std::size_t room = limit > rest.size() ? limit - rest.size() : 0;
+    // The last sentence end (". ") within the room.
+    std::size_t cut = std::u16string::npos;
+    for (std::size_t at = text.find(u". "); at != std::u16string::npos && at + 1 <= room;
+         at = text.find(u". ", at + 1)) {
+        cut = at + 1;
+    }
+    if (cut == std::u16string::npos) {
+        return text.substr(0, limit);
+    }
+    return text.substr(0, cut) + rest;
+}
+
+std::u16string timeNotSet() {
+    return u"The clock's time is not set: its display blinks until you set it.";
+}
+
+std::u16string snoozedFor(int alarm, int minutesLeft) {
+    return alarmText(alarm) + u" snoozed: it rings again in about " + decimal(minutesLeft) +
+           (minutesLeft == 1 ? u" minute." : u" minutes.") + u" Alt+O cancels it.";
+}
+
+std::u16string globalHotkeysOn() {
+    return u"Global hotkeys on. From any program, Ctrl+Alt+Shift+T speaks the time, D the date "
+           u"or snooze, O stops the alarm, R gives the clock report and Q shows Quillomat.";
+}
+
+std::u16string globalHotkeysOff() {
+    return u"Global hotkeys off.";
+}
+
+std::u16string startsInTray() {
+    return u"Quillomat starts in the system tray.";
+}
+
+std::u16string startsWithWindowShowing() {
+    return u"Quillomat starts with its window showing.";
+}
+
+std::u16string largeDisplayTitle(const std::u16string& displayText) {
+    return displayText.empty() ? std::u16string(u"Quillomat large display")
+                               : displayText + u" - Quillomat large display";
+}
+
+std::u16string inStartMenu() {
+    return u"Quillomat is in the Start menu.";
+}
+
+std::u16string startMenuShortcutNotMade() {
+    return u"Quillomat could not put its shortcut in the Start menu.";
+}
+
+std::u16string noLongerInStartMenu() {
+    return u"Quillomat is no longer in the Start menu.";
+}
+
+std::u16string startMenuShortcutNotRemoved() {
+    return u"Quillomat could not remove its shortcut from the Start menu.";
+}
+
+// --------------------------------------------------------------- clock report
+
+std::u16string displayShows(const std::u16string& displayText) {
+    return displayText.empty() ? std::u16string(u"The display is dark.")
+                               : u"The display shows " + displayText + u".";
+}
+
+std::u16string noAlarmOn() {
+    return u"No alarm is on.";
+}
+
+std::u16string inDuration(int64_t ms) {
+    const int64_t minutes = (ms + 30000) / 60000; // to the nearest minute
+    if (minutes < 1) {
+        return u"in less than a minute";
+    }
+    const int hours = static_cast<int>(minutes / 60);
+    const int rest = static_cast<int>(minutes % 60);
+    std::u16string text = u"in";
+    const auto add = [&text](int count, const char16_t* one, const char16_t* many) {
+        text += u' ';
+        text += decimal(count);
+        text += count == 1 ? one : many;
+    };
+    if (hours > 0) {
+        add(hours, u" hour", u" hours");
+    }
+    if (rest > 0) {
+        add(rest, u" minute", u" minutes");
+    }
+    return text;
+}
+
+std::u16string nextAlarm(int alarm, int hour, int minute, bool tomorrow, int64_t inMs) {
+    return u"Next alarm: alarm " + decimal(alarm) + u", " + (tomorrow ? u"tomorrow" : u"today") +
+           u" at " + formatClockTime(hour, minute) + u", " + inDuration(inMs) + u".";
+}
+
+std::u16string computerWillWake() {
+    return u"The computer will be woken for it.";
+}
+
+std::u16string computerNotWokenForAlarms() {
+    return u"Wake the computer for alarms is off: an alarm rings only while the computer is "
+           u"awake.";
+}
+
+std::u16string wakeTimersNotAllowed(bool onMains, bool onBattery) {
+    const char16_t* where = onMains && onBattery ? u"on mains power or on battery"
+                            : onMains            ? u"on mains power"
+                                                 : u"on battery";
+    return std::u16string(u"Windows' power plan does not allow wake timers ") + where +
+           u": there, the computer will not wake for an alarm.";
+}
+
+std::u16string wakeTimersUnknown() {
+    return u"Whether Windows' power plan allows wake timers could not be read: the computer may "
+           u"not wake for an alarm.";
+}
+
+std::u16string soundOn(int volumePercent) {
+    return u"Sound on, volume " + decimal(volumePercent) + u" percent.";
+}
+
+std::u16string soundSilent(Silence why) {
+    return why == Silence::NoSoundDevice ? std::u16string(kSoundLost)
+           : why == Silence::PcVolumeZero
+               ? std::u16string(u"The volume is 0: Quillomat cannot be heard.")
+               : std::u16string(u"The clock's volume slider is 0: Quillomat cannot be heard.");
+}
+
+std::u16string chimeAndAnnounce(int chime, int announce) {
+    static const char16_t* const kIntervals[4] = {u"off", u"every 15 minutes", u"every 30 minutes",
+                                                  u"every hour"};
+    return std::u16string(u"Chime ") + kIntervals[chime & 3] + u", announce " +
+           kIntervals[announce & 3] + u".";
+}
+
+std::u16string ownTimeOffset(int64_t offsetSeconds) {
+    const int64_t away = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    if (away < 60) {
+        return u"The clock keeps its own time, within a minute of the PC's.";
+    }
+    std::u16string amount = inDuration(away * 1000).substr(3); // without "in "
+    if (away >= 24 * 3600) {
+        const int64_t days = away / (24 * 3600);
+        amount = decimal(static_cast<int>(days)) + (days == 1 ? u" day" : u" days");
+        const std::u16string rest = inDuration((away % (24 * 3600)) * 1000);
+        if (rest != u"in less than a minute") {
+            amount += rest.substr(2);
+        }
+    }
+    return u"The clock keeps its own time, " + amount +
+           (offsetSeconds > 0 ? u" ahead of the PC." : u" behind the PC.");
+}
+
+std::u16string mainsOffOnBattery() {
+    return u"Power failure: the clock runs on its backup battery.";
+}
+
+std::u16string mainsOffNoBattery() {
+    return u"Power failure, and there's no backup battery: the clock forgets its time and "
+           u"alarms until they are put back.";
+}
+
+std::u16string batteryState(int battery) {
+    return battery == 0   ? u"Backup battery good."
+           : battery == 1 ? u"The backup battery is low."
+                          : u"There's no backup battery: a power failure wipes the clock's time "
+                            u"and alarms.";
+}
+
+std::u16string globalHotkeysWork() {
+    return u"Global hotkeys on.";
+}
+
+std::u16string notStartingWithWindows() {
+    return u"Quillomat does not start with Windows.";
 }
 
 } // namespace Messages

@@ -73,7 +73,7 @@ std::u16string closeWithAlarmsOn(int alarms);
 enum class RingCut { None, PowerFailure, Reset };
 // The alarm rings again after the wipe: "Alarm 1 rings again: the power
 // failure had stopped it."
-std::u16string ringsAgain(int alarm, RingCut cutBy);
+std::u16string ringsAgainAfterWipe(int alarm, RingCut cutBy);
 // A ring whose hour ended while the clock did not run: "Alarm 1 rang at
 // 7:00 AM while the computer was asleep and gave up at 8:00 AM.", or with
 // the clock's move named instead of the sleep.
@@ -108,5 +108,65 @@ std::u16string wakeTimersRefused();
 std::u16string hotkeyTypes(const std::u16string& key, const std::u16string& typed,
                            const std::u16string& action);
 std::u16string hotkeyTaken(const std::u16string& key, const std::u16string& action);
+
+// ------------------------------------------------------ alarms, told anywhere
+// "It rings again tomorrow at 7:00 AM.": a stopped or cancelled alarm that
+// stays on (tomorrow false: later today, a snooze cancelled before midnight
+// for an alarm after it).
+std::u16string ringsAgain(int hour, int minute, bool tomorrow);
+// The keys a user in another program has: the global hotkeys, or the tray
+// icon's menu when they are off or not had.
+enum class AwayKeys { Hotkeys, TrayMenu };
+// A status as a balloon tells it to a user in another program: the main
+// window's Alt keys in it are replaced by the keys that work from there.
+std::u16string toldAway(const std::u16string& status, AwayKeys keys);
+// A balloon holds at most limit characters: a longer text is cut after its
+// last whole sentence that fits, and says where the rest is.
+std::u16string fittedToBalloon(const std::u16string& text, std::size_t limit);
+// The clock's memory says its time is not confirmed: its display blinks.
+std::u16string timeNotSet();
+// Alarm 1 or 2 snoozed, ringing again in about that many minutes.
+std::u16string snoozedFor(int alarm, int minutesLeft);
+// The Global hotkeys and Start in system tray check boxes.
+std::u16string globalHotkeysOn();
+std::u16string globalHotkeysOff();
+std::u16string startsInTray();
+std::u16string startsWithWindowShowing();
+// The Large display window's title, the display's text first.
+std::u16string largeDisplayTitle(const std::u16string& displayText);
+// The Start menu shortcut check box.
+std::u16string inStartMenu();
+std::u16string startMenuShortcutNotMade();
+std::u16string noLongerInStartMenu();
+std::u16string startMenuShortcutNotRemoved();
+
+// --------------------------------------------------------------- clock report
+// "The display shows 7:05 PM, AL1." (empty text: dark).
+std::u16string displayShows(const std::u16string& displayText);
+std::u16string noAlarmOn();
+// "Next alarm: alarm 1, tomorrow at 7:00 AM, in 8 hours 12 minutes."
+std::u16string nextAlarm(int alarm, int hour, int minute, bool tomorrow, int64_t inMs);
+// "in 8 hours 12 minutes", "in 1 minute", "in less than a minute".
+std::u16string inDuration(int64_t ms);
+// Waking the computer for the next alarm, as Windows allows it: wakeOn* are
+// 1 allowed, 0 not allowed, -1 not known, for the active power plan on
+// mains power and on battery.
+std::u16string computerWillWake();
+std::u16string computerNotWokenForAlarms();
+std::u16string wakeTimersNotAllowed(bool onMains, bool onBattery);
+std::u16string wakeTimersUnknown();
+// The sound as it is heard: the PC volume in percent, or why nothing is.
+std::u16string soundOn(int volumePercent);
+std::u16string soundSilent(Silence why);
+// "Chime off, announce every hour."
+std::u16string chimeAndAnnounce(int chime, int announce);
+// The clock's own time, seconds ahead of (or behind) the PC's.
+std::u16string ownTimeOffset(int64_t offsetSeconds);
+// The mains and the backup battery (0 good, 1 low, 2 missing).
+std::u16string mainsOffOnBattery();
+std::u16string mainsOffNoBattery();
+std::u16string batteryState(int battery);
+std::u16string globalHotkeysWork();
+std::u16string notStartingWithWindows();
 
 } // namespace Messages

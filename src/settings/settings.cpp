@@ -334,6 +334,7 @@ const KeyInfo kKeys[] = {
     {"large_display_y", Kind::Int, -kWindowPlaceLimit, kWindowPlaceLimit},
     {"large_display_width", Kind::Int, 0, kWindowPlaceLimit},
     {"large_display_height", Kind::Int, 0, kWindowPlaceLimit},
+    {"start_menu_shortcut", Kind::Bool, 0, 0},
 };
 
 // An optional minus sign and decimal digits, nothing else.
@@ -588,6 +589,10 @@ std::string whatItIs(const Settings& s, const std::string& key) {
         return s.wake_for_alarms ? "the computer is woken for alarms"
                                  : "the computer is not woken for alarms";
     }
+    if (key == "start_menu_shortcut") {
+        return s.start_menu_shortcut ? "Quillomat is in the Start menu"
+                                     : "Quillomat is not in the Start menu";
+    }
     const std::string sound = whatTheSoundIs(s, key);
     return sound.empty() ? whereTheLargeDisplayIs(s, key) : sound;
 }
@@ -722,6 +727,7 @@ bool Settings::loadFromText(const std::string& raw, std::vector<SettingsGuess>* 
     large_display_y = integer("large_display_y", 0);
     large_display_width = integer("large_display_width", 0);
     large_display_height = integer("large_display_height", 0);
+    start_menu_shortcut = readBool(members, "start_menu_shortcut", false);
     if (follow_pc_clock) {
         offset_seconds = 0;
     }
@@ -776,7 +782,8 @@ std::string Settings::toText() const {
     member("large_display_x", std::to_string(large_display_x));
     member("large_display_y", std::to_string(large_display_y));
     member("large_display_width", std::to_string(large_display_width));
-    member("large_display_height", std::to_string(large_display_height), true);
+    member("large_display_height", std::to_string(large_display_height));
+    member("start_menu_shortcut", boolText(start_menu_shortcut), true);
     text += "}\n";
     return text;
 }

@@ -92,6 +92,9 @@ struct Settings {
     int32_t large_display_y = 0;
     int32_t large_display_width = 0;
     int32_t large_display_height = 0;
+    // Quillomat has a shortcut in the user's Start menu (made and removed
+    // with the check box).
+    bool start_menu_shortcut = false;
 
     // Whether the Large display window has a saved place to open at: placed
     // once, and not smaller than the window's smallest useful size.

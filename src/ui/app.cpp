@@ -3,7 +3,6 @@
 // F6 / Shift+F6 between the windows.
 #include "ui/app.h"
 
-#include "clock/alarm_monitor.h"
 #include "host/messages.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -15,6 +14,7 @@
 #include <initguid.h>
 #include <objbase.h>
 #include <oleacc.h>
+#include <powrprof.h>
 
 namespace {
 
@@ -201,9 +201,12 @@ int App::run(int showCommand) {
                     MB_OK | MB_ICONWARNING);
     }
     showStartWithWindows();
+    keepStartMenuShortcut();
 
-    ACCEL keys[] = {{FVIRTKEY, VK_F1, IDC_OPEN_HELP}, {FVIRTKEY, VK_F7, IDC_LARGE_DISPLAY}};
-    HACCEL accelerators = CreateAcceleratorTableW(keys, 2);
+    ACCEL keys[] = {{FVIRTKEY, VK_F1, IDC_OPEN_HELP},
+                    {FVIRTKEY, VK_F2, IDM_REPORT},
+                    {FVIRTKEY, VK_F7, IDC_LARGE_DISPLAY}};
+    HACCEL accelerators = CreateAcceleratorTableW(keys, 3);
     runMessageLoop(accelerators);
 
     host_.shutDown();
@@ -230,46 +233,84 @@ void App::setStatusQuietly(const std::u16string& text) {
 }
 
 // A message the user must hear: the status field, and a notification-area
-// balloon while the window is hidden (its status is then not read out) or,
-// for an action from another program, while that program is in front.
-void App::tell(const std::u16string& text, bool fromElsewhere) {
+// balloon while none of Quillomat's windows is in front (a screen reader
+// reads the status's live region only in the foreground window). The
+// balloon names the keys that work from where the user is.
+void App::tell(const std::u16string& text) {
     setStatus(text);
-    if (text.empty() || !tray_.shown()) {
+    if (text.empty() || !tray_.shown() || !userIsElsewhere()) {
         return;
     }
-    bool away = !IsWindowVisible(main_.window());
-    if (fromElsewhere && !away) {
-        DWORD foregroundProcess = 0;
-        GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
-        away = foregroundProcess != GetCurrentProcessId();
+    const bool hotkeys = hotkeys_.registered(HotkeyAction::StopAlarm) &&
+                         hotkeys_.registered(HotkeyAction::SpeakDate);
+    tray_.showBalloon(Messages::toldAway(text, hotkeys ? Messages::AwayKeys::Hotkeys
+                                                       : Messages::AwayKeys::TrayMenu));
+}
+
+bool App::userIsElsewhere() const {
+    HWND main = main_.window();
+    if (!IsWindowVisible(main) || IsIconic(main)) {
+        return true;
     }
-    if (away) {
-        tray_.showBalloon(balloonText(text));
-    }
+    DWORD foregroundProcess = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+    return foregroundProcess != GetCurrentProcessId();
 }
 
 void App::tellAboutAlarm(const std::u16string& text) {
-    tell(text, actingFromElsewhere_);
+    tell(text);
 }
 
 // ------------------------------------------------------------------ actions
 
 void App::speak(ClockButton button) {
-    actingFromElsewhere_ = false;
-    speakFrom(button, false);
-}
-
-void App::speakFrom(ClockButton button, bool fromElsewhere) {
     const std::u16string warning = host_.speakButton(button);
     if (!warning.empty()) {
-        tell(warning, fromElsewhere);
+        tell(warning);
         statusIsTalkingWarning_ = true;
     }
 }
 
 void App::stopAlarm() {
-    actingFromElsewhere_ = false;
-    tellAboutAlarm(host_.stopAlarm());
+    tell(host_.stopAlarm());
+}
+
+void App::report() {
+    tell(host_.clockReport(reportFacts()));
+}
+
+namespace {
+
+// Whether the active power plan allows wake timers on mains power (ac)
+// or on battery: 1 yes, 0 no, -1 when it cannot be read.
+int wakeTimersAllowed(bool ac) {
+    GUID* scheme = nullptr;
+    if (PowerGetActiveScheme(nullptr, &scheme) != ERROR_SUCCESS || !scheme) {
+        return -1;
+    }
+    DWORD value = 0;
+    const DWORD result = ac ? PowerReadACValueIndex(nullptr, scheme, &GUID_SLEEP_SUBGROUP,
+                                                    &GUID_ALLOW_RTC_WAKE, &value)
+                            : PowerReadDCValueIndex(nullptr, scheme, &GUID_SLEEP_SUBGROUP,
+                                                    &GUID_ALLOW_RTC_WAKE, &value);
+    LocalFree(scheme);
+    if (result != ERROR_SUCCESS) {
+        return -1;
+    }
+    return value != 0 ? 1 : 0; // 0 disabled; 1 enabled; 2 important wake timers only
+}
+
+} // namespace
+
+ReportFacts App::reportFacts() {
+    ReportFacts facts;
+    facts.wakeOnMains = wakeTimersAllowed(true);
+    facts.wakeOnBattery = wakeTimersAllowed(false);
+    facts.wakeTimerRefused = wakeRefused_;
+    facts.hotkeysNotHad = hotkeys_.notHad();
+    std::wstring target;
+    facts.startsWithWindows = StartupShortcut::check(target) == StartupShortcut::State::Ours;
+    return facts;
 }
 
 // One host call; every window applies what it found.
@@ -332,9 +373,30 @@ void App::showMainWindow() {
     restoreFocus(main_.focus());
 }
 
+// The main window comes forward once the secondary window has gone, and
+// its remembered control is focused again: a screen reader then says where
+// the user landed (with the focus already there, the focus event is raised
+// all the same).
 void App::secondaryWindowClosed() {
     if (main_.window()) {
-        SetForegroundWindow(main_.window());
+        PostMessageW(main_.window(), WM_FOCUS_BACK, 0, 0);
+    }
+}
+
+void App::focusBack() {
+    HWND main = main_.window();
+    if (!main || !IsWindowVisible(main)) {
+        return;
+    }
+    SetForegroundWindow(main);
+    HWND target = main_.focus();
+    if (!target || !IsWindow(target) || !IsChild(main, target)) {
+        target = GetDlgItem(main, IDC_DISPLAY);
+    }
+    if (GetFocus() == target) {
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, target, OBJID_CLIENT, CHILDID_SELF);
+    } else {
+        SetFocus(target);
     }
 }
 
@@ -368,13 +430,19 @@ void App::registerHotkeys() {
     }
 }
 
+// The check box: what it did, with any hotkey that could not be had.
 void App::setGlobalHotkeys(bool on) {
     host_.setGlobalHotkeys(on);
-    if (on) {
-        registerHotkeys();
-    } else {
+    if (!on) {
         hotkeys_.unregisterAll(main_.window());
+        setStatus(Messages::globalHotkeysOff());
+        return;
     }
+    std::u16string status = Messages::globalHotkeysOn();
+    for (const std::u16string& taken : hotkeys_.registerAll(main_.window())) {
+        status = Messages::withSentence(status, taken);
+    }
+    setStatus(status);
 }
 
 // The same actions as the buttons, for a user in another program.
@@ -383,16 +451,18 @@ void App::hotkey(WPARAM id) {
     if (!Hotkeys::actionOf(id, action)) {
         return;
     }
-    actingFromElsewhere_ = action != HotkeyAction::ShowWindow;
     switch (action) {
     case HotkeyAction::SpeakTime:
-        speakFrom(ClockButton::Time, true);
+        speak(ClockButton::Time);
         break;
     case HotkeyAction::SpeakDate:
-        speakFrom(ClockButton::SnoozeDate, true);
+        speak(ClockButton::SnoozeDate);
         break;
     case HotkeyAction::StopAlarm:
-        tellAboutAlarm(host_.stopAlarm());
+        stopAlarm();
+        break;
+    case HotkeyAction::Report:
+        report();
         break;
     case HotkeyAction::ShowWindow:
         showMainWindow();
@@ -443,6 +513,31 @@ void App::setStartWithWindows(bool on) {
                      StartupShortcut::check(target) == StartupShortcut::State::Ours);
 }
 
+void App::keepStartMenuShortcut() {
+    std::wstring target;
+    if (host_.settings().start_menu_shortcut &&
+        StartupShortcut::check(target, StartupShortcut::Folder::StartMenu) !=
+            StartupShortcut::State::Ours) {
+        StartupShortcut::create(StartupShortcut::Folder::StartMenu);
+    }
+}
+
+void App::setStartMenuShortcut(bool on) {
+    constexpr auto kStartMenu = StartupShortcut::Folder::StartMenu;
+    bool done = false;
+    if (on) {
+        done = StartupShortcut::create(kStartMenu);
+        setStatus(done ? Messages::inStartMenu() : Messages::startMenuShortcutNotMade());
+    } else {
+        done = StartupShortcut::remove(kStartMenu);
+        setStatus(done ? Messages::noLongerInStartMenu() : Messages::startMenuShortcutNotRemoved());
+    }
+    std::wstring target;
+    const bool there = StartupShortcut::check(target, kStartMenu) == StartupShortcut::State::Ours;
+    host_.setStartMenuShortcut(there);
+    checkIfDifferent(main_.window(), IDC_START_MENU, there);
+}
+
 void App::setWakeForAlarms(bool on) {
     host_.setWakeForAlarms(on); // the next tick sets or cancels the timer
     wakeRefusalTold_ = false;
@@ -452,7 +547,8 @@ void App::setWakeForAlarms(bool on) {
 // A computer that will not wake for the alarm is told once: its user would
 // otherwise count on it.
 void App::setWakeTimer(int64_t localMs) {
-    if (wakeTimer_.set(localMs) || wakeRefusalTold_) {
+    wakeRefused_ = !wakeTimer_.set(localMs);
+    if (!wakeRefused_ || wakeRefusalTold_) {
         return;
     }
     wakeRefusalTold_ = true;

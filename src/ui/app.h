@@ -33,6 +33,7 @@ class App final : public Shell {
     void setStatus(const std::u16string& text) override;
     void setStatusQuietly(const std::u16string& text) override;
     void tellAboutAlarm(const std::u16string& text) override;
+    void report() override;
     void speak(ClockButton button) override;
     void stopAlarm() override;
     void tick() override;
@@ -43,12 +44,14 @@ class App final : public Shell {
     void hideToTray() override;
     void showMainWindow() override;
     void secondaryWindowClosed() override;
+    void focusBack() override;
     void trayIconMessage(WPARAM wParam, LPARAM lParam) override;
     void taskbarCreated() override { tray_.add(); }
     void hotkey(WPARAM id) override;
     void setGlobalHotkeys(bool on) override;
     void setStartWithWindows(bool on) override;
     void setWakeForAlarms(bool on) override;
+    void setStartMenuShortcut(bool on) override;
     void mainWindowClosing() override;
 
   private:
@@ -63,13 +66,11 @@ class App final : public Shell {
     Hotkeys hotkeys_;
     WakeTimer wakeTimer_;
     bool wakeRefusalTold_ = false;
+    bool wakeRefused_ = false; // the last wake timer set was refused
     // The last status message, and whether it is the talking warning,
     // which the tick takes back once the clock is quiet.
     std::u16string statusText_;
     bool statusIsTalkingWarning_ = false;
-    // The user's last action was a global hotkey: the alarm messages that
-    // follow from it are told as to a user in another program.
-    bool actingFromElsewhere_ = false;
 
     void prepareProcess();
     // The accessibility service and COM let go, and the instance mutex.
@@ -82,9 +83,17 @@ class App final : public Shell {
     std::array<HWND, 4> secondaryWindows() const;
     void cycleWindows();
     void showStartWithWindows();
+    // The Start menu's shortcut made again at start-up when it is to be
+    // there and is not ours (the folder moved), silently.
+    void keepStartMenuShortcut();
     void setWakeTimer(int64_t localMs);
     void registerHotkeys();
-    void tell(const std::u16string& text, bool fromElsewhere);
-    void speakFrom(ClockButton button, bool fromElsewhere);
+    // The status, and a balloon too while the user is elsewhere.
+    void tell(const std::u16string& text);
+    // None of Quillomat's windows is the foreground window (hidden,
+    // minimised, or another program in front).
+    bool userIsElsewhere() const;
+    // What only Windows knows, for the clock report.
+    ReportFacts reportFacts();
     void runMessageLoop(HACCEL accelerators);
 };

@@ -16,10 +16,12 @@ LRESULT HelpWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     switch (message) {
     case WM_CREATE: {
+        // The label right before the text names it for a screen reader.
+        kit.createControl(window, L"STATIC", L"&Help text", 0, 10, 8, 200, 20, -1, 0);
         HWND text =
             kit.createControl(window, L"EDIT", wide(helpText()),
                               WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                              10, 10, 580, 380, IDC_HELP_TEXT, WS_EX_CLIENTEDGE);
+                              10, 30, 580, 360, IDC_HELP_TEXT, WS_EX_CLIENTEDGE);
         kit.createControl(window, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, 500, 400, 90, 28,
                           IDC_HELP_CLOSE, 0);
         SetFocus(text);

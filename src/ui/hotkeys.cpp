@@ -43,7 +43,17 @@ std::vector<std::u16string> Hotkeys::registerAll(HWND window) {
             taken.push_back(Messages::hotkeyTaken(hotkey.keyText, hotkey.actionText));
         }
     }
+    notHad_ = taken;
     return taken;
+}
+
+bool Hotkeys::registered(HotkeyAction action) const {
+    for (std::size_t i = 0; i < kHotkeys.size(); ++i) {
+        if (kHotkeys[i].action == action) {
+            return registered_[i];
+        }
+    }
+    return false;
 }
 
 void Hotkeys::unregisterAll(HWND window) {
@@ -53,6 +63,7 @@ void Hotkeys::unregisterAll(HWND window) {
             registered_[i] = false;
         }
     }
+    notHad_.clear();
 }
 
 bool Hotkeys::actionOf(WPARAM id, HotkeyAction& action) {

@@ -1,5 +1,5 @@
-// The global hotkeys: Speak time, Speak date / snooze, Stop alarm and Show
-// Quillomat from whatever program has the focus. Ctrl+Alt+Shift with a
+// The global hotkeys: Speak time, Speak date / snooze, Stop alarm, the clock
+// report and Show Quillomat from whatever program has the focus. Ctrl+Alt+Shift with a
 // letter: the screen readers' own commands live on Insert and CapsLock
 // (NVDA, JAWS, Narrator), Windows keeps the Windows key, and Ctrl+Alt
 // alone is AltGr, which types characters on many European keyboards. With
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-enum class HotkeyAction { SpeakTime, SpeakDate, StopAlarm, ShowWindow };
+enum class HotkeyAction { SpeakTime, SpeakDate, StopAlarm, Report, ShowWindow };
 
 struct Hotkey {
     int id; // the WM_HOTKEY identifier
@@ -24,11 +24,12 @@ struct Hotkey {
 };
 
 inline constexpr UINT kHotkeyModifiers = MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_NOREPEAT;
-inline constexpr std::array<Hotkey, 4> kHotkeys{{
+inline constexpr std::array<Hotkey, 5> kHotkeys{{
     {1, 'T', u"Ctrl+Alt+Shift+T", u"Speak time", HotkeyAction::SpeakTime},
     {2, 'D', u"Ctrl+Alt+Shift+D", u"Speak date / snooze", HotkeyAction::SpeakDate},
     {3, 'O', u"Ctrl+Alt+Shift+O", u"Stop alarm", HotkeyAction::StopAlarm},
     {4, 'Q', u"Ctrl+Alt+Shift+Q", u"Show Quillomat", HotkeyAction::ShowWindow},
+    {5, 'R', u"Ctrl+Alt+Shift+R", u"Clock report", HotkeyAction::Report},
 }};
 
 // The hotkeys registered with one window.
@@ -40,9 +41,14 @@ class Hotkeys {
     // on the keyboard layout, the others still work.
     std::vector<std::u16string> registerAll(HWND window);
     void unregisterAll(HWND window);
+    // Whether the action's hotkey works now.
+    bool registered(HotkeyAction action) const;
+    // The messages of the hotkeys asked for and not had, as last told.
+    const std::vector<std::u16string>& notHad() const { return notHad_; }
     // The action of a WM_HOTKEY identifier, or false.
     static bool actionOf(WPARAM id, HotkeyAction& action);
 
   private:
     std::array<bool, kHotkeys.size()> registered_{};
+    std::vector<std::u16string> notHad_;
 };

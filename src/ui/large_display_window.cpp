@@ -1,5 +1,7 @@
 #include "ui/large_display_window.h"
 
+#include "host/messages.h"
+
 #include <algorithm>
 
 namespace {
@@ -26,10 +28,9 @@ void LargeDisplayWindow::open() {
     if (!window_) {
         text_ = shell_.host().displayText();
     }
-    const std::wstring title = text_.empty() ? kBlankTitle : std::wstring(wide(text_));
-    if (!openSecondaryWindow(shell_, window_, kClassName, title.c_str(), kClientWidth,
-                             kClientHeight, WS_OVERLAPPEDWINDOW, this,
-                             [this] { placeAsRemembered(); })) {
+    const std::u16string title = Messages::largeDisplayTitle(text_);
+    if (!openSecondaryWindow(shell_, window_, kClassName, wide(title), kClientWidth, kClientHeight,
+                             WS_OVERLAPPEDWINDOW, this, [this] { placeAsRemembered(); })) {
         return;
     }
     SetForegroundWindow(window_);
@@ -70,8 +71,9 @@ void LargeDisplayWindow::showDisplay(const std::u16string& text) {
     }
     text_ = text;
     // The title is the window's accessible name: screen readers hear the
-    // name change, as with a title bar they read.
-    SetWindowTextW(window_, text_.empty() ? kBlankTitle : wide(text_));
+    // name change, as with a title bar they read. The time comes first, and
+    // then which program it is, for Alt+Tab and the taskbar.
+    SetWindowTextW(window_, wide(Messages::largeDisplayTitle(text_)));
     InvalidateRect(window_, nullptr, TRUE);
 }
 

@@ -1,7 +1,8 @@
 // The large display: the clock's display text alone, in a font that fills
 // the window, in the system's window colours (a high-contrast theme
-// applies). Its title, and so its accessible name, is the text itself, so a
-// screen reader and a magnifier both follow it. It remembers its place.
+// applies). Its title, and so its accessible name, is the text first and
+// then the program's name, so a screen reader and a magnifier both follow
+// it and Alt+Tab says whose it is. It remembers its place.
 #pragma once
 
 #include "ui/shell.h"
@@ -11,8 +12,6 @@
 class LargeDisplayWindow {
   public:
     static constexpr const wchar_t* kClassName = L"QuillomatLargeDisplay";
-    // The title while the clock shows nothing.
-    static constexpr const wchar_t* kBlankTitle = L"Large display";
 
     explicit LargeDisplayWindow(Shell& shell) : shell_(shell) {}
     ~LargeDisplayWindow();

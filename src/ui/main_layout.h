@@ -39,6 +39,7 @@ enum ControlId : int {
     IDC_START_WITH_WINDOWS = 146,
     IDC_WAKE_FOR_ALARMS = 147,
     IDC_LARGE_DISPLAY = 148,
+    IDC_START_MENU = 149,
     IDC_STATUS = 150,
 };
 
@@ -51,6 +52,7 @@ enum MenuId : int {
     IDM_STOP_ALARM = 504, // only while an alarm rings or is snoozed
     IDM_SNOOZE = 505,     // only while an alarm rings
     IDM_LARGE_DISPLAY = 506,
+    IDM_REPORT = 507, // also F2 in every window
 };
 
 enum class ControlKind {
@@ -87,7 +89,7 @@ struct ControlEntry {
 };
 
 inline constexpr int kMainClientWidth = 652;
-inline constexpr int kMainClientHeight = 512;
+inline constexpr int kMainClientHeight = 542;
 inline constexpr int kListDropHeight = 300;
 
 namespace layout {
@@ -97,7 +99,7 @@ inline constexpr int kAlarm1Y = 244;
 inline constexpr int kAlarm2Y = 276;
 } // namespace layout
 
-inline constexpr std::array<ControlEntry, 50> kMainControls{{
+inline constexpr std::array<ControlEntry, 51> kMainControls{{
     {-1, layout::K::Label, u"Clock dis&play", 12, 15, 100, 20},
     {IDC_DISPLAY, layout::K::ReadOnlyField, u"", 116, 12, 300, 24},
     {IDC_SPEAK_TIME, layout::K::PushButton, u"Speak &time", 12, 46, 130, 28},
@@ -143,12 +145,13 @@ inline constexpr std::array<ControlEntry, 50> kMainControls{{
     {IDC_GLOBAL_HOTKEYS, layout::K::CheckBox, u"&Global hotkeys", 12, 394, 150, 24},
     {IDC_START_WITH_WINDOWS, layout::K::CheckBox, u"Start with &Windows", 170, 394, 170, 24},
     {IDC_WAKE_FOR_ALARMS, layout::K::CheckBox, u"Wa&ke the computer for alarms", 348, 394, 250, 24},
-    {IDC_CLOCK_BUTTONS, layout::K::PushButton, u"Clock &buttons...", 12, 432, 150, 28},
-    {IDC_EXPERIMENTS, layout::K::PushButton, u"E&xperiments...", 170, 432, 130, 28},
-    {IDC_OPEN_HELP, layout::K::PushButton, u"He&lp", 308, 432, 90, 28},
-    {IDC_TO_TRAY, layout::K::PushButton, u"Minimi&ze to system tray", 406, 432, 200, 28},
-    {-1, layout::K::Label, u"Stat&us", 12, 479, 56, 20},
-    {IDC_STATUS, layout::K::ReadOnlyField, u"", 70, 476, 570, 24},
+    {IDC_START_MENU, layout::K::CheckBox, u"&Quillomat in the Start menu", 12, 424, 250, 24},
+    {IDC_CLOCK_BUTTONS, layout::K::PushButton, u"Clock &buttons...", 12, 462, 150, 28},
+    {IDC_EXPERIMENTS, layout::K::PushButton, u"E&xperiments...", 170, 462, 130, 28},
+    {IDC_OPEN_HELP, layout::K::PushButton, u"He&lp", 308, 462, 90, 28},
+    {IDC_TO_TRAY, layout::K::PushButton, u"Minimi&ze to system tray", 406, 462, 200, 28},
+    {-1, layout::K::Label, u"Stat&us", 12, 509, 56, 20},
+    {IDC_STATUS, layout::K::ReadOnlyField, u"", 70, 506, 570, 24},
 }};
 
 // The interval choices of Chime and Announce; the index is the setting.

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "host/messages.h"
 #include "ui/controls.h"
 #include "ui/main_layout.h"
 
@@ -94,6 +95,7 @@ void MainWindow::createControls() {
     checkIfDifferent(window_, IDC_FOLLOW_PC, settings.follow_pc_clock);
     checkIfDifferent(window_, IDC_GLOBAL_HOTKEYS, settings.global_hotkeys);
     checkIfDifferent(window_, IDC_WAKE_FOR_ALARMS, settings.wake_for_alarms);
+    checkIfDifferent(window_, IDC_START_MENU, settings.start_menu_shortcut);
     SendDlgItemMessageW(window_, IDC_VOLUME, TBM_SETPOS, TRUE, settings.volume);
 }
 
@@ -221,6 +223,9 @@ bool MainWindow::onAction(int id) {
     case IDM_SHOW_WINDOW:
         shell_.showMainWindow();
         return true;
+    case IDM_REPORT:
+        shell_.report();
+        return true;
     case IDM_EXIT:
         PostMessageW(window_, WM_CLOSE, 0, 0);
         return true;
@@ -254,7 +259,10 @@ bool MainWindow::onSettingCommand(int id, int code) {
         return true;
     case IDC_START_IN_TRAY:
         if (clicked) {
-            shell_.host().setStartInTray(isChecked(window_, IDC_START_IN_TRAY));
+            const bool inTray = isChecked(window_, IDC_START_IN_TRAY);
+            shell_.host().setStartInTray(inTray);
+            shell_.setStatus(inTray ? Messages::startsInTray()
+                                    : Messages::startsWithWindowShowing());
         }
         return true;
     case IDC_GLOBAL_HOTKEYS:
@@ -270,6 +278,11 @@ bool MainWindow::onSettingCommand(int id, int code) {
     case IDC_WAKE_FOR_ALARMS:
         if (clicked) {
             shell_.setWakeForAlarms(isChecked(window_, IDC_WAKE_FOR_ALARMS));
+        }
+        return true;
+    case IDC_START_MENU:
+        if (clicked) {
+            shell_.setStartMenuShortcut(isChecked(window_, IDC_START_MENU));
         }
         return true;
     default:
@@ -338,6 +351,9 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SHOW_INSTANCE:
         shell_.showMainWindow();
+        return 0;
+    case WM_FOCUS_BACK:
+        shell_.focusBack();
         return 0;
     default:
         if (message != 0 && message == taskbarCreatedMessage_) {

@@ -20,8 +20,12 @@ class Shell {
     // The status field's text without telling screen readers: for a text
     // that is read out another way (a message box).
     virtual void setStatusQuietly(const std::u16string& text) = 0;
-    // An alarm message: the status, and a balloon while the window is hidden.
+    // A message the user must hear wherever they are (an alarm's, a
+    // notice, the clock report): the status, and a balloon while none of
+    // Quillomat's windows is in front.
     virtual void tellAboutAlarm(const std::u16string& text) = 0;
+    // The clock report: F2 in every window, the tray menu, the hotkey.
+    virtual void report() = 0;
 
     // The actions more than one window offers: Speak time, Speak date /
     // snooze, Stop alarm.
@@ -35,6 +39,8 @@ class Shell {
     // The Start with Windows and Wake the computer for alarms check boxes.
     virtual void setStartWithWindows(bool on) = 0;
     virtual void setWakeForAlarms(bool on) = 0;
+    // The Start menu shortcut check box.
+    virtual void setStartMenuShortcut(bool on) = 0;
 
     // The periodic tick, and at once when the PC woke or its clock changed.
     virtual void tick() = 0;
@@ -46,8 +52,10 @@ class Shell {
     // taskbar when there is none.
     virtual void hideToTray() = 0;
     virtual void showMainWindow() = 0;
-    // A secondary window closed: the main window comes forward.
+    // A secondary window closed: the main window comes forward, and once
+    // it has gone (WM_FOCUS_BACK) the focus is on its remembered control.
     virtual void secondaryWindowClosed() = 0;
+    virtual void focusBack() = 0;
     // The main window's tray icon messages and the taskbar coming back.
     virtual void trayIconMessage(WPARAM wParam, LPARAM lParam) = 0;
     virtual void taskbarCreated() = 0;
@@ -88,7 +96,7 @@ inline bool openSecondaryWindow(Shell& shell, HWND& window, const wchar_t* class
                                object, [] {});
 }
 // Its WM_DESTROY: the window and its remembered focus forgotten, and the
-// main window comes forward.
+// main window comes forward with the focus on its remembered control.
 inline void secondaryWindowDestroyed(Shell& shell, HWND& window, HWND* focus = nullptr) {
     window = nullptr;
     if (focus) {

@@ -40,19 +40,20 @@ std::wstring StartupShortcut::thisProgram() {
     return wide(exePath());
 }
 
-std::wstring StartupShortcut::path() {
+std::wstring StartupShortcut::path(Folder where) {
     PWSTR folder = nullptr;
     std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
+    const KNOWNFOLDERID& id = where == Folder::Startup ? FOLDERID_Startup : FOLDERID_Programs;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &folder))) {
         result = std::wstring(folder) + L"\\Quillomat.lnk";
     }
     CoTaskMemFree(folder);
     return result;
 }
 
-StartupShortcut::State StartupShortcut::check(std::wstring& target) {
+StartupShortcut::State StartupShortcut::check(std::wstring& target, Folder where) {
     target.clear();
-    const std::wstring file = path();
+    const std::wstring file = path(where);
     if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return State::None;
     }
@@ -70,8 +71,8 @@ StartupShortcut::State StartupShortcut::check(std::wstring& target) {
     return samePath(target, thisProgram()) ? State::Ours : State::Elsewhere;
 }
 
-bool StartupShortcut::create() {
-    const std::wstring file = path();
+bool StartupShortcut::create(Folder where) {
+    const std::wstring file = path(where);
     const std::wstring program = thisProgram();
     if (file.empty() || program.empty()) {
         return false;
@@ -87,7 +88,7 @@ bool StartupShortcut::create() {
            SUCCEEDED(persist->Save(file.c_str(), TRUE));
 }
 
-bool StartupShortcut::remove() {
-    const std::wstring file = path();
+bool StartupShortcut::remove(Folder where) {
+    const std::wstring file = path(where);
     return !file.empty() && (DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
 }

@@ -1,5 +1,7 @@
 #include "ui/tray.h"
 
+#include "host/messages.h"
+
 #include "ui/hotkeys.h"
 #include "ui/main_layout.h"
 
@@ -58,7 +60,8 @@ void Tray::retryIfDue(uint64_t nowMs) {
 void Tray::showBalloon(const std::u16string& text) {
     NOTIFYICONDATAW data = iconData();
     data.uFlags = NIF_INFO;
-    lstrcpynW(data.szInfo, wide(text), ARRAYSIZE(data.szInfo));
+    const std::u16string fitted = Messages::fittedToBalloon(text, ARRAYSIZE(data.szInfo) - 1);
+    lstrcpynW(data.szInfo, wide(fitted), ARRAYSIZE(data.szInfo));
     lstrcpynW(data.szInfoTitle, L"Quillomat", ARRAYSIZE(data.szInfoTitle));
     data.dwInfoFlags = NIIF_INFO;
     Shell_NotifyIconW(NIM_MODIFY, &data);
@@ -83,7 +86,7 @@ void appendWithHotkey(HMENU menu, UINT id, const char16_t* label, HotkeyAction a
 int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     HMENU menu = CreatePopupMenu();
     if (ringing || snoozed) {
-        appendWithHotkey(menu, IDM_STOP_ALARM, u"St&op alarm", HotkeyAction::StopAlarm);
+        appendWithHotkey(menu, IDM_STOP_ALARM, u"St&op Alarm", HotkeyAction::StopAlarm);
         if (ringing) {
             appendWithHotkey(menu, IDM_SNOOZE, u"Snoo&ze", HotkeyAction::SpeakDate);
         }
@@ -91,6 +94,7 @@ int Tray::showMenu(int x, int y, bool ringing, bool snoozed) {
     }
     appendWithHotkey(menu, IDM_SPEAK_TIME, u"Speak &Time", HotkeyAction::SpeakTime);
     appendWithHotkey(menu, IDM_SPEAK_DATE, u"Speak &Date", HotkeyAction::SpeakDate);
+    appendWithHotkey(menu, IDM_REPORT, u"Clock &Report", HotkeyAction::Report);
     appendWithHotkey(menu, IDM_SHOW_WINDOW, u"&Show Window", HotkeyAction::ShowWindow);
     AppendMenuW(menu, MF_STRING, IDM_LARGE_DISPLAY, L"&Large Display");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

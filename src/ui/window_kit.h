@@ -19,6 +19,8 @@ inline constexpr int kIconId = 1;
 
 inline constexpr UINT WM_TRAYICON = WM_APP + 1;
 inline constexpr UINT WM_SHOW_INSTANCE = WM_APP + 2;
+// A secondary window has gone: the focus goes back to the main window's control.
+inline constexpr UINT WM_FOCUS_BACK = WM_APP + 3;
 // The Experiments window looks at its speech clock field after the focus
 // has left it.
 inline constexpr UINT WM_CHECK_SPEECH_CLOCK = WM_APP + 3;

@@ -77,25 +77,3 @@ TEST(AlarmMonitor, StopAlarm) {
 }
 
 } // namespace
-
-TEST(AlarmMonitor, TheBalloonNamesTheTrayMenuInsteadOfTheMainWindowsKeys) {
-    const struct {
-        const char* status;
-        const char* balloon;
-    } cases[] = {
-        {"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.",
-         "Alarm 1 is ringing. To stop it or snooze, choose Stop alarm or Snooze in the Quillomat "
-         "tray icon's menu."},
-        {"Alarm 2 was due at 7:00 AM while the computer was asleep; it is ringing now. Alt+O "
-         "stops it, Alt+D snoozes. There is no sound device, so it cannot be heard.",
-         "Alarm 2 was due at 7:00 AM while the computer was asleep; it is ringing now. To stop it "
-         "or snooze, choose Stop alarm or Snooze in the Quillomat tray icon's menu. There is no "
-         "sound device, so it cannot be heard."},
-        {"Alarm 1 snoozed. Alt+O cancels it.",
-         "Alarm 1 snoozed. To cancel it, choose Stop alarm in the Quillomat tray icon's menu."},
-        {"Alarm 2 stopped.", "Alarm 2 stopped."},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8FromUtf16(balloonText(utf16FromUtf8(c.status))), c.balloon);
-    }
-}

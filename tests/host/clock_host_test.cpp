@@ -6,6 +6,7 @@
 #include "host/host_driver.h"
 #include "host/messages.h"
 #include "platform/text.h"
+#include "support/allocation_counter.h"
 #include "support/calendar.h"
 #include "support/rom_folder.h"
 
@@ -478,11 +479,74 @@ TEST(ClockHost, AnAlarmRingsIsSnoozedRingsAgainAndIsStopped) {
     run.say(run.host->stopAlarm());
     run.run(3000);
     ASSERT_EQ(run.statuses.size(), 4u);
-    EXPECT_EQ(run.statuses[3], "Alarm 1 stopped.");
+    EXPECT_EQ(run.statuses[3], "Alarm 1 stopped. It rings again tomorrow at 7:00 AM.");
     // Stopping it once leaves it on for tomorrow.
     EXPECT_TRUE(readClockAlarm(run.host->readRam(), 1).on);
     EXPECT_TRUE(run.host->settings().alarm1_on);
     EXPECT_EQ(text(run.host->stopAlarm()), "No alarm is ringing or snoozed.");
+}
+
+// A snooze cancelled after midnight for an alarm late in the evening rings
+// again that same day; the report takes Windows' facts as they are given.
+TEST(ClockHost, ACancelledSnoozeSaysWhenItRingsAgainAndTheReportTakesWindowsFacts) {
+    HostRun run(at(2026, 12, 16, 23, 57, 50, 0), "{\"power_up_garbage\": false}");
+    run.host->setAlarm(1, AlarmSetting{23, 58, true});
+    run.host->setAlarm(2, AlarmSetting{0, 30, true});
+    run.run(12000);
+    run.say(run.host->speakButton(ClockButton::SnoozeDate));
+    run.run(150000); // past midnight
+    run.say(run.host->stopAlarm());
+    ASSERT_EQ(run.statuses.size(), 3u);
+    EXPECT_EQ(run.statuses[1], "Alarm 1 snoozed. Alt+O cancels it.");
+    EXPECT_EQ(run.statuses[2], "Snoozed alarm 1 cancelled. It rings again today at 11:58 PM.");
+    run.run(2000);
+
+    ReportFacts facts;
+    facts.wakeOnMains = 1;
+    facts.wakeOnBattery = 1;
+    facts.wakeTimerRefused = true;
+    facts.hotkeysNotHad = {Messages::hotkeyTaken(u"Ctrl+Alt+Shift+T", u"Speak time")};
+    facts.startsWithWindows = 0;
+    EXPECT_EQ(text(run.host->clockReport(facts)),
+              "The display shows 12:00, AL1, AL2. Windows does not let Quillomat wake this "
+              "computer: an alarm rings only while the computer is awake. Alarm 1 on, 11:58 PM. "
+              "Alarm 2 on, 12:30 AM. Next alarm: alarm 2, today at 12:30 AM, in 29 minutes. Sound "
+              "on, volume 80 percent. Chime off, announce off. Following the PC clock. Backup "
+              "battery good. Ctrl+Alt+Shift+T is taken by another program: Speak time has no "
+              "global hotkey. Quillomat does not start with Windows.");
+
+    // The mains off with no backup battery: the clock is off.
+    run.host->setClockSetting(ClockSetting::BackupBattery, 2);
+    run.host->setWakeForAlarms(false);
+    run.say(run.host->powerFailure(false));
+    run.run(2000);
+    facts = ReportFacts{};
+    facts.startsWithWindows = 1;
+    EXPECT_EQ(text(run.host->clockReport(facts)),
+              "The display shows 12:00, AL1, AL2, BATTERY. Power failure, and there's no backup "
+              "battery: the clock forgets its time and alarms until they are put back. Wake the "
+              "computer for alarms is off: an alarm "
+              "rings only while the computer is awake. Alarm 1 on, 11:58 PM. Alarm 2 on, 12:30 "
+              "AM. Next alarm: alarm 2, today at 12:30 AM, in 29 minutes. Sound on, volume 80 "
+              "percent. Chime off, announce off. Following the PC clock. Global hotkeys on. "
+              "Quillomat starts with Windows.");
+}
+
+// A tick that finds nothing new builds no text, also while an alarm that
+// is on cannot be heard (its warning told once).
+TEST(ClockHost, TheTickBuildsNoTextWhileNothingChanges) {
+    HostRun run(at(2026, 12, 16, 6, 30, 10, 0),
+                "{\"power_up_garbage\": false, \"volume\": 0, \"alarm1_hour\": 7, "
+                "\"alarm1_minute\": 0, \"alarm1_on\": true}");
+    run.run(3000);
+    run.driver->ticking = false;
+    TickOutcome outcome = run.host->clockTick();
+    AllocationCounter allocations;
+    for (int i = 0; i < 5; ++i) {
+        outcome = run.host->clockTick();
+    }
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_TRUE(outcome.notices.empty() && outcome.alarmStatus.empty());
 }
 
 // The computer is woken for the next alarm that is on, as the clock keeps
@@ -571,6 +635,10 @@ TEST(ClockHost, PowerFailureWithoutABatteryAndReset) {
                                            "forgot everything. "
                                            "Put back time and settings, or close Experiments, to "
                                            "restore them.",
+                                           // Experiments keeps the sync paused: the wiped
+                                           // clock blinks until the time is put back.
+                                           "The clock's time is not set: its display blinks "
+                                           "until you set it.",
                                            "Time, date, alarms, chime and announce put back. Time "
                                            "sync stays paused "
                                            "until Experiments is closed.",

@@ -47,7 +47,8 @@ const char* const kDefaultFile = "{\n"
                                  "  \"large_display_x\": 0,\n"
                                  "  \"large_display_y\": 0,\n"
                                  "  \"large_display_width\": 0,\n"
-                                 "  \"large_display_height\": 0\n"
+                                 "  \"large_display_height\": 0,\n"
+                                 "  \"start_menu_shortcut\": false\n"
                                  "}\n";
 
 TEST(Settings, DefaultFileByteForByte) {
@@ -100,6 +101,16 @@ TEST(Settings, Reader) {
         {"an added switch that swallowed the next member",
          "{\"wake_for_alarms\": false \"volume\": 5}", true,
          [](Settings& s) { s.wake_for_alarms = false; }},
+        // A file from before the Start menu shortcut keeps its default
+        // (off); one with it takes it.
+        {"start menu shortcut", "{\"large_display_height\": 300, \"start_menu_shortcut\": true}",
+         true,
+         [](Settings& s) {
+             s.large_display_height = 300;
+             s.start_menu_shortcut = true;
+         }},
+        {"a file without the start menu shortcut", "{\"large_display_height\": 300}", true,
+         [](Settings& s) { s.large_display_height = 300; }},
         {"alarm clamps", "{\"alarm1_hour\": 24, \"alarm2_minute\": 60, \"alarm1_minute\": -1}",
          true, [](Settings& s) { s.alarm1_hour = 23, s.alarm2_minute = 59; }},
         {"chime every hour", "{\"chime\": \"every hour\"}", true, [](Settings& s) { s.chime = 3; }},
@@ -279,6 +290,7 @@ TEST(Settings, ASwallowedKeyIsNamedWithWhatFollows) {
         {"speech_clock_khz", "320", "the speech chip clock is 640 kilohertz"},
         {"global_hotkeys", "false", "the global hotkeys are on"},
         {"wake_for_alarms", "false", "the computer is woken for alarms"},
+        {"start_menu_shortcut", "true", "Quillomat is not in the Start menu"},
         {"large_display_x", "40", "the Large display window opens at its usual place and size"},
         {"large_display_y", "50", "the Large display window opens at its usual place and size"},
         {"large_display_width", "700",

@@ -32,7 +32,7 @@ TEST(MainLayout, AccessKeysAreUniqueAndTheOnesTheHelpNames) {
     for (const auto& entry : seen) {
         keys += static_cast<char>(entry.first);
     }
-    EXPECT_EQ(keys, "12abcdefghiklmnoprstuvwxyz");
+    EXPECT_EQ(keys, "12abcdefghiklmnopqrstuvwxyz");
 }
 
 // A label names, and its access key reaches, the control created right
@@ -84,7 +84,7 @@ TEST(MainLayout, IdentifiersAreUniqueAndAlarmRowsFollowTheirBase) {
             EXPECT_LE(entry.y + entry.h, kMainClientHeight) << entry.id;
         }
     }
-    EXPECT_EQ(ids.size(), 32u);
+    EXPECT_EQ(ids.size(), 33u);
     for (int alarm : {1, 2}) {
         const int base = alarmBaseId(alarm);
         EXPECT_EQ(base + 3, alarm == 1 ? IDC_ALARM1_ON : IDC_ALARM2_ON);

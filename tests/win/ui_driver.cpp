@@ -24,6 +24,7 @@ std::wstring captureFile;
 std::wstring quillrunPath;
 std::wstring releaseFolder;
 std::vector<LiveEvent> liveEvents;
+std::vector<FocusEvent> focusEvents;
 
 std::string narrow(const std::wstring& text) {
     std::string out;
@@ -92,6 +93,21 @@ void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, L
         }
         liveEvents.push_back({window, windowText(window), spoken});
     }
+    if (event == EVENT_OBJECT_FOCUS) {
+        std::wstring name;
+        IAccessible* accessible = nullptr;
+        VARIANT self{};
+        if (SUCCEEDED(AccessibleObjectFromEvent(window, object, child, &accessible, &self)) &&
+            accessible) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(accessible->get_accName(self, &text)) && text) {
+                name = text;
+            }
+            SysFreeString(text);
+            accessible->Release();
+        }
+        focusEvents.push_back({window, name});
+    }
 }
 
 Accessible accessibleOf(HWND window) {
@@ -124,14 +140,26 @@ Accessible accessibleOf(HWND window) {
     return result;
 }
 
-std::wstring startupShortcutPath() {
+namespace {
+
+std::wstring shortcutIn(const KNOWNFOLDERID& id) {
     PWSTR folder = nullptr;
     std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &folder))) {
         path = std::wstring(folder) + L"\\Quillomat.lnk";
     }
     CoTaskMemFree(folder);
     return path;
+}
+
+} // namespace
+
+std::wstring startupShortcutPath() {
+    return shortcutIn(FOLDERID_Startup);
+}
+
+std::wstring startMenuShortcutPath() {
+    return shortcutIn(FOLDERID_Programs);
 }
 
 std::wstring shortcutTarget(const std::wstring& shortcut) {
@@ -379,6 +407,7 @@ int main(int argc, char** argv) {
     // A Startup shortcut a killed run left behind would start every
     // program with the offer to mend it.
     DeleteFileW(startupShortcutPath().c_str());
+    DeleteFileW(startMenuShortcutPath().c_str());
     const int failed = RUN_ALL_TESTS();
     CoUninitialize();
     return failed;

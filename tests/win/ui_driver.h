@@ -15,6 +15,7 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,13 @@ struct LiveEvent {
     std::wstring spoken;
 };
 extern std::vector<LiveEvent> liveEvents;
+// Every focus event the program raises, with the accessible name a screen
+// reader is given for the focused object.
+struct FocusEvent {
+    HWND window;
+    std::wstring name;
+};
+extern std::vector<FocusEvent> focusEvents;
 void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
                          DWORD);
 // Whether the window's live region was heard with the text. Another
@@ -148,12 +156,18 @@ class Program {
                                    currentFolder.c_str(), &startup, &process));
         hook = SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED,
                                nullptr, onWinEvent, process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+        focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, onWinEvent,
+                                    process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
     }
 
     void end() {
         if (hook) {
             UnhookWinEvent(hook);
             hook = nullptr;
+        }
+        if (focusHook) {
+            UnhookWinEvent(focusHook);
+            focusHook = nullptr;
         }
         if (process.hProcess) {
             if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
@@ -276,6 +290,7 @@ class Program {
 
     PROCESS_INFORMATION process{};
     HWINEVENTHOOK hook = nullptr;
+    HWINEVENTHOOK focusHook = nullptr;
     HWND main = nullptr;
 };
 
@@ -313,6 +328,8 @@ Accessible accessibleOf(HWND window);
 // The Startup folder's Quillomat.lnk, what a shortcut starts, and a
 // shortcut made by hand.
 std::wstring startupShortcutPath();
+// The Start menu's Programs folder's Quillomat.lnk.
+std::wstring startMenuShortcutPath();
 std::wstring shortcutTarget(const std::wstring& shortcut);
 bool makeShortcut(const std::wstring& shortcut, const std::wstring& target);
 

@@ -450,7 +450,7 @@ TEST(SetTime, ChosenTimeBecomesTheOffset) {
 
 // Settings whose alarm 1 comes due a few seconds after the program starts:
 // the clock is set (through the offset) to just before the alarm's minute.
-std::string alarmSoonSettings(int secondsBefore) {
+std::string alarmSoonSettings(int secondsBefore, const std::string& more = "") {
     const int alarmHour = 7;
     SYSTEMTIME today;
     GetLocalTime(&today);
@@ -462,7 +462,7 @@ std::string alarmSoonSettings(int secondsBefore) {
     const int64_t offset = (alarmMs - secondsBefore * 1000 - localNowMs()) / 1000;
     return "{\n  \"follow_pc_clock\": false,\n  \"offset_seconds\": " + std::to_string(offset) +
            ",\n  \"alarm1_hour\": " + std::to_string(alarmHour) +
-           ",\n  \"alarm1_minute\": 0,\n  \"alarm1_on\": true\n}\n";
+           ",\n  \"alarm1_minute\": 0,\n  \"alarm1_on\": true" + more + "\n}\n";
 }
 
 // Presses a main-window button until the status says what is expected; the
@@ -512,7 +512,8 @@ TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
         EXPECT_TRUE(pressUntil(program, IDC_SPEAK_DATE, L"Alarm 1 snoozed. Alt+O cancels it."))
             << narrow(program.status());
         program.command(IDC_STOP_ALARM);
-        EXPECT_EQ(program.status(), L"Snoozed alarm 1 cancelled.");
+        EXPECT_EQ(program.status(), L"Snoozed alarm 1 cancelled. It rings again tomorrow at "
+                                    L"7:00 AM.");
         // The alarm is turned back on for tomorrow; it never shows as off.
         for (int i = 0; i < 15; ++i) {
             pump(200);
@@ -528,7 +529,8 @@ TEST(AlarmMonitor, RingsSnoozesCancelsAndStops) {
     ASSERT_TRUE(program.waitForMain());
     ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
         << narrow(program.status());
-    EXPECT_TRUE(pressUntil(program, IDC_STOP_ALARM, L"Alarm 1 stopped."))
+    EXPECT_TRUE(pressUntil(program, IDC_STOP_ALARM,
+                           L"Alarm 1 stopped. It rings again tomorrow at 7:00 AM."))
         << narrow(program.status());
     program.closeNormally();
 }
@@ -550,11 +552,12 @@ void chooseFromTrayMenu(Program& program, wchar_t key) {
     waitFor([&] { return !IsWindowVisible(menu); }, 3000);
 }
 
-// While an alarm rings, the tray menu starts with Stop alarm (St&op alarm)
-// and Snooze (Snoo&ze); neither access key is in the menu otherwise.
+// While an alarm rings, the tray menu starts with Stop Alarm (St&op Alarm)
+// and Snooze (Snoo&ze); neither access key is in the menu otherwise. With
+// the global hotkeys off, the balloons name the menu's items.
 TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     PortableFolder folder;
-    folder.writeSettings(alarmSoonSettings(10));
+    folder.writeSettings(alarmSoonSettings(10, ",\n  \"global_hotkeys\": false"));
     Program program(folder);
     ASSERT_TRUE(program.waitForMain());
     ASSERT_TRUE(program.waitForStatus(L"Ready. The clock keeps its own time."));
@@ -566,7 +569,7 @@ TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     // names what works from another program: the tray menu, not Alt keys.
     EXPECT_TRUE(waitFor(
         [] {
-            return balloonShows(L"Alarm 1 is ringing. To stop it or snooze, choose Stop alarm or "
+            return balloonShows(L"Alarm 1 is ringing. To stop it or snooze, choose Stop Alarm or "
                                 L"Snooze in the Quillomat tray icon's menu.");
         },
         5000));
@@ -579,16 +582,23 @@ TEST(AlarmMonitor, TheTrayMenuSnoozesAndStopsWithTheWindowHidden) {
     }
     EXPECT_EQ(program.status(), snoozed);
     EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 snoozed."); }, 5000));
+    EXPECT_TRUE(waitFor(
+        [] {
+            return balloonShows(L"Alarm 1 snoozed. To cancel it, choose Stop Alarm in the "
+                                L"Quillomat tray icon's menu.");
+        },
+        5000));
     chooseFromTrayMenu(program, 'o');
-    EXPECT_TRUE(program.waitForStatus(L"Snoozed alarm 1 cancelled.", 3000))
-        << narrow(program.status());
-    EXPECT_TRUE(waitFor([] { return balloonShows(L"Snoozed alarm 1 cancelled."); }, 5000));
+    const std::wstring cancelled =
+        L"Snoozed alarm 1 cancelled. It rings again tomorrow at 7:00 AM.";
+    EXPECT_TRUE(program.waitForStatus(cancelled, 3000)) << narrow(program.status());
+    EXPECT_TRUE(waitFor([&] { return balloonShows(cancelled); }, 5000));
     // Afterwards the menu is as it always is: O chooses nothing.
     pump(2000);
     HWND menu = openTrayMenu(program);
     PostMessageW(program.main, WM_CHAR, 'o', 0);
     pump(1000);
-    EXPECT_EQ(program.status(), L"Snoozed alarm 1 cancelled.");
+    EXPECT_EQ(program.status(), cancelled);
     PostMessageW(program.main, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(menu); }, 3000));
     pump(1000);
@@ -648,25 +658,111 @@ TEST(Keyboard, GlobalHotkeysFromAnotherProgram) {
     program.closeNormally();
 }
 
-// Stop alarm's hotkey from another program stops the ringing alarm, and
-// says so in a balloon, as the user is elsewhere.
+// An alarm that rings while another program is in front, with the main
+// window open behind it, is told in a balloon that names the hotkeys;
+// Stop alarm's hotkey from there stops it, and that is told the same way.
 TEST(Keyboard, StopAlarmHotkeyFromAnotherProgram) {
     HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                  0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     PortableFolder folder;
-    folder.writeSettings(alarmSoonSettings(8));
+    folder.writeSettings(alarmSoonSettings(12));
     Program program(folder);
     ASSERT_TRUE(program.waitForMain());
-    ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
+    ASSERT_TRUE(program.waitForStatus(L"Ready. The clock keeps its own time.", 10000))
         << narrow(program.status());
     bringForward(other);
     ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == other; }, 3000));
-    typeHotkey('O');
-    EXPECT_TRUE(program.waitForStatus(L"Alarm 1 stopped.", 5000)) << narrow(program.status());
-    EXPECT_TRUE(waitFor([] { return balloonShows(L"Alarm 1 stopped."); }, 5000));
+    ASSERT_TRUE(program.waitForStatus(L"Alarm 1 is ringing. Alt+O stops it, Alt+D snoozes.", 30000))
+        << narrow(program.status());
+    EXPECT_TRUE(waitFor(
+        [] {
+            return balloonShows(L"Alarm 1 is ringing. Ctrl+Alt+Shift+O stops it, "
+                                L"Ctrl+Alt+Shift+D snoozes.");
+        },
+        5000));
+    const std::wstring stopped = L"Alarm 1 stopped. It rings again tomorrow at 7:00 AM.";
+    // The clock ignores its buttons while it talks, and a ringing alarm talks.
+    for (int attempt = 0; attempt < 20 && program.status() != stopped; ++attempt) {
+        typeHotkey('O');
+        program.waitForStatus(stopped, 1500);
+    }
+    EXPECT_EQ(program.status(), stopped);
+    EXPECT_TRUE(waitFor([&] { return balloonShows(stopped); }, 5000));
     EXPECT_EQ(GetForegroundWindow(), other) << "the hotkey took the focus";
     DestroyWindow(other);
+    program.closeNormally();
+}
+
+// The clock report: F2 in the main window and in a secondary window gives
+// it through the status's live region; Ctrl+Alt+Shift+R from another
+// program gives it in a balloon too, and the tray menu has it.
+TEST(Keyboard, TheClockReportOnF2AndFromAnotherProgram) {
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    bringForward(program.main);
+    const std::wstring opening = L"The display shows ";
+    const auto isReport = [&] { return program.status().rfind(opening, 0) == 0; };
+    typeKeys({VK_F2});
+    ASSERT_TRUE(waitFor(isReport, 3000)) << narrow(program.status());
+    const std::wstring report = program.status();
+    EXPECT_NE(report.find(L"No alarm is on."), std::wstring::npos) << narrow(report);
+    EXPECT_NE(report.find(L"Following the PC clock."), std::wstring::npos) << narrow(report);
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), report));
+    pump(500);
+    EXPECT_FALSE(balloonShows(opening)) << "a balloon with the window in front";
+
+    // From the Help window too.
+    program.command(IDC_FOLLOW_PC); // any other status in between
+    HWND help = openWindow(program, IDC_OPEN_HELP, L"QuillomatHelp");
+    bringForward(help);
+    typeKeys({VK_F2});
+    EXPECT_TRUE(waitFor(isReport, 3000)) << narrow(program.status());
+
+    // From another program: the hotkey, and a balloon.
+    HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    program.command(IDC_FOLLOW_PC);
+    bringForward(other);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == other; }, 3000));
+    typeHotkey('R');
+    EXPECT_TRUE(waitFor(isReport, 3000)) << narrow(program.status());
+    EXPECT_TRUE(waitFor([&] { return balloonShows(opening); }, 5000));
+    EXPECT_EQ(GetForegroundWindow(), other) << "the hotkey took the focus";
+    DestroyWindow(other);
+
+    // The tray menu's Clock Report.
+    program.command(IDC_FOLLOW_PC);
+    chooseFromTrayMenu(program, 'r');
+    EXPECT_TRUE(waitFor(isReport, 3000)) << narrow(program.status());
+    program.closeNormally();
+}
+
+// Alt+G and Alt+I say what they did.
+TEST(Keyboard, GlobalHotkeysAndStartInTrayAreTold) {
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    bringForward(program.main);
+    typeKeys({'G'}, true);
+    EXPECT_TRUE(program.waitForStatus(L"Global hotkeys off.", 3000)) << narrow(program.status());
+    EXPECT_TRUE(heardLive(program.control(IDC_STATUS), L"Global hotkeys off."));
+    typeKeys({'G'}, true);
+    EXPECT_TRUE(program.waitForStatus(
+        L"Global hotkeys on. From any program, Ctrl+Alt+Shift+T speaks the time, D the date or "
+        L"snooze, O stops the alarm, R gives the clock report and Q shows Quillomat.",
+        3000))
+        << narrow(program.status());
+    typeKeys({'I'}, true);
+    EXPECT_TRUE(program.waitForStatus(L"Quillomat starts in the system tray.", 3000))
+        << narrow(program.status());
+    typeKeys({'I'}, true);
+    EXPECT_TRUE(program.waitForStatus(L"Quillomat starts with its window showing.", 3000))
+        << narrow(program.status());
     program.closeNormally();
 }
 
@@ -705,6 +801,7 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
                             IDC_GLOBAL_HOTKEYS,
                             IDC_START_WITH_WINDOWS,
                             IDC_WAKE_FOR_ALARMS,
+                            IDC_START_MENU,
                             IDC_CLOCK_BUTTONS,
                             IDC_EXPERIMENTS,
                             IDC_OPEN_HELP,
@@ -735,7 +832,8 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
                 {'P', IDC_DISPLAY},
                 {'G', IDC_GLOBAL_HOTKEYS},
                 {'W', IDC_START_WITH_WINDOWS},
-                {'K', IDC_WAKE_FOR_ALARMS}};
+                {'K', IDC_WAKE_FOR_ALARMS},
+                {'Q', IDC_START_MENU}};
     for (const auto& k : keys) {
         typeKeys({k.key}, true);
         EXPECT_EQ(GetDlgCtrlID(program.focus()), k.id) << "Alt+" << char(k.key);
@@ -744,7 +842,11 @@ TEST(Keyboard, TabOrderAndAccessKeys) {
     if (program.checked(IDC_START_WITH_WINDOWS)) {
         program.click(IDC_START_WITH_WINDOWS);
     }
+    if (program.checked(IDC_START_MENU)) {
+        program.click(IDC_START_MENU);
+    }
     DeleteFileW(startupShortcutPath().c_str());
+    DeleteFileW(startMenuShortcutPath().c_str());
     // Alt+T presses Speak time: the button takes the command.
     typeKeys({'T'}, true);
     EXPECT_EQ(GetDlgCtrlID(program.focus()), IDC_SPEAK_TIME);

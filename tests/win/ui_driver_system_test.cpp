@@ -29,8 +29,47 @@ bool fileExists(const std::wstring& path) {
 
 // Removes the Startup shortcut however the test ends.
 struct ShortcutGone {
-    ~ShortcutGone() { DeleteFileW(startupShortcutPath().c_str()); }
+    ~ShortcutGone() {
+        DeleteFileW(startupShortcutPath().c_str());
+        DeleteFileW(startMenuShortcutPath().c_str());
+    }
 };
+
+// The Start menu box makes the shortcut to this program among the Start
+// menu's programs (saved, and checked at the next start) and removes it.
+TEST(StartMenu, TheBoxMakesAndRemovesTheShortcut) {
+    ShortcutGone cleanUp;
+    const std::wstring shortcut = startMenuShortcutPath();
+    ASSERT_FALSE(shortcut.empty());
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    {
+        Program program(folder);
+        ASSERT_TRUE(program.waitForReady());
+        EXPECT_FALSE(program.checked(IDC_START_MENU));
+        program.click(IDC_START_MENU);
+        EXPECT_TRUE(program.waitForStatus(L"Quillomat is in the Start menu."))
+            << narrow(program.status());
+        EXPECT_TRUE(heardLive(program.control(IDC_STATUS), L"Quillomat is in the Start menu."));
+        ASSERT_TRUE(fileExists(shortcut));
+        EXPECT_TRUE(samePath(shortcutTarget(shortcut), folder.path + L"\\Quillomat.exe"))
+            << narrow(shortcutTarget(shortcut));
+        EXPECT_TRUE(waitFor(
+            [&] { return settingsValue(folder.settingsText(), "start_menu_shortcut") == "true"; },
+            3000));
+        program.closeNormally();
+    }
+    Program again(folder);
+    ASSERT_TRUE(again.waitForReady());
+    EXPECT_TRUE(again.checked(IDC_START_MENU));
+    again.click(IDC_START_MENU);
+    EXPECT_TRUE(again.waitForStatus(L"Quillomat is no longer in the Start menu."))
+        << narrow(again.status());
+    EXPECT_FALSE(fileExists(shortcut));
+    EXPECT_FALSE(again.checked(IDC_START_MENU));
+    EXPECT_EQ(settingsValue(folder.settingsText(), "start_menu_shortcut"), "false");
+    again.closeNormally();
+}
 
 TEST(StartWithWindows, TheBoxMakesAndRemovesTheShortcutToThisProgram) {
     ShortcutGone cleanUp;
@@ -120,7 +159,7 @@ HWND openLargeDisplay(Program& program) {
 }
 
 // F7 opens the large display: its title and accessible name are the
-// display's text, it follows the clock, Escape closes it, and it opens
+// display's text and the program's name, it follows the clock, Escape closes it, and it opens
 // again where it was left.
 TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     PortableFolder folder;
@@ -130,9 +169,10 @@ TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     HWND large = openLargeDisplay(program);
     ASSERT_NE(large, nullptr);
     EXPECT_TRUE(becomesForeground(large));
-    EXPECT_TRUE(waitFor(
-        [&] { return windowText(large) == program.text(IDC_DISPLAY) && program.showsPcTime(); },
-        3000))
+    // The time first, then whose window it is.
+    const auto titled = [&] { return program.text(IDC_DISPLAY) + L" - Quillomat large display"; };
+    EXPECT_TRUE(
+        waitFor([&] { return windowText(large) == titled() && program.showsPcTime(); }, 3000))
         << narrow(windowText(large));
     const Accessible client = accessibleOf(large);
     EXPECT_TRUE(client.found);
@@ -143,7 +183,7 @@ TEST(LargeDisplay, ShowsTheDisplayFollowsItAndRemembersItsPlace) {
     program.click(IDC_SPEAK_TIME);
     for (int i = 0; i < 20; ++i) {
         pump(150);
-        EXPECT_EQ(windowText(large), program.text(IDC_DISPLAY));
+        EXPECT_EQ(windowText(large), titled());
     }
 
     // Moved and resized, closed with Escape: the place is saved.
@@ -292,6 +332,14 @@ TEST(Release, TheZipUnzipsIntoAFolderThatStarts) {
          {L"Quillomat.exe", L"README.txt", L"roms\\mp1343.u1", L"roms\\cm72010.u3",
           L"roms\\tms1100_common1_micro.pla", L"roms\\tms1100_vclock3_output.pla"}) {
         EXPECT_TRUE(fileExists(releaseFolder + L"\\" + name)) << narrow(name);
+    }
+    // The read-me's lines end in CR LF, which every Notepad shows.
+    std::ifstream readMe(std::filesystem::path(releaseFolder + L"\\README.txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(readMe)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_GT(text.size(), 1000u);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare line feed at byte " << at;
     }
     Program program(releaseFolder + L"\\Quillomat.exe");
     ASSERT_TRUE(program.waitForReady()) << narrow(program.status());

@@ -92,6 +92,7 @@ TEST(HelpWindow, TextCaretCloseAndFocus) {
         waitFor([&] { return (help = program.findWindow(L"QuillomatHelp")) != nullptr; }, 3000));
     EXPECT_EQ(windowText(help), L"Quillomat help");
     HWND text = GetDlgItem(help, 300);
+    EXPECT_EQ(accessibleOf(text).name, L"Help text");
     const std::u16string manual = helpText();
     EXPECT_EQ(windowText(text), std::wstring(manual.begin(), manual.end()));
     DWORD start = 1, end = 1;
@@ -109,6 +110,41 @@ TEST(HelpWindow, TextCaretCloseAndFocus) {
     typeKeys({VK_ESCAPE});
     EXPECT_TRUE(waitFor([&] { return !IsWindow(help); }, 3000));
     EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == program.main; }, 3000));
+    program.closeNormally();
+}
+
+// Escape closes each secondary window, and a screen reader is told where
+// the user landed: a focus event on a named control of the main window.
+TEST(Keyboard, EscapeOnASecondaryWindowFocusesANamedControlOfTheMainWindow) {
+    PortableFolder folder;
+    folder.writeSettings(quietSettings());
+    Program program(folder);
+    ASSERT_TRUE(program.waitForReady());
+    const struct {
+        int command;
+        const wchar_t* windowClass;
+    } windows[] = {{IDC_OPEN_HELP, L"QuillomatHelp"},
+                   {IDC_CLOCK_BUTTONS, L"QuillomatButtons"},
+                   {IDC_EXPERIMENTS, L"QuillomatExperiments"},
+                   {IDC_LARGE_DISPLAY, L"QuillomatLargeDisplay"}};
+    for (const auto& w : windows) {
+        HWND secondary = openWindow(program, w.command, w.windowClass);
+        ASSERT_NE(secondary, nullptr) << narrow(w.windowClass);
+        bringForward(secondary);
+        pump(300);
+        focusEvents.clear();
+        typeKeys({VK_ESCAPE});
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(secondary); }, 3000)) << narrow(w.windowClass);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return std::any_of(focusEvents.begin(), focusEvents.end(), [&](const auto& e) {
+                    return IsChild(program.main, e.window) && !e.name.empty();
+                });
+            },
+            3000))
+            << narrow(w.windowClass) << ": " << focusEvents.size() << " focus events";
+        EXPECT_TRUE(IsChild(program.main, program.focus())) << narrow(w.windowClass);
+    }
     program.closeNormally();
 }
 

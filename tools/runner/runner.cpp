@@ -30,7 +30,31 @@ using VClock3::Machine;
 constexpr int kBlockSamples = AudioEngine::kBlockSamples; // 10 ms, as the audio thread renders
 constexpr uint32_t kOutputRate = AudioEngine::kSampleRate;
 
-enum class EventKind { Press, Hold, Release, Poke, MainsOff, MainsOn, PcJump, DeviceOff, DeviceOn };
+enum class EventKind {
+    Press,
+    Hold,
+    Release,
+    Poke,
+    MainsOff,
+    MainsOn,
+    PcJump,
+    DeviceOff,
+    DeviceOn,
+    Action
+};
+
+// The program's own user actions, as --action runs them: what the main
+// window's buttons, the tray menu and the hotkeys do.
+enum class UserAction { SpeakTime, SpeakDate, StopAlarm, Report };
+constexpr struct {
+    const char* name;
+    UserAction action;
+} kUserActions[] = {
+    {"speak-time", UserAction::SpeakTime},
+    {"speak-date", UserAction::SpeakDate},
+    {"stop-alarm", UserAction::StopAlarm},
+    {"report", UserAction::Report},
+};
 
 struct Event {
     EventKind kind;
@@ -40,6 +64,7 @@ struct Event {
     unsigned address = 0;
     unsigned value = 0;
     double seconds = 0; // a jump of the PC's clock
+    UserAction action = UserAction::Report;
     bool done = false;
 };
 
@@ -87,6 +112,12 @@ struct Options {
     std::vector<unsigned> watched;                    // cells reported on change
     bool haveTime = false;
     int64_t timeMs = 0; // a clock timestamp to write at the start
+    bool haveOffset = false;
+    int64_t offsetSeconds = 0; // the clock's own time, this far from the PC's
+    // What Windows would tell the report: wake timers allowed (1), not (0)
+    // or not known (-1), on mains power and on battery.
+    int wakeOnMains = -1;
+    int wakeOnBattery = -1;
     bool powerUpNoise = true;
     unsigned powerUpNoiseSeed = 0; // 0: from the system's random source
     uint32_t speechClockHz = kNormalSpeechClockKhz * 1000;
@@ -254,6 +285,44 @@ bool addPcJump(const std::string&, const std::string& value, Options& options,
     return true;
 }
 
+bool addAction(const std::string&, const std::string& value, Options& options,
+               std::string& problem) {
+    const std::size_t at = value.rfind('@');
+    double when = 0;
+    Event event;
+    event.kind = EventKind::Action;
+    bool known = false;
+    for (const auto& action : kUserActions) {
+        if (at != std::string::npos && value.compare(0, at, action.name) == 0 &&
+            std::strlen(action.name) == at) {
+            event.action = action.action;
+            known = true;
+        }
+    }
+    if (!known || !parseSeconds(value.substr(at + 1), when)) {
+        return refuse(problem, "--action takes NAME@T: speak-time, speak-date, stop-alarm or "
+                               "report at T seconds");
+    }
+    event.atStep = stepsOf(when);
+    options.events.push_back(event);
+    return true;
+}
+
+// --wake-timers MAINS,BATTERY: each yes, no or unknown.
+bool setWakeTimers(const std::string&, const std::string& value, Options& options,
+                   std::string& problem) {
+    const auto parse = [](const std::string& word, int& known) {
+        known = word == "yes" ? 1 : word == "no" ? 0 : word == "unknown" ? -1 : -2;
+        return known != -2;
+    };
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos || !parse(value.substr(0, comma), options.wakeOnMains) ||
+        !parse(value.substr(comma + 1), options.wakeOnBattery)) {
+        return refuse(problem, "--wake-timers takes MAINS,BATTERY, each yes, no or unknown");
+    }
+    return true;
+}
+
 bool addAlarm(const std::string&, const std::string& value, Options& options,
               std::string& problem) {
     int number = 0, hour = 0, minute = 0;
@@ -357,6 +426,21 @@ constexpr OptionRule kOptionRules[] = {
          return o.haveTime = true;
      }},
     {"--alarm", true, addAlarm},
+    {"--action", true, addAction},
+    {"--wake-timers", true, setWakeTimers},
+    {"--offset", true,
+     [](S, S v, Options& o, std::string& p) {
+         char* end = nullptr;
+         errno = 0;
+         const long long seconds = std::strtoll(v.c_str(), &end, 10);
+         if (v.empty() || *end != '\0' || errno == ERANGE || seconds < -kOffsetSecondsLimit ||
+             seconds > kOffsetSecondsLimit) {
+             return refuse(p, "--offset takes whole seconds the clock is ahead of the PC "
+                              "(behind when negative)");
+         }
+         o.offsetSeconds = seconds;
+         return o.haveOffset = true;
+     }},
     {"--watch", true,
      [](S, S v, Options& o, std::string& p) {
          unsigned address = 0;
@@ -493,6 +577,14 @@ std::string headlessUsage() {
            "                         2026-12-31T23:59:50\n"
            "  --pc-time              write the PC's local time into the clock at the start\n"
            "  --alarm N@HH:MM        set alarm N (1 or 2) to that time, on, at the start\n"
+           "  --offset SECONDS       the clock keeps its own time, SECONDS ahead of the PC\n"
+           "                         (behind when negative), as Set time and date leaves it\n"
+           "  --action NAME@T        a user action at T seconds, as the program's buttons\n"
+           "                         do it: speak-time, speak-date (also snoozes),\n"
+           "                         stop-alarm, report (the clock report)\n"
+           "  --wake-timers M,B      for the report, whether Windows' power plan allows\n"
+           "                         wake timers on mains power and on battery: yes, no or\n"
+           "                         unknown (the default)\n"
            "  --watch ADDRESS        print a RAM cell whenever it changes\n"
            "  --mains-off T          the mains fail at T seconds\n"
            "  --mains-on T           the mains come back at T seconds\n"
@@ -672,6 +764,9 @@ class HeadlessRun {
     void writeStartTime() {
         if ((options_.haveTime || options_.pcTime) && !options_.programStart) {
             host_->setFollowPcClock(true); // the clock at the run's PC time, now
+            if (options_.haveOffset) {
+                host_->setClockOffset(options_.offsetSeconds);
+            }
         }
         for (const auto& [number, alarm] : options_.alarms) {
             host_->setAlarm(number, alarm);
@@ -733,6 +828,31 @@ class HeadlessRun {
         case EventKind::DeviceOn:
             driver_->setSoundDevice(event.kind == EventKind::DeviceOn);
             break;
+        case EventKind::Action:
+            act(event.action);
+            break;
+        }
+    }
+
+    // A user action, and what the program tells of it.
+    void act(UserAction action) {
+        switch (action) {
+        case UserAction::SpeakTime:
+            driver_->say(host_->speakButton(ClockButton::Time));
+            break;
+        case UserAction::SpeakDate:
+            driver_->say(host_->speakButton(ClockButton::SnoozeDate));
+            break;
+        case UserAction::StopAlarm:
+            driver_->say(host_->stopAlarm());
+            break;
+        case UserAction::Report: {
+            ReportFacts facts;
+            facts.wakeOnMains = options_.wakeOnMains;
+            facts.wakeOnBattery = options_.wakeOnBattery;
+            driver_->say(host_->clockReport(facts));
+            break;
+        }
         }
     }
 
