@@ -103,3 +103,11 @@ int64_t nextAlarmPcMs(const AlarmSetting alarms[2], int64_t pcNowMs, int64_t off
     }
     return next;
 }
+
+int64_t nextRingMs(const AlarmSetting& setting, int64_t clockNowMs, bool& tomorrow) {
+    const int64_t next = latestAlarmMinute(setting, clockNowMs) + kMsPerDay;
+    CalendarTime now{}, then{};
+    tomorrow = calendarFromMs(clockNowMs, now) && calendarFromMs(next, then) &&
+               (now.day != then.day || now.month != then.month || now.year != then.year);
+    return next;
+}

@@ -45,6 +45,10 @@ struct JumpDecision {
 // alarms (as the clock holds them).
 JumpDecision decideTimeJump(const AlarmSetting (&alarms)[2], int64_t fromMs, int64_t toMs);
 
+// The start of the next minute the alarm rings at, after clockNowMs (the
+// clock's time), and whether that is tomorrow by the clock's calendar.
+int64_t nextRingMs(const AlarmSetting& setting, int64_t clockNowMs, bool& tomorrow);
+
 // A clock timestamp's time of day as the messages say it ("7:00 AM").
 std::u16string clockTimeOfDay(int64_t ms);
 

@@ -347,6 +347,14 @@ class ClockHost {
     int inaudibleState() const;
     void tellTimeNotSet(const ClockRam& ram, TickOutcome& outcome);
     void sayWhenItRingsAgain(const AlarmSetting& setting, std::u16string& message);
+    // The clock report's parts, each adding its sentences in order.
+    bool reportTheClock(std::vector<std::u16string>& said);
+    bool reportWhatCanStopAnAlarm(const ReportFacts& facts, bool mainsOn,
+                                  const std::u16string& inaudible,
+                                  std::vector<std::u16string>& said);
+    void reportTheAlarms(bool wakeWell, std::vector<std::u16string>& said);
+    void reportTheRest(const ReportFacts& facts, bool mainsOn, bool sayTheSound,
+                       std::vector<std::u16string>& said);
     void setInterval(int32_t& setting, int cell, int index);
     void applyClockOptions();
 };
