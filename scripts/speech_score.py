@@ -14,10 +14,14 @@ speech chip model at 8000 Hz, joined with the firmware's gaps. --path
 firmware scores what the user hears: the open firmware says each phrase in
 the headless runner (quillrun, the ROMs of build/native/roms, the phrase's
 words as it printed them), the 48000 Hz output through the output stage at
-the default settings, taken back to 8000 Hz.
+the default settings, scored as written and again cut to 8000 Hz.
 
-Prints word accuracy, phrase accuracy, the most misheard words and the
-gaps between words for the speech ROM, and with --source the accuracy of
+Every wrong word counts: word accuracy is 1 - (words substituted, deleted
+and inserted) / words, and the same for the content words (all but "it
+is" and "the date is"), where every inserted word counts too. Prints those,
+phrase accuracy, the most misheard and the most inserted words, the
+ordinals heard as their cardinals, and the gaps between words for the
+speech ROM, and with --source the accuracy of
 that voice's own audio of the phrases (8000 Hz, no chip), so a voice can
 be judged before it is encoded.
 VOICE is one of
@@ -28,6 +32,8 @@ VOICE is one of
 source sound (kept by SOUNDS=folder scripts/build-speech-rom.sh).
 --only WORD,WORD scores only the phrases that have one of the words (quicker,
 for trying a word's voice).
+--shift-ms MS cuts the firmware's phrases MS later (the figures move with
+where the recognizer's 10 ms frames fall: score 0, 2.5, 5 and 7.5).
 --every N scores every N-th phrase only (quicker, for trying voices; take N
 prime to 60, such as 7, so that every minute word is in the sample).
 Not a test: a measurement for the developer. Needs the native build
@@ -292,16 +298,26 @@ def gaps(tool, rom, symbols_inc, work, chosen, symbols, gap_ms):
               f"({worst[1]} {worst[2]})")
 
 
+CARDINAL_OF = {o: c for o, c in zip(ORDINAL_UNITS + ORDINAL_TEENS + list(ORDINAL_TENS.values()),
+                                     UNITS + TEENS + list(TENS.values()))}
+
+
 def score(label, chosen, heard, show_wrong=False):
-    words = errors = right_phrases = 0
-    uses, missed = collections.Counter(), collections.Counter()
+    """Every wrong word counts: a word substituted or deleted, and a word
+    inserted. Accuracy = 1 - (substituted + deleted + inserted) / words,
+    for all words and for the content words (every word but "it is" and
+    "the date is"; an inserted word counts against the content words
+    whatever it is, as it is heard in their place)."""
+    words = right_phrases = 0
+    subs = dels = ins = 0
+    uses, missed, inserted = collections.Counter(), collections.Counter(), collections.Counter()
     heard_as = collections.defaultdict(collections.Counter)
     kinds = {"time": [0, 0], "date": [0, 0], "setting": [0, 0]}
+    content_uses = content_missed = content_inserted = 0
     for (name, ref), hyp in zip(chosen, heard):
         ops = align(ref, hyp)
         wrong = sum(1 for op in ops if op[0] != "ok")
         words += len(ref)
-        errors += wrong
         kind = kinds[{"t": "time", "d": "date", "s": "setting"}[name[0]]]
         kind[0] += len(ref)
         kind[1] += wrong
@@ -311,22 +327,39 @@ def score(label, chosen, heard, show_wrong=False):
         for op, word, got in ops:
             if word is not None:
                 uses[word] += 1
+                content_uses += word not in CARRIER
             if op in ("sub", "del"):
                 missed[word] += 1
                 heard_as[word][got or "nothing"] += 1
+                content_missed += word not in CARRIER
+                subs += op == "sub"
+                dels += op == "del"
+            elif op == "ins":
+                inserted[got] += 1
+                content_inserted += 1
+                ins += 1
+    errors = subs + dels + ins
     accuracy = 100.0 * (words - errors) / max(words, 1)
-    content = [uses[w] for w in uses if w not in CARRIER]
-    content_missed = sum(missed[w] for w in uses if w not in CARRIER)
-    print(f"{label}: word accuracy {accuracy:.1f} % ({words} words), phrases right "
+    content = 100.0 * (content_uses - content_missed - content_inserted) / max(content_uses, 1)
+    no_insertions = 100.0 * (content_uses - content_missed) / max(content_uses, 1)
+    print(f"{label}: word accuracy {accuracy:.1f} % ({words} words: {subs} substituted, {dels} "
+          f"deleted, {ins} inserted), phrases right "
           f"{100.0 * right_phrases / max(len(chosen), 1):.1f} % ({len(chosen)} phrases); "
           + ", ".join(f"{k} {100.0 * (v[0] - v[1]) / max(v[0], 1):.1f} %"
                       for k, v in kinds.items() if v[0])
-          + f"; content words {100.0 * (sum(content) - content_missed) / max(sum(content), 1):.1f} %")
+          + f"; content words {content:.1f} % ({no_insertions:.1f} % without the insertions)")
     worst = sorted(missed, key=lambda w: -missed[w] / uses[w])[:12]
     for word in worst:
         top = ", ".join(f"{w} {c}" for w, c in heard_as[word].most_common(3))
         print(f"    {word:12} misheard {missed[word]:4} of {uses[word]:4} "
               f"({100.0 * missed[word] / uses[word]:5.1f} %): heard as {top}")
+    if inserted:
+        print("    inserted: " + ", ".join(f"{w} {c}" for w, c in inserted.most_common(8)))
+    as_cardinal = sorted(((heard_as[o][c] / uses[o], o) for o, c in CARDINAL_OF.items()
+                          if uses[o]), reverse=True)
+    if as_cardinal and as_cardinal[0][0] > 0:
+        print("    ordinals heard as their cardinal: " + ", ".join(
+            f"{o} {100.0 * f:.0f} %" for f, o in as_cardinal if f > 0))
     return accuracy
 
 
@@ -350,9 +383,10 @@ def runner_args(name):
                  ("Chime" if kind == "chime" else "Announce") + "@3"]
 
 
-def firmware_recordings(chosen, words_txt, folder):
-    """Each phrase as the open firmware says it and the user hears it, at
-    8000 Hz; the words as the firmware said them (recognizer words)."""
+def firmware_recordings(chosen, words_txt, folder, folder48, shift_ms=0.0):
+    """Each phrase as the open firmware says it and the user hears it: its
+    48000 Hz output as written into folder48, and cut to 8000 Hz into
+    folder; the words as the firmware said them (recognizer words)."""
     runner = os.path.join(ROOT, "build/native/quillrun")
     roms = os.path.join(ROOT, "build/native/roms")
     words_inc = os.path.join(ROOT, "firmware/words.inc")
@@ -367,13 +401,23 @@ def firmware_recordings(chosen, words_txt, folder):
                              + runner_args(name), check=True, capture_output=True,
                              text=True).stdout
         symbols = re.findall(r"^\S+ speech: 0x[0-9A-F]+ (\S+)$", out, re.M)
+        # Cut from a fixed time before the first word (0.128 s, where a cut
+        # at 2.9 s fell with the firmware that said it at 3.028 s), so that
+        # a firmware that starts speaking a few ms earlier or later is
+        # heard the same: the recognizer's 10 ms frames fall alike on the
+        # words (a cut 3 ms away turned "seven" heard as "ten" from 2 % of
+        # its uses into 20 %).
+        starts = re.findall(r"^(\S+) speech: ", out, re.M)
+        cut = f"{max((float(starts[0]) if starts else 3.028) - 0.128 + shift_ms / 1000, 0.0):.4f}"
         heard = " ".join(text_of.get(symbol, symbol) for symbol in symbols).split()
         if heard != words:
             print(f"speech_score: {name}: the firmware said '{' '.join(heard)}', "
                   f"not '{' '.join(words)}'", file=sys.stderr)
         said.append((name, heard))
         subprocess.run(["sox", "-D", wav48, "-r", "8000", os.path.join(folder, name + ".wav"),
-                        "trim", "2.9", "5"], check=True)
+                        "trim", cut, "5"], check=True)
+        subprocess.run(["sox", "-D", wav48, os.path.join(folder48, name + ".wav"), "trim", cut,
+                        "5"], check=True)
         os.remove(wav48)
     return said
 
@@ -430,6 +474,10 @@ def main():
     parser.add_argument("--show-wrong", action="store_true",
                         help="list every phrase heard wrong, with what was heard")
     parser.add_argument("--path", choices=("chip", "firmware"), default="chip")
+    parser.add_argument("--shift-ms", type=float, default=0.0,
+                        help="with --path firmware, cut each phrase this much later (a few ms "
+                             "move the recognizer's frames against the words: score a few "
+                             "shifts to see how far the figures move)")
     parser.add_argument("--lengths", metavar="SOUNDS",
                         help="compare each word's length through the chip with its source "
                              "sound in this folder (SOUNDS=folder scripts/build-speech-rom.sh)")
@@ -459,9 +507,13 @@ def main():
         mode = "a free loop of words" if args.loop else "the phrase grammar"
         if not args.no_rom and args.path == "firmware":
             heard = os.path.join(work, "firmware")
+            heard48 = os.path.join(work, "firmware48")
             os.makedirs(heard, exist_ok=True)
-            said = firmware_recordings(chosen, args.words, heard)
-            score(f"the firmware, as heard, with {mode}", said, recognize(heard, names),
+            os.makedirs(heard48, exist_ok=True)
+            said = firmware_recordings(chosen, args.words, heard, heard48, args.shift_ms)
+            score(f"the firmware, its 48000 Hz output as written, with {mode}", said,
+                  recognize(heard48, names), args.show_wrong)
+            score(f"the firmware, cut to 8000 Hz, with {mode}", said, recognize(heard, names),
                   args.show_wrong)
         elif not args.no_rom:
             if not os.path.exists(tool):

@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -577,14 +578,14 @@ double strongestLineHz(const std::vector<int16_t>& samples, double from, double 
     mean /= static_cast<double>(n);
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double window =
-            0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
+                                                   static_cast<double>(n - 1));
         x[i] = (samples[first + i] - mean) * window;
     }
     double best = 0, bestHz = 0;
     const double step = 48000.0 / static_cast<double>(n);
     for (double hz = 30; hz <= 5000; hz += step) {
-        const double k = 2 * std::cos(2 * M_PI * hz / 48000);
+        const double k = 2 * std::cos(2 * std::numbers::pi * hz / 48000);
         double s1 = 0, s2 = 0;
         for (const double v : x) {
             const double s0 = v + k * s1 - s2;
