@@ -396,7 +396,7 @@ def firmware_recordings(chosen, words_txt, folder, folder48, shift_ms=0.0):
     said = []
     for name, words in chosen:
         wav48 = os.path.join(folder, name + ".48k.wav")
-        out = subprocess.run([runner, "--roms", roms, "--no-garbage", "--seconds", "8",
+        out = subprocess.run([runner, "--roms", roms, "--no-power-up-noise", "--seconds", "8",
                               "--utterances", "--words", words_inc, "--wav", wav48]
                              + runner_args(name), check=True, capture_output=True,
                              text=True).stdout
