@@ -231,6 +231,53 @@ struct WebClock {
     }
 };
 
+// The clock settings the Experiments view changes, by the number the page
+// gives each (its place here), and their names in the start's "controls"
+// event.
+struct PageClockSetting {
+    const char* name;
+    ClockSetting setting;
+};
+constexpr PageClockSetting kPageClockSettings[] = {
+    {"shortPitch", ClockSetting::ShortPitch},
+    {"speakSlow", ClockSetting::SpeakSlow},
+    {"energyOffset", ClockSetting::EnergyOffset},
+    {"clockVolumeSlider", ClockSetting::ClockVolumeSlider},
+    {"makeUpVolume", ClockSetting::MakeUpVolume},
+    {"amplifierHiss", ClockSetting::AmplifierHiss},
+    {"powerUpNoise", ClockSetting::PowerUpNoise},
+    {"backupBattery", ClockSetting::BackupBattery},
+};
+
+// A clock setting's value as the page's controls show it: a check box's
+// 0 or 1, the energy offset, the slider's percent, the battery's 0 good,
+// 1 low, 2 missing.
+int clockSettingValue(const Settings& settings, ClockSetting setting) {
+    switch (setting) {
+    case ClockSetting::ShortPitch:
+        return settings.short_pitch ? 1 : 0;
+    case ClockSetting::SpeakSlow:
+        return settings.speak_slow ? 1 : 0;
+    case ClockSetting::EnergyOffset:
+        return settings.energy_offset;
+    case ClockSetting::ClockVolumeSlider:
+        return settings.clock_volume_slider;
+    case ClockSetting::MakeUpVolume:
+        return settings.make_up_volume ? 1 : 0;
+    case ClockSetting::AmplifierHiss:
+        return settings.amplifier_hiss ? 1 : 0;
+    case ClockSetting::PowerUpNoise:
+        return settings.power_up_garbage ? 1 : 0;
+    case ClockSetting::BackupBattery:
+        return settings.backup_battery;
+    case ClockSetting::Volume:
+        return settings.volume;
+    case ClockSetting::SpeechClockKhz:
+        return settings.speech_clock_khz;
+    }
+    return 0;
+}
+
 WebClock* clock_ = nullptr;
 
 // The events since the last call, for the worklet to read.
@@ -310,6 +357,9 @@ EMSCRIPTEN_KEEPALIVE const char* qwStart(double pcStartMs, unsigned seed, int us
     web.events.number("volume", host.settings().volume);
     web.events.number("follow", host.settings().follow_pc_clock ? 1 : 0);
     web.events.number("speechClock", host.settings().speech_clock_khz);
+    for (const PageClockSetting& page : kPageClockSettings) {
+        web.events.number(page.name, clockSettingValue(host.settings(), page.setting));
+    }
     web.events.end();
     web.events.told("display", host.displayText());
     web.events.told("status", host.firstStatus(true, false));
@@ -483,6 +533,18 @@ EMSCRIPTEN_KEEPALIVE const char* qwSetSpeechClock(int kilohertz) {
     web.events.clear();
     web.host->setSpeechClock(kilohertz);
     web.settingsWritten();
+    return eventsOut();
+}
+// One of the Experiments view's clock settings (its place in
+// kPageClockSettings) set to value, the host holding it to its range;
+// save 0 only applies it (the volume slider while it is dragged).
+EMSCRIPTEN_KEEPALIVE const char* qwSetClockSetting(int setting, int value, int save) {
+    WebClock& web = *clock_;
+    web.events.clear();
+    if (setting >= 0 && setting < static_cast<int>(std::size(kPageClockSettings))) {
+        web.host->setClockSetting(kPageClockSettings[setting].setting, value, save != 0);
+        web.settingsWritten();
+    }
     return eventsOut();
 }
 EMSCRIPTEN_KEEPALIVE const char* qwPowerFailure() {

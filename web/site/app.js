@@ -25,6 +25,12 @@ window.quillomat = { told, renderOffline, storage, audioContext: () => context, 
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
   'September', 'October', 'November', 'December'];
 const INTERVALS = ['Off', 'Every 15 minutes', 'Every 30 minutes', 'Every hour'];
+// The Experiments view's clock settings, in the adapter's order (the
+// number qwSetClockSetting takes is the place here); each control names
+// its own in data-setting.
+const CLOCK_SETTINGS = ['shortPitch', 'speakSlow', 'energyOffset', 'clockVolumeSlider', 'makeUpVolume',
+  'amplifierHiss', 'powerUpNoise', 'backupBattery'];
+const ENERGY_OFFSET_LIMIT = 14;
 
 function fill(select, texts) {
   select.replaceChildren(...texts.map((text, index) => new Option(text, String(index))));
@@ -44,6 +50,10 @@ function fillLists() {
   fill($('announce'), INTERVALS);
   fill($('ram-address'), range(0, 127, (n) => '0x' + n.toString(16).toUpperCase().padStart(2, '0')));
   fill($('ram-value'), range(0, 15));
+  // Energy offset: -14 to +14, each option's value the offset itself.
+  $('energy-offset').replaceChildren(...range(-ENERGY_OFFSET_LIMIT, ENERGY_OFFSET_LIMIT, Number)
+    .map((n) => new Option(n > 0 ? '+' + n : String(n), String(n))));
+  fill($('backup-battery'), ['Good', 'Low', 'Missing']);
 }
 
 // ------------------------------------------------------------ telling
@@ -180,6 +190,12 @@ async function onEvents(events) {
         $('volume').value = String(event.volume);
         $('follow-pc').checked = !!event.follow;
         $('speech-clock').value = String(event.speechClock);
+        for (const control of document.querySelectorAll('[data-setting]')) {
+          const value = event[control.dataset.setting];
+          if (value === undefined) continue;
+          if (control.type === 'checkbox') control.checked = !!value;
+          else control.value = String(value);
+        }
         break;
       case 'ram': showRam(event.cells); break;
       case 'settings':
@@ -440,6 +456,16 @@ function wireExperiments() {
   $('put-back').addEventListener('click', () => clock?.call('qwPutBack'));
   $('power-failure').addEventListener('click', () => clock?.call('qwPowerFailure'));
   $('reset-clock').addEventListener('click', () => clock?.call('qwReset'));
+  // The clock's settings: a check box or a list applies and saves at once;
+  // the volume slider applies at every step of a drag and saves at its end.
+  for (const control of document.querySelectorAll('#experiments-view [data-setting]')) {
+    const setting = CLOCK_SETTINGS.indexOf(control.dataset.setting);
+    const value = () => (control.type === 'checkbox' ? (control.checked ? 1 : 0) : Number(control.value));
+    if (control.type === 'range') {
+      control.addEventListener('input', () => clock?.call('qwSetClockSetting', setting, value(), 0));
+    }
+    control.addEventListener('change', () => clock?.call('qwSetClockSetting', setting, value(), 1));
+  }
   $('ram-write').addEventListener('click', () => clock?.call('qwWriteCell', Number($('ram-address').value), Number($('ram-value').value)));
 }
 

@@ -11,8 +11,8 @@ import createClockModule from './clock.mjs';
 // The adapter's functions that return a text (events, a message).
 const TEXT_RESULTS = new Set(['qwStart', 'qwBlock', 'qwPcTime', 'qwSpeak', 'qwStopAlarm',
   'qwSetAlarm', 'qwSetAlarmQuietly', 'qwSetInterval', 'qwSetVolume', 'qwSetTime',
-  'qwFollowPcClock', 'qwExperiments', 'qwSetSpeechClock', 'qwPowerFailure', 'qwReset', 'qwPutBack',
-  'qwCloseQuestion', 'qwCheckRoms', 'qwDumpFileNames']);
+  'qwFollowPcClock', 'qwExperiments', 'qwSetSpeechClock', 'qwSetClockSetting', 'qwPowerFailure',
+  'qwReset', 'qwPutBack', 'qwCloseQuestion', 'qwCheckRoms', 'qwDumpFileNames']);
 
 class ClockProcessor extends AudioWorkletProcessor {
   constructor(options) {
