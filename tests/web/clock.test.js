@@ -115,7 +115,7 @@ describe('alarms', () => {
     await waitForStatus(page, (text) => text === 'Alarm 1 snoozed. Alt+Shift+O cancels it.');
     assert.equal(await page.title(), 'Quillomat');
     await page.click('#stop-alarm');
-    await waitForStatus(page, (text) => text === 'Snoozed alarm 1 cancelled.');
+    await waitForStatus(page, (text) => text === 'Snoozed alarm 1 cancelled. It rings again tomorrow at 7:00 AM.');
     assert.equal(await page.isChecked('#alarm1-on'), true, 'the alarm stays on for tomorrow');
     assert.deepEqual(page.errors, []);
   });
@@ -128,7 +128,7 @@ describe('alarms', () => {
     await page.check('#alarm2-on');
     await waitForStatus(page, (text) => text.startsWith('Alarm 2 is ringing.'));
     await page.keyboard.press('Alt+Shift+KeyO');
-    await waitForStatus(page, (text) => text === 'Alarm 2 stopped.');
+    await waitForStatus(page, (text) => text === 'Alarm 2 stopped. It rings again tomorrow at 7:30 AM.');
   });
 
   test('an alarm due while the page\'s sound was stopped (the computer asleep) rings at once and says why', async () => {
@@ -157,7 +157,7 @@ describe('alarms', () => {
     const told = 'Alarm 1 was due at 2:30 AM when the computer\'s clock moved from 2:00 AM to 3:00 AM; it is ringing now.';
     await waitForStatus(page, told);
     await page.click('#stop-alarm');
-    await waitForStatus(page, (text) => text === 'Alarm 1 stopped.');
+    await waitForStatus(page, (text) => text === 'Alarm 1 stopped. It rings again tomorrow at 2:30 AM.');
     const statuses = await page.evaluate(() => window.quillomat.told.statuses);
     assert.equal(statuses.filter((text) => text.startsWith(told)).length, 1, statuses.join(' | '));
     assert.equal(statuses.filter((text) => text.startsWith('Alarm 1 is ringing')).length, 0, statuses.join(' | '));
