@@ -249,35 +249,6 @@ constexpr PageClockSetting kPageClockSettings[] = {
     {"backupBattery", ClockSetting::BackupBattery},
 };
 
-// A clock setting's value as the page's controls show it: a check box's
-// 0 or 1, the energy offset, the slider's percent, the battery's 0 good,
-// 1 low, 2 missing.
-int clockSettingValue(const Settings& settings, ClockSetting setting) {
-    switch (setting) {
-    case ClockSetting::ShortPitch:
-        return settings.short_pitch ? 1 : 0;
-    case ClockSetting::SpeakSlow:
-        return settings.speak_slow ? 1 : 0;
-    case ClockSetting::EnergyOffset:
-        return settings.energy_offset;
-    case ClockSetting::ClockVolumeSlider:
-        return settings.clock_volume_slider;
-    case ClockSetting::MakeUpVolume:
-        return settings.make_up_volume ? 1 : 0;
-    case ClockSetting::AmplifierHiss:
-        return settings.amplifier_hiss ? 1 : 0;
-    case ClockSetting::PowerUpNoise:
-        return settings.power_up_garbage ? 1 : 0;
-    case ClockSetting::BackupBattery:
-        return settings.backup_battery;
-    case ClockSetting::Volume:
-        return settings.volume;
-    case ClockSetting::SpeechClockKhz:
-        return settings.speech_clock_khz;
-    }
-    return 0;
-}
-
 WebClock* clock_ = nullptr;
 
 // The events since the last call, for the worklet to read.
@@ -358,7 +329,7 @@ EMSCRIPTEN_KEEPALIVE const char* qwStart(double pcStartMs, unsigned seed, int us
     web.events.number("follow", host.settings().follow_pc_clock ? 1 : 0);
     web.events.number("speechClock", host.settings().speech_clock_khz);
     for (const PageClockSetting& page : kPageClockSettings) {
-        web.events.number(page.name, clockSettingValue(host.settings(), page.setting));
+        web.events.number(page.name, host.clockSetting(page.setting));
     }
     web.events.end();
     web.events.told("display", host.displayText());

@@ -174,7 +174,8 @@ void writeClockTime(ClockRam& ram, int64_t localMs) {
     ram[ClockCell::kTimeFlags] = static_cast<unsigned char>(
         (ram[ClockCell::kTimeFlags] & (kAlarm1OnBit | kAlarm2OnBit)) +
         (time.hour >= 12 ? kPmBit : 0) + (time.milliseconds < 500 ? kHalfSecondBit : 0));
-    ram[ClockCell::kPowerState] = static_cast<unsigned char>((ram[ClockCell::kPowerState] & 8) | 3);
+    ram[ClockCell::kPowerState] =
+        static_cast<unsigned char>((ram[ClockCell::kPowerState] & kMainsOffBit) | kTimeConfirmed);
     writeDecimal(ram, ClockCell::kDayUnits, time.day);
     writeDecimal(ram, ClockCell::kMonthUnits, time.month);
 }

@@ -39,6 +39,14 @@ inline constexpr int kAlarmSounding = 0x7F;
 inline constexpr int kChimeStage = 0x1B; // 13 the melody, 14 the strikes, 0 none
 } // namespace ClockCell
 
+// The power state cell: bit 8 the mains off, the low bits 3 once the time
+// is confirmed (0 or 1 while the display blinks, a wiped or new clock).
+inline constexpr unsigned char kMainsOffBit = 8;
+inline constexpr unsigned char kTimeConfirmed = 3;
+inline bool timeConfirmed(unsigned char powerState) {
+    return (powerState & 3) == kTimeConfirmed;
+}
+
 // An alarm sounds (in its beeps or its pauses) or the chime plays: the
 // clock will sound again within seconds.
 inline bool soundComesSoon(const ClockRam& ram) {

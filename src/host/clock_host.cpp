@@ -93,13 +93,13 @@ void ClockHost::ringAgainAfterWipe(VClock3::Clock& clock) {
             alarm = n; // its minute came while the power was off
         }
     }
-    if (alarm == 0 || !settings_.alarm(alarm).on) {
+    if (alarm == 0) {
         return;
     }
     const AlarmSetting setting = settings_.alarm(alarm);
     const int64_t began = latestAlarmMinute(setting, clockNow);
-    if (clockNow - began >= kLateRingLimitMs) {
-        return; // it would have given up by now
+    if (!setting.on || clockNow - began >= kLateRingLimitMs) {
+        return; // off, or it would have given up by now
     }
     writeClockTime(clock.ram(), began - 1000);
     catchUp_ = CatchUp{
@@ -282,11 +282,12 @@ void ClockHost::tellAlarm(const ClockReadout& readout, uint64_t now, int lateRin
 // time back (the mains or a reset), nor with the mains off.
 void ClockHost::tellTimeNotSet(const ClockRam& ram, TickOutcome& outcome) {
     const unsigned char state = ram[ClockCell::kPowerState];
-    if ((state & 3) == 3) {
+    if (timeConfirmed(state)) {
         timeNotSetTold_ = false;
         return;
     }
-    if (timeNotSetTold_ || (state & 8) != 0 || powerBackDueMs_ != 0 || putBackDueMs_ != 0) {
+    if (timeNotSetTold_ || (state & kMainsOffBit) != 0 || powerBackDueMs_ != 0 ||
+        putBackDueMs_ != 0) {
         return;
     }
     timeNotSetTold_ = true;
@@ -679,6 +680,11 @@ void ClockHost::setClockSetting(ClockSetting setting, int value, bool save) {
     if (save) {
         saveSettings();
     }
+}
+
+int ClockHost::clockSetting(ClockSetting setting) const {
+    const ClockSettingField field = clockSettingField(setting);
+    return field.flag ? (settings_.*field.flag ? 1 : 0) : settings_.*field.number;
 }
 
 ClockRam ClockHost::readRam() {

@@ -263,6 +263,8 @@ class ClockHost {
     // One of the clock's settings changed (save false: only the clock,
     // during a drag).
     void setClockSetting(ClockSetting setting, int value, bool save = true);
+    // Its value as setClockSetting takes it (a check box's 0 or 1).
+    int clockSetting(ClockSetting setting) const;
     ClockRam readRam();
     void writeRamCell(int address, int value);
     // The mains off; the tick brings them back kPowerBackMs later unless

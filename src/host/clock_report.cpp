@@ -56,7 +56,7 @@ bool ClockHost::reportTheClock(std::vector<std::u16string>& said) {
     }
     Sentences out;
     out.say(Messages::displayShows(display));
-    if ((powerState & 3) != 3 && mainsOn) {
+    if (!timeConfirmed(powerState) && mainsOn) {
         out.say(Messages::timeNotSet());
     }
     const int ringing = ringingAlarm(sounding);
