@@ -21,32 +21,47 @@
         .equ SNOOZEMIN, 9       ; minutes of a snooze
 
 ; The beeper. On the mains each sound is a tone: the line turns over at
-; the tone's own rate (400 Hz to 2.5 kHz, which a small speaker plays) in
-; a burst of a few periods each loop, some 120 to 190 instructions, short
-; enough that K8 is still read in every half of the mains cycle and the
-; four digits still come round within a display frame. While an alarm
-; sounds, in the first half of each second of a beeping step, loud by how
-; long the line stays high in each period; else the chime's note or
-; strike, if it plays. On the battery an alarm chirps in the first sixth of
-; each second (chirp, below).
+; the tone's own rate (400 Hz to 2.5 kHz, which a small speaker plays)
+; through the sixth, in a loop of its own (tone, below) that looks at K8
+; in every period and moves the display on to its next digit every few
+; periods. While an alarm sounds, in the first half of each second of a
+; beeping step, loud by how long the line stays high in each period; else
+; the chime's note or strike, if it plays. On the battery an alarm chirps
+; in the first sixth of each second (chirp, below). The main loop comes
+; here once the alarm's and the chime's sequences have taken the sixth's
+; step.
         .section 0
 beep:   LDX 0
         TCY MAINS
         MNEZ
-        BR bmain0
+        BR bmains
         TCY 1                   ; on the battery: the first sixth ...
         MNEZ
-        BR boff0
+        BR boff
         AT 7, SOUNDING          ; ... of a second with an alarm: a chirp
+        LDP chirp               ; (LDP leaves status 1: before the test)
         MNEZ
         BR chirp
-boff0:  JMP boff
-bmain0: JMP bmains
-chirp:  LDX 1                   ; (chirp, below)
-        TCY CHO
-        TCMIY 15                ; 15 rounds, the first of 7 periods
-        TCMIY 7
-        JMP chp
+boff:   LDX 0
+        TCY BEEPERLINE
+        RSTR
+        JMP loop
+
+; On the mains: the alarm, or the chime, or quiet.
+bmains: AT 7, SOUNDING
+        MNEZ
+        BR balarm
+        AT 1, CSTAGE
+        MNEZ
+        BR bchim0
+        BR boff
+balarm: LDX 0
+        TCY FLAGS
+        TBIT1 0
+        BR bstep0
+        BR boff
+bstep0: JMP bstep
+bchim0: JMP bchime
 
 ; The chirp on the battery: a tone of 52 instructions a period (1202 Hz),
 ; the line high for 2 of them, through the second's first sixth. The
@@ -57,9 +72,18 @@ chirp:  LDX 1                   ; (chirp, below)
 ; loops would have been (an hour of chirping keeps the time to 0.1 s). The
 ; periods are counted in cell 10, the beeper line's number, so that one Y
 ; serves the line and the count.
-        .equ CHO, 9             ; file 1 (TONEN): the chirp's rounds to go
+        .equ CHO, 9             ; file 1 (TONEM): the chirp's rounds to go
         .equ CHI, 10            ; file 1: its periods to go in the round
         .section 0
+chirp:  LDX 1
+        TCY CHO
+        TCMIY 15                ; 15 rounds, the first of 7 periods
+        TCMIY 7
+        CLA                     ; 35 instructions more: the way in and out
+        AC1AC 10                ; is as long as the sixth's loops would be
+chw:    MNEZ
+        AC1AC 14
+        BR chw
 chp:    TCY BEEPERLINE          ; (CHI)
         SETR
         DMAN                    ; the periods left, less 1
@@ -86,46 +110,27 @@ chl:    MNEZ
         .equ CHQN, 12
 
 
-; On the mains: the alarm, or the chime, or quiet.
-        .section 0
-bmains: AT 7, SOUNDING
-        MNEZ
-        BR balarm
-        AT 1, CSTAGE
-        MNEZ
-        BR bchim0
-boff:   LDX 0
-        TCY BEEPERLINE
-        RSTR
-        JMP alarms
-balarm: LDX 0
-        TCY FLAGS
-        TBIT1 0
-        BR bstep0
-        BR boff
-bstep0: JMP bstep
-bchim0: JMP bchime
-
-; A tone's period is 17 + 2 TONEH + 3 TONEL instructions (18 + 3 TONEL
-; for a TONEH of 0), the line high for 2 TONEH + 1 of them (1 for a TONEH
-; of 0); a burst is TONEN periods, short enough that the loop still reads
-; K8 in every half of the mains cycle however long its other work.
+; The tone in TONEH and TONEL, TONEM periods a digit (see tone, below).
         .equ TONEH, 7           ; file 1 (0x17)
         .equ TONEL, 8           ; file 1 (0x18)
-        .equ TONEN, 9           ; file 1 (0x19)
+        .equ TONEM, 9           ; file 1 (0x19): periods a digit
+        .equ TONEC, 10          ; file 1 (0x1A): periods left of this digit,
+                                ; 15 while the next digit is lit
 
-; The alarm's tone, 60 instructions a period (1042 Hz), as loud as its
+; The alarm's tone, 59 instructions a period (1059 Hz), as loud as its
 ; step: 2 loudest (high 29), 8 and 4 louder (high 5), 10 soft (high 1);
 ; the other steps are pauses.
 ;
 ; The chime's sound: none in a pause; in stage 14 the strike, 64
 ; instructions a period (977 Hz); else the melody's note at its place,
-; TONEH from the melody (TONEL 0): 7, 9, 11 and 15 are 31, 35, 39 and 47
+; TONEH from the melody (TONEL 0): 3, 5, 7 and 11 are 31, 35, 39 and 47
 ; instructions (2016, 1786, 1603 and 1330 Hz: near 1, 8/9, 4/5 and 2/3 of
 ; the first, the Westminster quarters' steps G sharp, F sharp, E and C
 ; sharp); the strike is the first note's octave below. The melody's places
 ; 16 and 1-7 are in file 2, 8-15 in file 3, from cell 11 on (0x2B-0x2F and
-; 0x20-0x22, 0x3B-0x3F and 0x30-0x32), cells the alarms leave alone.
+; 0x20-0x22, 0x3B-0x3F and 0x30-0x32), cells the alarms leave alone. A
+; digit is lit for six periods of the alarm or the strike, eight of a
+; note, so that the four come round within a display frame.
         .equ MELODY1, 2
         .equ MELODY2, 3
         .equ MELODYAT, 11
@@ -138,7 +143,7 @@ bstep:  AT 7, ASTEP
         LDX 1                   ; 8 and 4: louder
         TCY TONEH
         TCMIY 2
-        TCMIY 13
+        TCMIY 10
         BR bsnd
 bst1:   TBIT1 2
         BR bcoff                ; 6: a pause
@@ -147,12 +152,12 @@ bst1:   TBIT1 2
         LDX 1                   ; 2: loudest
         TCY TONEH
         TCMIY 14
-        TCMIY 5
+        TCMIY 2
         BR bsnd
 bsoft:  LDX 1                   ; 10: soft
         TCY TONEH
         TCMIY 0
-        TCMIY 14
+        TCMIY 11
         BR bsnd
 bchime: AT 4, CPAUSE
         TBIT1 3
@@ -161,8 +166,8 @@ bchime: AT 4, CPAUSE
         TBIT1 0
         BR bcmel
         TCY TONEH               ; the strike
-        TCMIY 13
-        TCMIY 7
+        TCMIY 15
+        TCMIY 3
         BR bsnd
 bcmel:  AT 4, CPOS
         TMA
@@ -180,37 +185,67 @@ bcnote: TMA
         TCY TONEH
         TAMIYC
         TCMIY 0
-        TCMIY 4                 ; four periods (124-188 instructions)
+        TCMIY 8                 ; eight periods a digit
         JMP tone
-bsnd:   TCMIY 3                 ; three periods (180 or 192 instructions)
+bsnd:   TCMIY 6                 ; six periods a digit
         JMP tone
 bcoff:  JMP boff
 
-; A burst of the tone in TONEH and TONEL (X 1).
+; The tone loop (X 1, TONEH to TONEC set). A period is 25 + 2 TONEH + 3
+; TONEL instructions (26 + 3 TONEL for a TONEH of 0), the line high for 2
+; TONEH + 1 of them (1 for a TONEH of 0). K8 is looked at in each period:
+; a rising edge counts a sixtieth, and the tenth, the sixth's end, is left
+; to the main loop, which counts it with the sixth's work and comes back
+; through beep. After TONEM periods the main loop takes one turn without
+; its sequences (TONEC 15): it looks at K8 and the mains, serves the
+; speech chip, lights the next digit, reads its key column and, once a
+; round, acts on the keys, so that all of that carries on as in the main
+; loop; knext then comes back here for the next period's high part.
         .section 0
-tone:   TCY TONEH
+tone:   TCY TONEL
+        TMA
+tlow:   MNEZ                    ; (three a turn)
+        AC1AC 14
+        BR tlow
+tonehi: TCY TONEH
         TMA
         TCY BEEPERLINE
         AC1AC 14                ; carry unless TONEH is 0
         BR tlong
         SETR                    ; high for one instruction
         RSTR
-        BR tlow
+        BR tk8
 tlong:  SETR                    ; high for 2 TONEH + 1
 thigh:  AC1AC 14
         BR thigh
         RSTR
-tlow:   TCY TONEL
-        TMA
-tlow1:  MNEZ                    ; (three a turn)
-        AC1AC 14
-        BR tlow1
-        TCY TONEN
-        DMAN
-        TAM
+tk8:    LDX 0
+        TKA
+        AC1AC 7                 ; K8 carries
+        BR tkhi
+        TCY KPREV               ; low
+        TCMIY 0
+        BR tdig
+tkhi:   TCY KPREV
         MNEZ
+        BR tdig                 ; high before too
+        TCY 0                   ; a rising edge: a sixtieth
+        IMAC
+        TAM
+        AC1AC 5
+        BR tsix                 ; the tenth: the main loop's
+        TCY KPREV
+        TCMIY 1
+        SET SINCE, 0
+tdig:   LDX 1
+        TCY TONEC
+        DMAN
+        BR tnext
+        TAM                     ; the digit's periods are over: 15
+        BR tsix
+tnext:  TAM
         BR tone
-        JMP alarms
+tsix:   JMP loop
 
 ; Every sixth of a second the sounding alarm's sequence and the chime go
 ; on, every minute the alarms count.
@@ -222,7 +257,7 @@ alarms: AT 5, EVENTS
         LDP amin
         TBIT1 0
         BR amin
-        JMP loop
+        JMP beep
 
 ; The alarm's step: its pause counter (0x74 and 0x75) holds the sixtieths
 ; of a second left of the step, a sixth less every sixth.
@@ -362,12 +397,11 @@ dampm:  TCY 10                  ; AM or PM, the same as the time's
         LDX 0
         TBIT1 3
         BR dno
-        JMP astart
+dyes:   JMP astart
 dapm:   LDX 0
         TBIT1 3
         BR dyes
 dno:    JMP anext
-dyes:   JMP astart
 
         .section 0
 astart: LDX 7
@@ -493,7 +527,7 @@ cgo:    TCMIY 0                 ; CCLOCK: no chime of the clock's yet
         TCMIY 1                 ; CPOS: from the first note
         TAM                     ; CSTRIKE: the hour, or no strikes
         JMP cchime
-cnone:  FJMP loop
+cnone:  FJMP beep
 
         .section 1
 cchime: AT 7, SOUNDING          ; no chime and no announcement over an
@@ -520,7 +554,7 @@ cann:   AT 0, 15
         BR cend
 can1:   BNE PHRASE, 0, cend     ; not over other speech
         PHRASE 1
-cend:   FJMP loop
+cend:   FJMP beep
 
 ; Every sixth of a second while the chime plays: a note or pause lasts
 ; three. After a note, the next; after the fourth of a group, or a strike,

@@ -25,7 +25,6 @@
         .equ KPREV, 8           ; file 0: K8 at the last look, 0 or 1
         .equ DIGIT, 9           ; file 0: the digit lit now, 0-3
         .equ SINCE, 11          ; file 0: loops since the last rising edge of K8
-        .equ KNOW, 12           ; file 0: K as last read with no column selected
         .equ MAINS, 13          ; file 0: 0 off; 1-14 sixths since they came on
                                 ; (the chip is reset at 8); 15 on and settled
         .equ FLAGS, 10          ; file 0: 1 half second, 2 AL2, 4 AL1, 8 PM
@@ -64,7 +63,7 @@ reset:  LDX 0
         SET KPREV, 0
         TCMIY 0                 ; DIGIT
         SET SINCE, 0
-        TCMIY 0                 ; KNOW
+        TCMIY 0                 ; (12)
         TCMIY 0                 ; MAINS: off until K8 is seen
         LDX 1                   ; the keys, the chime's stage
         CALL clear
@@ -79,24 +78,24 @@ reset:  LDX 0
         TCMIY 0                 ; 0x5A: no PM lamp with the date
         LDX MELODY1             ; the chime's melody by place, as each
         TCY MELODYAT            ; note's TONEH: places 16 and 1-7 from
-        TCMIY 7                 ; 0x2B ...
-        TCMIY 7                 ; 1 2 3 4
-        TCMIY 9
-        TCMIY 11
-        TCMIY 15
-        TCMIY 7                 ; 1 3 2
-        TCMIY 11
-        TCMIY 9
-        LDX MELODY2             ; ... places 8-15 from 0x3B
-        TCY MELODYAT
-        TCMIY 7                 ; 1
-        TCMIY 9                 ; 2 1 3 4
+        TCMIY 3                 ; 0x2B ...
+        TCMIY 3                 ; 1 2 3 4
+        TCMIY 5
         TCMIY 7
         TCMIY 11
-        TCMIY 15
-        TCMIY 15                ; 4 3 2 (1)
+        TCMIY 3                 ; 1 3 2
+        TCMIY 7
+        TCMIY 5
+        LDX MELODY2             ; ... places 8-15 from 0x3B
+        TCY MELODYAT
+        TCMIY 3                 ; 1
+        TCMIY 5                 ; 2 1 3 4
+        TCMIY 3
+        TCMIY 7
         TCMIY 11
-        TCMIY 9
+        TCMIY 11                ; 4 3 2 (1)
+        TCMIY 7
+        TCMIY 5
 ; A wiped memory (hours 00, which the clock never shows) starts as
 ; 12:00 AM, January 1, blinking until the time or the date is set.
         LDX 0
@@ -125,27 +124,17 @@ clear1: TCMIY 0
 ; ------------------------------------------------------ main loop: K8
 
         .page 0
-loop:   LDX 0                   ; every digit dark, with the lamp lines
-        TCY 0
-        RSTR
-        TCY 1
-        RSTR
-        TCY 2
-        RSTR
-        TCY 3
-        RSTR
-        TCY LAMPS
-        RSTR
-        TCY AL2LINE
-        RSTR
+loop:   LDX 0                   ; every digit dark, with the lamp lines:
+        TCY LAMPS               ; R6 to R0 (R4, a key column, is never
+loopd:  RSTR                    ; selected)
+        DYN
+        BR loopd
         TCY BLANK               ; SL = 0 (Y = A): segments, all dark, so
         LDA BLANK               ; that CTL bit 0 (segment a) stays off K4
         YNEA
         TDO
-        TCY KNOW                ; K with no column selected: K8, chip bit
-        TKA
-        TAM
-        TBIT1 3
+        TKA                     ; K with no column selected: K8, chip bit
+        AC1AC 7                 ; K8 carries
         BR k8high
         SET KPREV, 0            ; K8 low
         BR nedge                ; TCMIY leaves status 1
@@ -162,14 +151,14 @@ nedge:  TCY SINCE               ; no edge: have the mains gone?
         BR mgone                ; 16 loops (about 50 ms) without an edge
         TAM
         BNE MAINS, 0, speech0   ; on: carry on
-        JMP offtime             ; off: count loops for the time
+        FJMP offtime            ; off: count loops for the time
 mgone:  SET MAINS, 0
-        JMP offtime
+        FJMP offtime
 speech0: FJMP speech
 
 ; ----------------------------------------------- time without the mains
 
-        .section 0
+        .section 1
 offtime: AT 6, POWER            ; 8 mains off
         SBIT 3
         AT 5, OFFTICK           ; a sixtieth every few loops
@@ -177,13 +166,13 @@ offtime: AT 6, POWER            ; 8 mains off
         TAM
         AC1AC 15 - OFFLOOPS
         BR offtk
-        JMP quiet
-offtk:  FJMP offfr
-        .equ OFFLOOPS, 7        ; loops to a sixtieth with the display dark
+        FJMP quiet
+offtk:  JMP offfr
+        .equ OFFLOOPS, 6        ; loops to a sixtieth with the display dark
         .equ OFFLO, 2           ; file 5: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 6       ; a sixtieth is 7 and 0x6C 256ths loops:
-        .equ OFFFRACLO, 12      ; high and low nibble of 0x6C (each 1-15)
+        .equ OFFFRACHI, 13      ; a sixtieth is 6 and 0xD4 256ths loops:
+        .equ OFFFRACLO, 4       ; high and low nibble of 0xD4 (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -195,7 +184,10 @@ tick:   LDX 0                   ; a sixtieth of a second
         AC1AC 5                 ; ten sixtieths make a sixth
         BR sixth
         FJMP speech
-sixth:  TCY 0
+sixth:  AT 1, TONEC              ; the sixth's work goes on to the sequences,
+        TCMIY 0                 ; also from the tone loop
+        LDX 0
+        TCY 0
         TCMIY 0                 ; sixtieths 0
         IMAC                    ; sixths (Y is 1)
         TAM
@@ -246,14 +238,15 @@ mainsc: LDX 0
 mains1: AT 6, POWER             ; mains on
         RBIT 3
         LDX 0
-        BNE 0, 0, mains3        ; count only at a sixth
+        TCY 0                   ; count only at a sixth
+        MNEZ
+        BR mains3
         AT 5, EVENTS
         SBIT 2                  ; a sixth passed
         LDX 0
-        BNE MAINS, 15, mains2   ; 15: on and settled
-        BR mains3
-mains2: TCY MAINS
+        TCY MAINS
         IMAC
+        BR mains3               ; 15: on and settled
         TAM
         TMY
         YNEC 8
@@ -284,14 +277,16 @@ hour:   TCY 5
         TCMIY 0
         IMAC                    ; hours units (Y is 6)
         TAM
-        BNE 7, 0, hour1x        ; hours 10-12 before
-        BGE 6, 10, hour10       ; 9 -> 10
+        BNE 7, 0, hour1x        ; hours 10-12 before (A: the new units)
+        AC1AC 5                 ; 9 -> 10
+        BR hour10
         BR mins
 hour10: TCY 6
         TCMIY 0
         TCMIY 1                 ; tens 1
         BR mins
-hour1x: BGE 6, 3, hour13        ; 12 -> 13 is 1
+hour1x: AC1AC 12                ; 12 -> 13 is 1
+        BR hour13
         BNE 6, 2, hourok        ; 10 -> 11
         TCY FLAGS               ; 11 -> 12: AM and PM turn over
         TBIT1 3
@@ -366,14 +361,16 @@ month:  LDX 5
         TCMIY 0
         IMAC                    ; month units (Y is 6)
         TAM
-        BNE 7, 0, mon1x
-        BGE 6, 10, mon10        ; September -> October
+        BNE 7, 0, mon1x         ; (A: the new units)
+        AC1AC 5                 ; September -> October
+        BR mon10
         BR mons
 mon10:  TCY 6
         TCMIY 0
         TCMIY 1
         BR mons
-mon1x:  BGE 6, 3, newyear       ; December -> January
+mon1x:  AC1AC 12                ; December -> January
+        BR newyear
         BR mons
 newyear: TCY 6
         TCMIY 1
@@ -391,15 +388,13 @@ speech: LDX 4
         BNE PHRASE, 0, snext
         FJMP scan
 spoll:  LDA CMD_TALK
-        JSR send1                ; TEST TALK: the chip answers after the next strobe
-        CLA
-        JSR send1
+        JSR send1               ; TEST TALK: the chip answers after the next strobe
+        CALL send0
         LDX 4
         TCY TEMP
         TKA                     ; K4: talking
         TAM
-        CLA
-        JSR send1                ; back to taking commands
+        CALL send0              ; back to taking commands
         LDX 4
         TCY TEMP
         TBIT1 2
@@ -412,13 +407,17 @@ snext:  AT 1, CSTAGE            ; no phrase over the chime: it waits
         JMP phrase              ; the phrase's next word
 
 ; The speech chip's RESET, once the mains have been on for eight sixths.
-sreset: CLA
-        JSR send1
-        JMP speech
+sreset: CALL send0
+        BR speech
 
 ; A to the speech chip: CTL = A, then a PDC pulse. A is never 7, so YNEA
 ; with Y 7 sets SL, which passes A straight to O0-O3. Leaves X 0 (SETR and
-; RSTR reach R0-R10 only with X below 4).
+; RSTR reach R0-R10 only with X below 4). send0 sends 0, sendl LOAD
+; ADDRESS. (A call from this page needs no LDP, only status 1.)
+send0:  CLA
+        BR send1
+sendl:  CLA
+        AC1AC CMD_LOAD - 1
 send1:  LDX 0
         TCY PDC
         YNEA
@@ -452,15 +451,13 @@ say0:   LDX 4
 saylo:  TAM                     ; WORDLO
 sayword: LDA CMD_READBIT        ; the ROM has been read: the first nibble counts
         JSR send1
-        LDA CMD_LOAD
-        JSR send1
+        JSR sendl
         LDX 4
         TCY WORDLO
         TMA
         AMAAC                   ; nibble 0: 2 x lo
         JSR send1
-        LDA CMD_LOAD
-        JSR send1
+        JSR sendl
         LDX 4
         TCY WORDHI
         TMA
@@ -481,10 +478,8 @@ saynib: JSR send1
         .page 18
 sayend: AT 4, TEMP
         TCMIY 13                ; three nibbles of 0 to come
-saynil: LDA CMD_LOAD
-        JSR send1
-        CLA
-        JSR send1
+saynil: JSR sendl
+        JSR send0
         AT 4, TEMP
         IMAC
         BR saybr
@@ -782,7 +777,15 @@ knext:  LDX 0                   ; the next digit
         BR kwrap
         BR kbeep
 kwrap:  TCMIY 0                 ; (Y is DIGIT)
-kbeep:  JMP beep
+kbeep:  AT 1, TONEC              ; a digit the tone loop moved on to: back
+        IMAC                    ; to its tone, the next digit's periods
+        BR ktone
+        JMP alarms
+ktone:  TCY TONEM
+        TMA
+        TCY TONEC
+        TAM
+        JMP tonehi
 
         .include "alarms.asm"
         .include "keys.asm"

@@ -439,11 +439,11 @@ TEST(OpenFirmware, SnoozesKeepTheHourAndLeaveEveryOtherCellAlone) {
     // one sounding (0x7F) and the chime stage it silences (0x1B). Besides
     // them, the cells every scan rewrites go their own way with the ringing:
     // the key columns' images (0x10-0x14), the keys' codes and repeat
-    // (0x15, 0x16, 0x1D, 0x1E), the beeper's tone (0x17-0x19) and line
-    // (0x1F).
+    // (0x15, 0x16, 0x1D, 0x1E), the beeper's tone and the periods left of
+    // its digit (0x17-0x1A) and line (0x1F).
     const std::set<unsigned> own = {0x1B, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79,
                                     0x7A, 0x7F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
-                                    0x16, 0x17, 0x18, 0x19, 0x1D, 0x1E, 0x1F};
+                                    0x16, 0x17, 0x18, 0x19, 0x1A, 0x1D, 0x1E, 0x1F};
     auto after = [](const ClockRun& run, unsigned address, double from) {
         std::vector<std::pair<double, unsigned>> kept;
         for (const auto& change : changes(run, address)) {
@@ -551,13 +551,13 @@ TEST(OpenFirmware, TheAlarmSequenceGoesFromSoftToLoudestWithTheTimeInAPause) {
     EXPECT_LT(rms(samples, 0.5, 1.9), 10.0);     // before the alarm
     EXPECT_LT(rms(samples, 3.55, 3.95), 10.0);   // the second half of a second
     EXPECT_LT(rms(samples, 11.05, 12.95), 10.0); // the pause before the time
-    EXPECT_LT(soft, speech / 2);                 // 6 dB under the speech
+    EXPECT_LT(soft, speech * 0.6); // 5 dB under the speech (a steady tone, not one cut each loop)
     EXPECT_GT(louder, soft * 2);
     EXPECT_NEAR(rms(samples, 18.05, 18.45), louder, louder * 0.05); // step 4 as step 8
     EXPECT_GT(loudest, louder * 2);
-    EXPECT_GT(loudest, 10000.0);            // half of each period high, in a burst each loop
+    EXPECT_GT(loudest, 10000.0);            // half of each period high
     for (double at : {3.05, 8.05, 23.05}) { // a tone a small speaker plays, at every loudness
-        EXPECT_NEAR(toneHz(samples, at, at + 0.4), 1042.0, 20.0) << at;
+        EXPECT_NEAR(toneHz(samples, at, at + 0.4), 1059.0, 20.0) << at;
     }
 }
 
@@ -730,6 +730,59 @@ TEST(OpenFirmware, WithoutMainsAnAlarmChirpsAndAlarmOnOffSilencesIt) {
         EXPECT_NEAR(hz, 1202.0, 15.0) << second;
     }
     EXPECT_LT(loudest(samples, 9.0, 11.0), 100); // silenced
+}
+
+// Every note of the melody, the strike and every loudness of the alarm is
+// a tone through its whole length, not bursts cut at the main loop's rate:
+// the strongest line lies where a small speaker plays (was the loop's rate,
+// 160 to 200 Hz, for the melody, the strike and the loudest beeps).
+TEST(OpenFirmware, EveryNoteStrikeAndBeepIsASteadyTone) {
+    const std::string chime = testing::TempDir() + "quill_firmware_tones_chime.wav";
+    const std::string alarm = testing::TempDir() + "quill_firmware_tones_alarm.wav";
+    runClock(
+        {"--time", "2026-12-16T02:59:58", "--seconds", "14", "--poke", "0x0E=1@0", "--wav", chime});
+    runClock(
+        {"--time", "2026-12-16T07:29:58", "--alarm", "1@07:30", "--seconds", "24", "--wav", alarm});
+    const std::vector<int16_t> chimed = readWavSamples(chime);
+    const std::vector<int16_t> rang = readWavSamples(alarm);
+    struct Sound {
+        const char* name;
+        const std::vector<int16_t>& samples;
+        double from;
+    };
+    for (const Sound& sound : {Sound{"note 1", chimed, 2.05}, Sound{"note 2", chimed, 2.55},
+                               Sound{"note 3", chimed, 3.05}, Sound{"note 4", chimed, 3.55},
+                               Sound{"strike", chimed, 12.05}, Sound{"soft", rang, 3.05},
+                               Sound{"louder", rang, 8.05}, Sound{"loudest", rang, 23.05}}) {
+        EXPECT_GT(rms(sound.samples, sound.from, sound.from + 0.4), 300.0) << sound.name;
+        const double hz = strongestLineHz(sound.samples, sound.from, sound.from + 0.4);
+        EXPECT_GE(hz, 400.0) << sound.name;
+        EXPECT_LE(hz, 2500.0) << sound.name;
+    }
+}
+
+// While the melody plays its notes the clock runs in its tone loop, which
+// still moves the display on digit by digit and reads the keys: the display
+// stays as it was, and a key pressed in the middle of a note acts at once.
+TEST(OpenFirmware, DisplayAndKeysCarryOnWhileTheChimePlays) {
+    const ClockRun quiet =
+        runClock({"--time", "2026-12-16T02:59:58", "--seconds", "8", "--poke", "0x0E=3@0"});
+    EXPECT_EQ(quiet.display,
+              (std::vector<std::pair<double, std::string>>{{0.74, "2:59"}, {2.74, "3:00"}}))
+        << quiet.out;
+    for (double at : {3.0, 3.35, 4.1, 5.7}) { // each inside a group of four notes
+        const ClockRun run =
+            runClock({"--time", "2026-12-16T02:59:58", "--seconds", "8", "--poke", "0x0E=3@0",
+                      "--press", "Alarm1OnOff@" + std::to_string(at), "--watch", "0x0A"});
+        const auto on = std::find_if(run.cells.begin(), run.cells.end(), [](const auto& cell) {
+            return std::get<1>(cell) == 0x0A && (std::get<2>(cell) & 4) != 0;
+        });
+        ASSERT_NE(on, run.cells.end()) << at;
+        EXPECT_LT(std::get<0>(*on) - at, 0.15) << at;
+        ASSERT_FALSE(run.display.empty());
+        EXPECT_EQ(run.display.back().second, "3:00, AL1") << at;
+        EXPECT_LT(run.display.back().first - at, 1.0) << at;
+    }
 }
 
 TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
