@@ -129,8 +129,8 @@ chl:    MNEZ
 ; sharp); the strike is the first note's octave below. The melody's places
 ; 16 and 1-7 are in file 2, 8-15 in file 3, from cell 11 on (0x2B-0x2F and
 ; 0x20-0x22, 0x3B-0x3F and 0x30-0x32), cells the alarms leave alone. A
-; digit is lit for six periods of the alarm or the strike, eight of a
-; note, so that the four come round within a display frame.
+; digit is lit for six periods of the alarm or the strike, nine of a
+; note, so that each is lit in every display frame.
         .equ MELODY1, 2
         .equ MELODY2, 3
         .equ MELODYAT, 11
@@ -185,7 +185,7 @@ bcnote: TMA
         TCY TONEH
         TAMIYC
         TCMIY 0
-        TCMIY 8                 ; eight periods a digit
+        TCMIY 9                 ; nine periods a digit
         JMP tone
 bsnd:   TCMIY 6                 ; six periods a digit
         JMP tone
@@ -242,9 +242,15 @@ tdig:   LDX 1
         DMAN
         BR tnext
         TAM                     ; the digit's periods are over: 15
+        TCY TONEH               ; a tone high for a third of its period or
+        TMA                     ; more (TONEH 6 and up) keeps the line high
+        AC1AC 9                 ; into the main loop's turn, up to scan, for
+        BR thold                ; about as long as it would be on the whole
         BR tsix
 tnext:  TAM
         BR tone
+thold:  TCY BEEPERLINE
+        SETR
 tsix:   JMP loop
 
 ; Every sixth of a second the sounding alarm's sequence and the chime go
@@ -463,13 +469,12 @@ astop:  LDX 7
         TCY SOUNDING            ; alarm 2
         TBIT1 3
         BR astop3               ; alarm 1 sounds: leave it
-        BR astop2
+astop2: TCMIY 0
+astop3: RETN
 astop1: TCY SOUNDING            ; alarm 1
         TBIT1 3
         BR astop2
         RETN
-astop2: TCMIY 0
-astop3: RETN
 
 ; ------------------------------------------------------------ the chime
 

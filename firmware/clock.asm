@@ -171,8 +171,8 @@ offtk:  JMP offfr
         .equ OFFLOOPS, 6        ; loops to a sixtieth with the display dark
         .equ OFFLO, 2           ; file 5: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 13      ; a sixtieth is 6 and 0xD4 256ths loops:
-        .equ OFFFRACLO, 4       ; high and low nibble of 0xD4 (each 1-15)
+        .equ OFFFRACHI, 12      ; a sixtieth is 6 and 0xC8 256ths loops:
+        .equ OFFFRACLO, 8       ; high and low nibble of 0xC8 (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -233,7 +233,9 @@ ticks:  JMP mainsc
 ; keys are served.
         .section 0
 mainsc: LDX 0
-        BNE MAINS, 0, mains1
+        TCY MAINS
+        MNEZ
+        BR mains1
         JMP quiet               ; mains off
 mains1: AT 6, POWER             ; mains on
         RBIT 3
@@ -647,6 +649,8 @@ scan:   TCY BLANK               ; SL = 0 (Y = A): segments, dark
         YNEA
         TDO
         LDX 0
+        TCY BEEPERLINE          ; (the tone loop's line, held this far)
+        RSTR
         TCY DIGIT
         TMY
         SETR                    ; column DIGIT
@@ -664,8 +668,7 @@ scan:   TCY BLANK               ; SL = 0 (Y = A): segments, dark
         LDX 0
         LDP display1
         TCY MAINS
-        TMY
-        YNEC 0
+        MNEZ
         BR display1
         JMP keys                ; mains off: dark
 
@@ -677,16 +680,15 @@ scan:   TCY BLANK               ; SL = 0 (Y = A): segments, dark
 ; leave A alone, which carries the cell through the choice of the file.
 ; A time not confirmed (0x6F 0 or 1) is dark in the second half of each
 ; second.
-display1: AT 6, POWER
-        TBIT1 1
-        BR dtime
-        LDX 0
-        TCY FLAGS
+display1: TCY FLAGS              ; (X 0)
         TBIT1 0
         BR dtime
+        AT 6, POWER
+        TBIT1 1
+        BR dtime0
         JMP keys
-dtime:  LDX 0
-        TCY DIGIT
+dtime0: LDX 0
+dtime:  TCY DIGIT
         TMA
         CPAIZ
         AC1AC 6                 ; A = 7 - DIGIT
@@ -735,24 +737,21 @@ dlamps: YNEC 1
         BR dl3
         TCY FLAGS
         TBIT1 0
-        BR dcolon
-        BR dlend
-dcolon: TCY LAMPS
-        SETR
+        BR dr6                  ; the colon
         BR dlend
 dl3:    YNEC 3
         BR dlend
         TCY FLAGS
-        TBIT1 2
-        BR dal1
-dal2chk: TCY FLAGS
         TBIT1 1
         BR dal2
+dal1:   TCY FLAGS
+        TBIT1 2
+        BR dr6                  ; AL1
 dlend:  JMP keys
-dal1:   TCY LAMPS
-        SETR
-        BR dal2chk
 dal2:   TCY AL2LINE
+        SETR
+        BR dal1
+dr6:    TCY LAMPS
         SETR
         BR dlend
 
@@ -767,8 +766,6 @@ keys:   LDX 0
         DMAN                    ; chip ready (15): 15 or 14 now, + 2 carries
         AC1AC 1
         BR kready
-        BR knext
-kready: FJMP keys1
 knext:  LDX 0                   ; the next digit
         TCY DIGIT
         IMAC
@@ -786,6 +783,7 @@ ktone:  TCY TONEM
         TCY TONEC
         TAM
         JMP tonehi
+kready: FJMP keys1
 
         .include "alarms.asm"
         .include "keys.asm"
