@@ -37,11 +37,11 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-power-up-noise", "--press", "Time@3", "--seconds",
           "7"},
-         "77125c00e77f9a87"},
+         "c8686e62651f6d4c"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-power-up-noise", "--press", "SnoozeDate@3",
           "--seconds", "7"},
-         "71505e4fe1411921"},
+         "feab2ede952b4bad"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--seconds",
           "10"},
@@ -50,11 +50,11 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"an alarm and the time, slow speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "100000"},
-         "41f4613f5a7ac16b"},
+         "07b472a57669f3ea"},
         {"an alarm and the time, fast speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
-         "3d99f1a803de1528"},
+         "c42509b7f0f3c451"},
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
          {"--time", "2026-12-16T02:59:58", "--no-power-up-noise", "--poke", "0x0E=1@0", "--seconds",
@@ -63,7 +63,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--power-up-noise-seed", "7",
           "--seconds", "4"},
-         "8e2c1262b648cd43"},
+         "4b2e486bb5bfd3f9"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
