@@ -13,23 +13,29 @@
 #                speechrom says what is left.
 #   SOUNDS       a folder to keep each word's source sound in (SYMBOL.wav)
 #   WORD_VOICES  words another voice says, as SYMBOL=VOICE separated by
-#                spaces. With the default voice: the words it says too
-#                quickly to be understood through the chip, said slower
-#                (two, seventeen, January, December, first, thirtieth,
-#                thirty, March); one from flite's slt, whose W comes
-#                through, and seven slower, which were heard as five and as
-#                nothing; and the words whose S or F was heard as another
-#                consonant as the clock says them (through the firmware and
-#                its 48 kHz output): second and seventeenth with the same
-#                voice's British rules, fifteen, sixteen, sixth and
-#                sixteenth with its British rules and the klatt4 variant;
-#                fourteen and April at 180 words a minute and June with the
-#                British rules (said by the default voice each is a whisker
-#                over a whole number of frames, and played a little faster
-#                to fit them fourteen was heard as forty, and April and June
-#                were lost in the free word loop).
-#                Measured with speech_score.py --path firmware. Empty with
-#                any other voice.
+#                spaces. With the default voice, chosen word by word by
+#                what the recognizer heard of the clock (speech_score.py
+#                --path firmware --only WORD, the free word loop and the
+#                phrase grammar, cut to 8000 Hz and at 48000 Hz as written):
+#                - said slower, as it says them too quickly to be understood
+#                  through the chip: two, seventeen, January, December,
+#                  first, thirtieth, thirty, March, April;
+#                - its British rules: second, seventeenth and June, and
+#                  sixteen with the klatt4 variant;
+#                - the klatt4 variant at 180 words a minute, whose vowels
+#                  and final th come through: eight, ten, fourteen, fifteen,
+#                  forty, eighth, eleventh, fifteenth, sixteenth;
+#                - faster, oh, which said slowly was heard as "oh oh";
+#                - flite's voices, whose consonants came through where the
+#                  default voice's did not: one (its W; the default voice's
+#                  was heard as "on"), five (heard as "chime"), six (as
+#                  "eighth"), seven (as "oh"), eleven (as "seven"), third,
+#                  fifth and February (as "every"); six said a little
+#                  slower, five and third a little faster, which also keeps
+#                  them within 5 % of their source's length through the
+#                  chip (six slower was no longer heard as nothing at 48 kHz).
+#                Sixth keeps the British klatt4 voice at 140 words a
+#                minute: none was heard better. Empty with any other voice.
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh speech
@@ -37,14 +43,18 @@ if [ -z "$VOICE" ]; then
     VOICE=espeak-ng:en-us+klatt2:200
     slower=espeak-ng:en-us+klatt2:160
     british=espeak-ng:en+klatt2:200
+    klatt4=espeak-ng:en-us+klatt4:180
     WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
-WORD_SEVENTEEN=$slower WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_FIRST=$slower
-WORD_THIRTIETH=$slower WORD_SIXTH=espeak-ng:en+klatt4:140
-WORD_SIXTEENTH=espeak-ng:en+klatt4:160 WORD_ONE=flite:slt
-WORD_SEVEN=espeak-ng:en-us+klatt2:150 WORD_THIRTY=espeak-ng:en-us+klatt2:170
-WORD_FIFTEEN=espeak-ng:en+klatt4:200 WORD_SECOND=$british WORD_SEVENTEENTH=$british
-WORD_MARCH=espeak-ng:en-us+klatt2:180 WORD_FOURTEEN=espeak-ng:en-us+klatt2:180
-WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_JUNE=$british}"
+WORD_SEVENTEEN=$slower WORD_FIRST=$slower WORD_THIRTIETH=$slower
+WORD_THIRTY=espeak-ng:en-us+klatt2:170 WORD_MARCH=espeak-ng:en-us+klatt2:180
+WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_SECOND=$british WORD_SEVENTEENTH=$british
+WORD_JUNE=$british WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_SIXTH=espeak-ng:en+klatt4:140
+WORD_EIGHT=$klatt4 WORD_TEN=espeak-ng:en-us+klatt4:185 WORD_FOURTEEN=$klatt4 WORD_FIFTEEN=$klatt4
+WORD_FORTY=$klatt4 WORD_EIGHTH=$klatt4 WORD_ELEVENTH=$klatt4 WORD_FIFTEENTH=$klatt4
+WORD_SIXTEENTH=$klatt4 WORD_OH=espeak-ng:en-us+klatt2:240 WORD_ONE=flite:awb
+WORD_FIVE=flite:kal16:0.9 WORD_SIX=flite:awb:1.05 WORD_SEVEN=flite:rms
+WORD_ELEVEN=flite:kal16 WORD_THIRD=flite:kal16:0.95 WORD_FIFTH=flite:awb
+WORD_FEBRUARY=flite:rms}"
 fi
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -12,9 +12,10 @@ word as likely anywhere), where the grammar hides nothing.
 --path chip (the default) plays each phrase's words through the project's
 speech chip model at 8000 Hz, joined with the firmware's gaps. --path
 firmware scores what the user hears: the open firmware says each phrase in
-the headless runner (quillrun, the ROMs of build/native/roms, the phrase's
-words as it printed them), the 48000 Hz output through the output stage at
-the default settings, scored as written and again cut to 8000 Hz.
+the headless runner (quillrun, the ROMs of build/native/roms with --rom as
+the speech ROM, so that a trial ROM is scored without rebuilding; the
+phrase's words as it printed them), the 48000 Hz output through the output
+stage at the default settings, scored as written and again cut to 8000 Hz.
 
 Every wrong word counts: word accuracy is 1 - (words substituted, deleted
 and inserted) / words, and the same for the content words (all but "it
@@ -383,13 +384,11 @@ def runner_args(name):
                  ("Chime" if kind == "chime" else "Announce") + "@3"]
 
 
-def firmware_recordings(chosen, words_txt, folder, folder48, shift_ms=0.0):
+def firmware_recordings(chosen, words_txt, words_inc, roms, folder, folder48, shift_ms=0.0):
     """Each phrase as the open firmware says it and the user hears it: its
     48000 Hz output as written into folder48, and cut to 8000 Hz into
     folder; the words as the firmware said them (recognizer words)."""
     runner = os.path.join(ROOT, "build/native/quillrun")
-    roms = os.path.join(ROOT, "build/native/roms")
-    words_inc = os.path.join(ROOT, "firmware/words.inc")
     if not os.path.exists(runner):
         raise SystemExit("speech_score: build the project first (scripts/build.sh)")
     text_of = {symbol: text for text, symbol in vocabulary(words_txt).items()}
@@ -510,7 +509,15 @@ def main():
             heard48 = os.path.join(work, "firmware48")
             os.makedirs(heard, exist_ok=True)
             os.makedirs(heard48, exist_ok=True)
-            said = firmware_recordings(chosen, args.words, heard, heard48, args.shift_ms)
+            roms = os.path.join(work, "roms")
+            built = os.path.join(ROOT, "build/native/roms")
+            if not os.path.isdir(built):
+                raise SystemExit("speech_score: build the project first (scripts/build.sh)")
+            # The built firmware with the speech ROM being scored.
+            shutil.copytree(built, roms, dirs_exist_ok=True)
+            shutil.copyfile(args.rom, os.path.join(roms, "cm72010.u3"))
+            said = firmware_recordings(chosen, args.words, symbols_inc, roms, heard, heard48,
+                                       args.shift_ms)
             score(f"the firmware, its 48000 Hz output as written, with {mode}", said,
                   recognize(heard48, names), args.show_wrong)
             score(f"the firmware, cut to 8000 Hz, with {mode}", said, recognize(heard, names),

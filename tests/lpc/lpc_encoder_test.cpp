@@ -383,6 +383,30 @@ TEST(LpcEncoder, AWeakFricativeAtAWordsEndLastsAsLongAsInTheSource) {
     EXPECT_NEAR(chipLengthRatio(frames, sound), 1.0, 0.05);
 }
 
+// A word's final noise (the th of fourth) plays louder than the same noise
+// elsewhere, so that it is heard; the hiss that starts a word does not.
+TEST(LpcEncoder, AWordsFinalNoiseIsLouderThanItsStart) {
+    LpcEncoderOptions even;
+    even.finalNoiseBoostDb = 0;
+    const std::vector<float> ending = vowelThenHiss(800, 30);
+    // The chip's first frame after SPEAK is silent: the vowel plays from
+    // sample 200 to 2600, the hiss after it.
+    auto hissToVowelDb = [&](const LpcEncoderOptions& options) {
+        SpeechDriver driver(romOf(encodeLpc(ending, options)));
+        const std::vector<int16_t> out = driver.speakFrom(0);
+        return 20 * std::log10(rmsOf(out, 2800, 3300) / rmsOf(out, 800, 2200));
+    };
+    EXPECT_GT(hissToVowelDb({}), hissToVowelDb(even) + 6);
+    EXPECT_LT(hissToVowelDb({}), 0);
+    const std::vector<float> starting = hissThenVowel(3200, 20);
+    const std::vector<LpcFrame> boosted = encodeLpc(starting);
+    const std::vector<LpcFrame> plain = encodeLpc(starting, even);
+    ASSERT_EQ(boosted.size(), plain.size());
+    for (std::size_t i = 0; i < boosted.size(); ++i) {
+        EXPECT_EQ(boosted[i].energy, plain[i].energy) << "frame " << i;
+    }
+}
+
 // A short word that starts at full voice: its quieter first frame would
 // add a frame to it (about 10 % of a quarter second). Vowels of lengths
 // where it would make the word more than 5 % longer than its source rise

@@ -37,11 +37,11 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"the time spoken",
          {"--time", "2026-12-16T07:05:00", "--no-power-up-noise", "--press", "Time@3", "--seconds",
           "7"},
-         "a9f83dc4181ef572"},
+         "8922ba3a6c364bb7"},
         {"the date spoken",
          {"--time", "2026-12-16T19:45:00", "--no-power-up-noise", "--press", "SnoozeDate@3",
           "--seconds", "7"},
-         "4a5d95c2c8a2ab13"},
+         "3d9e2cbf44f6636d"},
         {"an alarm ringing",
          {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--seconds",
           "10"},
@@ -50,11 +50,11 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"an alarm and the time, slow speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "100000"},
-         "1d6795c33a5ae113"},
+         "f2946369ca1d2732"},
         {"an alarm and the time, fast speech clock",
          {"--time", "2026-12-16T06:59:58", "--no-power-up-noise", "--alarm", "1@07:00", "--press",
           "Time@4", "--seconds", "10", "--speech-clock", "3840000"},
-         "a68434f669326a7a"},
+         "77b93ffc8c80a505"},
         // The chime's melody and strikes: the beeper's tone loop.
         {"the hour's chime",
          {"--time", "2026-12-16T02:59:58", "--no-power-up-noise", "--poke", "0x0E=1@0", "--seconds",
@@ -63,7 +63,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--power-up-noise-seed", "7",
           "--seconds", "4"},
-         "b3874e04b00c13c3"},
+         "9386ffc9b56a7b11"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};

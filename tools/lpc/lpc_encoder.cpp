@@ -503,6 +503,12 @@ FrameLevels chooseEnergies(std::vector<LpcFrame>& frames, const SoundAnalysis& s
     FrameLevels out{std::vector<double>(frames.size(), 0.0),
                     std::vector<double>(frames.size(), 0.0),
                     std::vector<double>(frames.size(), 0.0)};
+    // The word's final noise: its unvoiced frames after the last voiced one.
+    std::size_t finalNoise = frames.size();
+    while (finalNoise > 0 &&
+           (frames[finalNoise - 1].energy == 0 || frames[finalNoise - 1].pitch == 0)) {
+        --finalNoise;
+    }
     for (std::size_t f = 0; f < frames.size(); ++f) {
         LpcFrame& frame = frames[f];
         if (frame.energy == 0) {
@@ -521,8 +527,15 @@ FrameLevels chooseEnergies(std::vector<LpcFrame>& frames, const SoundAnalysis& s
             // the lower half of an S or an F; louder, it stays an S and not
             // a breath. Not above the ceiling, so that the aspiration where
             // a voice starts (the T of two) does not outshout the vowel.
-            const double boosted = target * std::pow(10.0, options.unvoicedBoostDb / 20.0);
-            const double ceiling = fullScale * std::pow(10.0, options.unvoicedCeilingDb / 20.0);
+            // A word's final noise, after its vowel, is louder again: the
+            // th of an ordinal as weak as the voice says it is heard as
+            // nothing, and "fourth" as "four".
+            const double extra =
+                f >= finalNoise && finalNoise > 0 ? options.finalNoiseBoostDb : 0.0;
+            const double boosted =
+                target * std::pow(10.0, (options.unvoicedBoostDb + extra) / 20.0);
+            const double ceiling =
+                fullScale * std::pow(10.0, (options.unvoicedCeilingDb + extra) / 20.0);
             target = std::max(target, std::min(boosted, ceiling));
         }
         out.boostedTargets[f] = target;

@@ -6,9 +6,10 @@
 // low band limited to 50-200 Hz with zero-crossing and low-band checks, and
 // the energy code is chosen from what the chip's filter produces with the
 // quantized coefficients, so that the loudest frame plays at the set level
-// without clipping and noise frames a little louder than they were. Frames
-// whose filter barely moved since the last full frame are sent as repeat
-// frames, quiet ones as silent frames, and a stop frame ends every word.
+// without clipping and noise frames a little louder than they were (a
+// word's final noise louder still). Frames whose filter barely moved since
+// the last full frame are sent as repeat frames, quiet ones as silent
+// frames, and a stop frame ends every word.
 #pragma once
 
 #include <array>
@@ -32,6 +33,11 @@ struct LpcEncoderOptions {
     double unvoicedEmphasis = 0.97;
     double unvoicedBoostDb = 12.0;
     double unvoicedCeilingDb = -6.0;
+    // A word's final noise (the th of an ordinal, the f of off, the s of
+    // six) is made this much louder again, its ceiling this much higher:
+    // a th as weak as its source is lost through the chip, and "fourth"
+    // is heard as "four".
+    double finalNoiseBoostDb = 10.0;
     bool trimSilence = true; // drop silent frames at the start and the end
     bool rise = true;        // a quieter first voiced frame, so no word starts with a step
     // A word's first frames of hum and hiss before noise are noise, and so is

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
                   << (listFile ? error : "cannot read the file") << "\n";
         return 1;
     }
+    std::vector<std::vector<float>> sounds;
     for (SpeechWord& word : words) {
         WavSound sound;
         if (!readWav(soundFolder + "/" + word.symbol + ".wav", sound, error)) {
@@ -46,13 +47,28 @@ int main(int argc, char** argv) {
             std::cerr << "speechrom: " << word.symbol << ".wav is not 8000 Hz\n";
             return 1;
         }
-        word.frames = encodeLpc(sound.samples);
         word.sourceMs = static_cast<int>(sound.samples.size() * 1000 / kLpcSampleRate);
+        sounds.push_back(std::move(sound.samples));
     }
+    LpcEncoderOptions options;
+    // Repeat frames save room at some cost in clarity (a filter held over a
+    // frame where it moved): the words are encoded at the encoder's usual
+    // threshold, and only if they do not fit in the ROM at thresholds 0.1 dB
+    // higher in turn.
     SpeechRomImage image;
-    if (!buildSpeechRom(words, image, error)) {
-        std::cerr << "speechrom: " << error << "\n";
-        return 1;
+    const double firstRepeatDb = options.repeatDb;
+    for (int step = 0;; ++step) {
+        options.repeatDb = firstRepeatDb + 0.1 * step;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            words[i].frames = encodeLpc(sounds[i], options);
+        }
+        if (buildSpeechRom(words, image, error)) {
+            break;
+        }
+        if (step == 40) {
+            std::cerr << "speechrom: " << error << "\n";
+            return 1;
+        }
     }
     std::ofstream rom(romPath, std::ios::binary | std::ios::trunc);
     rom.write(reinterpret_cast<const char*>(image.bytes.data()),
@@ -65,6 +81,6 @@ int main(int argc, char** argv) {
     }
     std::cout << words.size() << " words in " << image.wordBytes << " bytes, table "
               << words.size() * 2 << " bytes, " << 4096 - words.size() * 2 - image.wordBytes
-              << " bytes free\n";
+              << " bytes free, repeat frames below " << options.repeatDb << " dB\n";
     return 0;
 }
