@@ -171,8 +171,8 @@ offtk:  JMP offfr
         .equ OFFLOOPS, 6        ; loops to a sixtieth with the display dark
         .equ OFFLO, 2           ; file 5: the fraction of a loop owed, low
         .equ OFFHI, 3           ; and high nibble (256ths)
-        .equ OFFFRACHI, 12      ; a sixtieth is 6 and 0xC8 256ths loops:
-        .equ OFFFRACLO, 8       ; high and low nibble of 0xC8 (each 1-15)
+        .equ OFFFRACHI, 10      ; a sixtieth is 6 and 0xAA 256ths loops:
+        .equ OFFFRACLO, 10      ; high and low nibble of 0xAA (each 1-15)
 
 ; ------------------------------------------------------------- the tick
 
@@ -796,6 +796,8 @@ quiet:  AT 4, PHRASE
         TCMIY 0                 ; PHRASE
         TCMIY 0                 ; STEP
         SET SPEAKING, 0
+        AT 1, TONEC             ; and no tone: a turn of the main loop that
+        TCMIY 0                 ; the tone loop gave goes on as the battery's
         JMP scan
 
 ; A sixtieth with the display dark is OFFLOOPS loops and a fraction: the

@@ -785,6 +785,26 @@ TEST(OpenFirmware, DisplayAndKeysCarryOnWhileTheChimePlays) {
     }
 }
 
+// The mains failing in the middle of a note: the note ends as the clock
+// finds the mains gone (no tone plays on the battery; a turn of the main
+// loop that the tone loop gave goes on as the battery's) and the time goes
+// on.
+TEST(OpenFirmware, APowerFailureInTheMiddleOfANoteEndsItAndKeepsTheTime) {
+    const std::string wav = testing::TempDir() + "quill_firmware_note_mains_off.wav";
+    const ClockRun run = runClock({"--time", "2026-12-16T02:59:58", "--seconds", "7.5", "--poke",
+                                   "0x0E=3@0", "--mains-off", "3.2", "--ram-dump", "--wav", wav});
+    const std::vector<int16_t> samples = readWavSamples(wav);
+    EXPECT_GT(rms(samples, 3.0, 3.2), 1000.0);
+    EXPECT_LT(loudest(samples, 3.45, 7.5), 100);
+    ASSERT_EQ(run.ram.size(), 128u);
+    const double clock =
+        decimal(run, 0x04) * 60.0 + decimal(run, 0x02) + run.ram[0x01] / 6.0 + run.ram[0x00] / 60.0;
+    // 3:00:05.5, less the time it takes to find the mains gone, which is
+    // not counted: sixteen digits of the tone loop (0.13 s), sixteen turns
+    // of the main loop without a tone (0.03 s).
+    EXPECT_NEAR(clock, 5.5, 0.2) << run.out;
+}
+
 TEST(OpenFirmware, OnOffChimeAndAnnounceButtons) {
     const ClockRun run =
         runClock({"--time", "2026-12-16T07:14:50", "--seconds", "19", "--watch", "0x0E", "--watch",
