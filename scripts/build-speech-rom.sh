@@ -27,13 +27,17 @@
 #                  25 % in the American voice);
 #                - the klatt4 variant at 180 words a minute, whose vowels
 #                  and final th come through: eight, ten, fourteen, fifteen,
-#                  forty, eighth, eleventh, fifteenth, sixteenth;
+#                  forty, eleventh, fifteenth, sixteenth;
 #                - faster, oh, which said slowly was heard as "oh oh";
 #                - flite's voices, whose consonants came through where the
 #                  default voice's did not: one (its W; the default voice's
 #                  was heard as "on"), five (heard as "chime"), six (as
 #                  "eighth"), seven (as "oh"), eleven (as "seven"), third,
-#                  fifth and February (as "every"); six said a little
+#                  fifth and February (as "every"), and eighth, said a
+#                  little faster (in the klatt4 variant heard as eight in
+#                  25 to 38 % of its uses in the free loop cut to 8000 Hz,
+#                  now in up to 12 %, and at 48000 Hz in 29 to 46 %, 62 to
+#                  67 % before); six said a little
 #                  slower, five and third a little faster, which also keeps
 #                  them within 5 % of their source's length through the
 #                  chip (six slower was no longer heard as nothing at 48 kHz).
@@ -54,7 +58,7 @@ WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_SECOND=$british WORD_SEVENTEENTH=$bri
 WORD_JUNE=$british WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_FOURTH=espeak-ng:en+klatt4:160
 WORD_SIXTH=espeak-ng:en+klatt4:140
 WORD_EIGHT=$klatt4 WORD_TEN=espeak-ng:en-us+klatt4:185 WORD_FOURTEEN=$klatt4 WORD_FIFTEEN=$klatt4
-WORD_FORTY=$klatt4 WORD_EIGHTH=$klatt4 WORD_ELEVENTH=$klatt4 WORD_FIFTEENTH=$klatt4
+WORD_FORTY=$klatt4 WORD_EIGHTH=flite:rms:0.85 WORD_ELEVENTH=$klatt4 WORD_FIFTEENTH=$klatt4
 WORD_SIXTEENTH=$klatt4 WORD_OH=espeak-ng:en-us+klatt2:240 WORD_ONE=flite:awb
 WORD_FIVE=flite:kal16:0.9 WORD_SIX=flite:awb:1.05 WORD_SEVEN=flite:rms
 WORD_ELEVEN=flite:kal16 WORD_THIRD=flite:kal16:0.95 WORD_FIFTH=flite:awb
