@@ -21,7 +21,9 @@
 #                  through the chip: two, seventeen, January, December,
 #                  first, thirtieth, thirty, March, April;
 #                - its British rules: second, seventeenth and June, and
-#                  sixteen and fourth with the klatt4 variant (fourth
+#                  sixteen, thirteen and fourth with the klatt4 variant
+#                  (thirteen at 180 words a minute, in the default voice
+#                  heard as thirty in a third of its uses at 48 kHz; fourth
 #                  slower, its th after the R no longer lost: heard as
 #                  four in 4 to 12 % of its uses in the free loop, 4 to
 #                  25 % in the American voice);
@@ -55,8 +57,8 @@ if [ -z "$VOICE" ]; then
 WORD_SEVENTEEN=$slower WORD_FIRST=$slower WORD_THIRTIETH=$slower
 WORD_THIRTY=espeak-ng:en-us+klatt2:170 WORD_MARCH=espeak-ng:en-us+klatt2:180
 WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_SECOND=$british WORD_SEVENTEENTH=$british
-WORD_JUNE=$british WORD_SIXTEEN=espeak-ng:en+klatt4:160 WORD_FOURTH=espeak-ng:en+klatt4:160
-WORD_SIXTH=espeak-ng:en+klatt4:140
+WORD_JUNE=$british WORD_THIRTEEN=espeak-ng:en+klatt4:180 WORD_SIXTEEN=espeak-ng:en+klatt4:160
+WORD_FOURTH=espeak-ng:en+klatt4:160 WORD_SIXTH=espeak-ng:en+klatt4:140
 WORD_EIGHT=$klatt4 WORD_TEN=espeak-ng:en-us+klatt4:185 WORD_FOURTEEN=$klatt4 WORD_FIFTEEN=$klatt4
 WORD_FORTY=$klatt4 WORD_EIGHTH=flite:rms:0.85 WORD_ELEVENTH=$klatt4 WORD_FIFTEENTH=$klatt4
 WORD_SIXTEENTH=$klatt4 WORD_OH=espeak-ng:en-us+klatt2:240 WORD_ONE=flite:awb
