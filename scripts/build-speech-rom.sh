@@ -19,11 +19,13 @@
 #                phrase grammar, cut to 8000 Hz and at 48000 Hz as written):
 #                - said slower, as it says them too quickly to be understood
 #                  through the chip: two, seventeen, January, December,
-#                  first, thirtieth, thirty, March, April;
+#                  first, thirty, March, April;
 #                - its British rules: second, seventeenth and June, and
-#                  sixteen, thirteen and fourth with the klatt4 variant
-#                  (thirteen at 180 words a minute, in the default voice
-#                  heard as thirty in a third of its uses at 48 kHz; fourth
+#                  sixteen, thirteen, thirtieth and fourth with the klatt4
+#                  variant (thirteen and thirtieth at 180 words a minute:
+#                  in the default voice, at 48 kHz, thirteen was heard as
+#                  thirty in a third of its uses and thirtieth, said
+#                  slower, as twentieth in a quarter; fourth
 #                  slower, its th after the R no longer lost: heard as
 #                  four in 4 to 12 % of its uses in the free loop, 4 to
 #                  25 % in the American voice);
@@ -54,7 +56,7 @@ if [ -z "$VOICE" ]; then
     british=espeak-ng:en+klatt2:200
     klatt4=espeak-ng:en-us+klatt4:180
     WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
-WORD_SEVENTEEN=$slower WORD_FIRST=$slower WORD_THIRTIETH=$slower
+WORD_SEVENTEEN=$slower WORD_FIRST=$slower WORD_THIRTIETH=espeak-ng:en+klatt4:180
 WORD_THIRTY=espeak-ng:en-us+klatt2:170 WORD_MARCH=espeak-ng:en-us+klatt2:180
 WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_SECOND=$british WORD_SEVENTEENTH=$british
 WORD_JUNE=$british WORD_THIRTEEN=espeak-ng:en+klatt4:180 WORD_SIXTEEN=espeak-ng:en+klatt4:160
