@@ -18,11 +18,14 @@
 #                --path firmware --only WORD, the free word loop and the
 #                phrase grammar, cut to 8000 Hz and at 48000 Hz as written):
 #                - said slower, as it says them too quickly to be understood
-#                  through the chip: two, seventeen, January, December,
+#                  through the chip: seventeen, January, December,
 #                  first, thirty, March, April;
 #                - its British rules: second, seventeenth and June, and
-#                  sixteen, thirteen, thirtieth and fourth with the klatt4
-#                  variant (thirteen and thirtieth at 180 words a minute:
+#                  sixteen, two, thirteen, thirtieth and fourth with the
+#                  klatt4 variant (two at 160 words a minute, said slower
+#                  in the default voice heard as nothing in 5 % of its uses
+#                  with the grammar cut to 8 kHz; thirteen and thirtieth at
+#                  180 words a minute:
 #                  in the default voice, at 48 kHz, thirteen was heard as
 #                  thirty in a third of its uses and thirtieth, said
 #                  slower, as twentieth in a quarter; fourth
@@ -55,7 +58,7 @@ if [ -z "$VOICE" ]; then
     slower=espeak-ng:en-us+klatt2:160
     british=espeak-ng:en+klatt2:200
     klatt4=espeak-ng:en-us+klatt4:180
-    WORD_VOICES="${WORD_VOICES-WORD_TWO=$slower WORD_JANUARY=$slower WORD_DECEMBER=$slower
+    WORD_VOICES="${WORD_VOICES-WORD_TWO=espeak-ng:en+klatt4:160 WORD_JANUARY=$slower WORD_DECEMBER=$slower
 WORD_SEVENTEEN=$slower WORD_FIRST=$slower WORD_THIRTIETH=espeak-ng:en+klatt4:180
 WORD_THIRTY=espeak-ng:en-us+klatt2:170 WORD_MARCH=espeak-ng:en-us+klatt2:180
 WORD_APRIL=espeak-ng:en-us+klatt2:180 WORD_SECOND=$british WORD_SEVENTEENTH=$british
