@@ -63,7 +63,7 @@ TEST(GoldenTrace, TheOpenFirmware) {
         {"a cold start with the power-up noise",
          {"--time", "2026-12-31T23:59:50", "--cold-start", "--power-up-noise-seed", "7",
           "--seconds", "4"},
-         "6cf5401eb995c002"},
+         "3db8f43104ad26e8"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--roms", roms};
