@@ -14,7 +14,10 @@
 ; The main loop: the lit digit goes dark, K8 is read and a rising edge
 ; counts a sixtieth of a second, the speech chip is served while no key
 ; column is selected, one key column and column R8 are read, and the next
-; digit is lit, where it stays until the loop comes round again.
+; digit is lit, where it stays until the loop comes round again; then the
+; alarms' and the chime's sequences take their step and beep sounds the
+; beeper. A tone runs in a loop of its own, which gives the main loop one
+; turn without its sequences for each digit.
 ;
 ; A branch or call is taken only with status 1 (see macros.inc).
 
@@ -24,7 +27,8 @@
 ; The firmware's own cells.
         .equ KPREV, 8           ; file 0: K8 at the last look, 0 or 1
         .equ DIGIT, 9           ; file 0: the digit lit now, 0-3
-        .equ SINCE, 11          ; file 0: loops since the last rising edge of K8
+        .equ SINCE, 11          ; file 0: loops (and the tone loop's digits)
+                                ; since the last rising edge of K8
         .equ MAINS, 13          ; file 0: 0 off; 1-14 sixths since they came on
                                 ; (the chip is reset at 8); 15 on and settled
         .equ FLAGS, 10          ; file 0: 1 half second, 2 AL2, 4 AL1, 8 PM
@@ -63,7 +67,7 @@ reset:  LDX 0
         SET KPREV, 0
         TCMIY 0                 ; DIGIT
         SET SINCE, 0
-        TCMIY 0                 ; (12)
+        TCMIY 0                 ; (12, unused)
         TCMIY 0                 ; MAINS: off until K8 is seen
         LDX 1                   ; the keys, the chime's stage
         CALL clear
